@@ -1,0 +1,40 @@
+// The one seam through which the program shows modal dialogs: message boxes,
+// questions and file-name dialogs. Tests install a scripted replacement so
+// that no test ever waits for a person.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ivora {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A modal message box with one OK button.
+    virtual void message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                         const QString& informative_text = {});
+
+    // A modal question with the given button texts; returns the index of the
+    // button pressed, or -1 when the box was closed without an answer.
+    virtual int ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                    const QStringList& buttons, int default_button = 0);
+
+    // File-name dialogs; an empty result means the user cancelled.
+    virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& directory,
+                                   const QString& filter);
+    virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& directory,
+                                   const QString& filter);
+};
+
+// The dialogs in use: the real ones unless a test installed others.
+Dialogs& dialogs();
+
+// Installs `replacement` (not owned); nullptr restores the real dialogs.
+void set_dialogs(Dialogs* replacement);
+
+}  // namespace ivora

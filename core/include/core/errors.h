@@ -1,0 +1,42 @@
+// Error kinds of the whole program. Device failures are RuntimeError or OsError;
+// ValueError reports invalid arguments or data and is never a device error.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ivora {
+
+// Base of every error kind; what() is the message. The return addresses of the
+// thrower are kept so that the start-up error window can show where it happened;
+// they are turned into text only when asked for.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const std::string& message = {});
+    std::string trace() const;
+    // Name of the most derived kind, e.g. "ValueError".
+    virtual const char* kind() const { return "Error"; }
+
+private:
+    std::vector<const void*> _frames;
+};
+
+#define IVORA_ERROR_KIND(Name, Base)                                                   \
+    class Name : public Base {                                                         \
+    public:                                                                            \
+        using Base::Base;                                                              \
+        const char* kind() const override { return #Name; }                            \
+    }
+
+IVORA_ERROR_KIND(RuntimeError, Error);
+IVORA_ERROR_KIND(NotImplementedError, RuntimeError);
+IVORA_ERROR_KIND(OsError, Error);
+IVORA_ERROR_KIND(ValueError, Error);
+IVORA_ERROR_KIND(LookupError, Error);
+IVORA_ERROR_KIND(KeyError, LookupError);
+
+// "Kind: message" followed by the trace where one is known.
+std::string describe_error(const std::exception& error);
+
+}  // namespace ivora

@@ -1,0 +1,39 @@
+// The one JSON reader and writer of the program. Documents keep their key order
+// (ordered_json). The writer produces the board-file text form: indent of one
+// space, ASCII only (\uXXXX escapes with surrogate pairs), shortest round-trip
+// numbers, bare NaN / Infinity / -Infinity tokens and no final line break. The
+// reader accepts those tokens too.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace ivora {
+
+using Json = nlohmann::ordered_json;
+
+// Nesting deeper than this is refused by the reader, so hostile files cannot
+// exhaust the stack of anything that walks the document.
+constexpr int max_json_depth = 256;
+
+// Parses a document; malformed text raises ValueError with the parser's message.
+Json parse_json(const std::string& text);
+
+// Reads a UTF-8 file and parses it; a file that cannot be read raises OsError.
+Json read_json_file(const std::string& path);
+
+// Writes the text form; indent < 0 gives the compact form on one line.
+std::string dump_json(const Json& document, int indent = 1);
+
+// The value under `key`; a missing key raises KeyError naming it.
+const Json& require_key(const Json& object, const std::string& key);
+
+}  // namespace ivora
+
+namespace ivora {
+
+// The number under `key`; KeyError when missing, ValueError when not a number.
+double require_number(const Json& object, const std::string& key);
+
+}  // namespace ivora

@@ -1,0 +1,210 @@
+// JSON reader and writer with non-finite number tokens.
+#include "core/json_io.h"
+
+#include "core/errors.h"
+#include "core/number_format.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace ivora {
+
+namespace {
+
+struct NonFiniteToken {
+    const char* text;
+    double value;
+};
+const NonFiniteToken non_finite_tokens[] = {
+    {"-Infinity", -std::numeric_limits<double>::infinity()},
+    {"Infinity", std::numeric_limits<double>::infinity()},
+    {"NaN", std::numeric_limits<double>::quiet_NaN()},
+};
+
+// A string that the document does not contain; bare non-finite tokens are
+// replaced by it (plus the token) so that the standard parser accepts the text.
+std::string make_marker(const std::string& text) {
+    std::mt19937_64 engine(std::random_device{}());
+    for (;;) {
+        std::string marker = "@ivora-nonfinite-" + std::to_string(engine()) + ":";
+        if (text.find(marker) == std::string::npos) return marker;
+    }
+}
+
+// Rewrites bare tokens in value positions into marker strings and checks the
+// nesting depth. Returns true when any token was replaced.
+bool rewrite_non_finite(const std::string& text, const std::string& marker, std::string& out) {
+    bool replaced = false;
+    std::string containers;  // '[' or '{' per open level
+    char previous = 0;       // last significant character outside strings
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t start = i;
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+            }
+            out.append(text, start, std::min(i, text.size() - 1) - start + 1);
+            previous = '"';
+            continue;
+        }
+        if (c == '[' || c == '{') {
+            containers += c;
+            if (containers.size() > static_cast<std::size_t>(max_json_depth))
+                throw ValueError("JSON document is nested deeper than " + std::to_string(max_json_depth) + " levels");
+        } else if ((c == ']' || c == '}') && !containers.empty()) {
+            containers.pop_back();
+        }
+        const bool in_array = !containers.empty() && containers.back() == '[';
+        const bool value_position =
+            previous == ':' || previous == 0 || (in_array && (previous == '[' || previous == ','));
+        bool matched = false;
+        if (value_position) {
+            for (const auto& token : non_finite_tokens) {
+                const std::size_t length = std::char_traits<char>::length(token.text);
+                if (text.compare(i, length, token.text) == 0) {
+                    out += "\"" + marker + token.text + "\"";
+                    i += length - 1;
+                    matched = replaced = true;
+                    previous = 'N';
+                    break;
+                }
+            }
+        }
+        if (matched) continue;
+        out += c;
+        if (!std::isspace(static_cast<unsigned char>(c))) previous = c;
+    }
+    return replaced;
+}
+
+void restore_non_finite(Json& node, const std::string& marker) {
+    if (node.is_string()) {
+        const auto& text = node.get_ref<const std::string&>();
+        if (text.compare(0, marker.size(), marker) != 0) return;
+        for (const auto& token : non_finite_tokens) {
+            if (text.compare(marker.size(), std::string::npos, token.text) == 0) {
+                node = token.value;
+                return;
+            }
+        }
+    } else if (node.is_structured()) {
+        for (auto& child : node) restore_non_finite(child, marker);
+    }
+}
+
+void write_string(const std::string& text, std::string& out) {
+    // nlohmann's own escaping is ASCII-only with lower-case hex, like ours.
+    out += Json(text).dump(-1, ' ', true);
+}
+
+void write_number(double value, std::string& out) {
+    if (std::isnan(value)) out += "NaN";
+    else if (std::isinf(value)) out += value > 0 ? "Infinity" : "-Infinity";
+    else out += format_number(value);
+}
+
+void write_node(const Json& node, int indent, int level, std::string& out) {
+    const bool pretty = indent >= 0;
+    const std::string item_separator = pretty ? "," : ", ";
+    auto new_line = [&](int at_level) {
+        if (!pretty) return;
+        out += '\n';
+        out.append(static_cast<std::size_t>(indent * at_level), ' ');
+    };
+    switch (node.type()) {
+    case Json::value_t::object: {
+        if (node.empty()) { out += "{}"; return; }
+        out += '{';
+        bool first = true;
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (!first) out += item_separator;
+            first = false;
+            new_line(level + 1);
+            write_string(it.key(), out);
+            out += ": ";
+            write_node(it.value(), indent, level + 1, out);
+        }
+        new_line(level);
+        out += '}';
+        return;
+    }
+    case Json::value_t::array: {
+        if (node.empty()) { out += "[]"; return; }
+        out += '[';
+        bool first = true;
+        for (const auto& item : node) {
+            if (!first) out += item_separator;
+            first = false;
+            new_line(level + 1);
+            write_node(item, indent, level + 1, out);
+        }
+        new_line(level);
+        out += ']';
+        return;
+    }
+    case Json::value_t::number_float:
+        write_number(node.get<double>(), out);
+        return;
+    case Json::value_t::string:
+        write_string(node.get_ref<const std::string&>(), out);
+        return;
+    default:
+        out += node.dump();
+        return;
+    }
+}
+
+}  // namespace
+
+Json parse_json(const std::string& text) {
+    const std::string marker = make_marker(text);
+    std::string rewritten;
+    const bool has_non_finite = rewrite_non_finite(text, marker, rewritten);
+    Json document;
+    try {
+        document = Json::parse(rewritten);
+    } catch (const nlohmann::json::exception& error) {
+        throw ValueError(error.what());
+    }
+    if (has_non_finite) restore_non_finite(document, marker);
+    return document;
+}
+
+Json read_json_file(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw OsError("Cannot open file " + path + ": " + file.errorString().toStdString());
+    return parse_json(file.readAll().toStdString());
+}
+
+std::string dump_json(const Json& document, int indent) {
+    std::string out;
+    write_node(document, indent, 0, out);
+    return out;
+}
+
+const Json& require_key(const Json& object, const std::string& key) {
+    if (!object.is_object()) throw KeyError("'" + key + "' (not a JSON object)");
+    const auto it = object.find(key);
+    if (it == object.end()) throw KeyError("'" + key + "'");
+    return *it;
+}
+
+}  // namespace ivora
+
+namespace ivora {
+
+double require_number(const Json& object, const std::string& key) {
+    const Json& value = require_key(object, key);
+    if (!value.is_number()) throw ValueError("'" + key + "' should be a number, got " + value.dump());
+    return value.get<double>();
+}
+
+}  // namespace ivora

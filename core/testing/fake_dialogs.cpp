@@ -1,0 +1,35 @@
+// Scripted dialog answers for tests.
+#include "fake_dialogs.h"
+
+namespace ivora::test_support {
+
+namespace {
+template <typename T>
+T pop_or(std::deque<T>& queue, T fallback) {
+    if (queue.empty()) return fallback;
+    T value = queue.front();
+    queue.pop_front();
+    return value;
+}
+}  // namespace
+
+void FakeDialogs::message(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+                          const QString& informative_text) {
+    shown.push_back({icon, title, text, informative_text, {}});
+}
+
+int FakeDialogs::ask(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+                     const QStringList& buttons, int) {
+    shown.push_back({icon, title, text, {}, buttons});
+    return pop_or(answers, -1);
+}
+
+QString FakeDialogs::open_file_name(QWidget*, const QString&, const QString&, const QString&) {
+    return pop_or(file_names, QString());
+}
+
+QString FakeDialogs::save_file_name(QWidget*, const QString&, const QString&, const QString&) {
+    return pop_or(file_names, QString());
+}
+
+}  // namespace ivora::test_support

@@ -1,0 +1,41 @@
+// A scripted stand-in for the dialog seam: records every dialog shown and
+// answers from queues that the test fills.
+#pragma once
+
+#include "core/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace ivora::test_support {
+
+struct ShownDialog {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    QString informative_text;
+    QStringList buttons;  // empty for plain messages
+};
+
+class FakeDialogs : public Dialogs {
+public:
+    FakeDialogs() { set_dialogs(this); }
+    ~FakeDialogs() override { set_dialogs(nullptr); }
+    FakeDialogs(const FakeDialogs&) = delete;
+    FakeDialogs& operator=(const FakeDialogs&) = delete;
+
+    void message(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+                 const QString& informative_text) override;
+    int ask(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+            const QStringList& buttons, int default_button) override;
+    QString open_file_name(QWidget*, const QString&, const QString&, const QString&) override;
+    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override;
+
+    std::vector<ShownDialog> shown;
+    std::deque<int> answers;           // button indices for ask(); -1 (closed) when empty
+    std::deque<QString> file_names;    // for open/save dialogs; "" (cancelled) when empty
+};
+
+}  // namespace ivora::test_support

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Installs every Debian package that building, running and testing Ivora needs.
+# Safe to run repeatedly: packages already present are skipped.
+set -eu
+
+PACKAGES="
+  build-essential cmake pkg-config git
+  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5serialport5-dev
+  libqwt-qt5-dev libqt5opengl5-dev
+  nlohmann-json3-dev libvalijson-dev libzip-dev
+  libsndfile1-dev libinih-dev libudev-dev libboost-stacktrace-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth alsa-utils
+"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -z "$missing" ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=""
+else
+  SUDO="sudo"
+fi
+
+echo "install-deps: installing$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing
