@@ -1,0 +1,14 @@
+#!/bin/sh
+# Builds the benchmarks and runs them all (or those named as arguments).
+set -eu
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+"$ROOT/scripts/install-deps.sh"
+"$ROOT/scripts/build.sh" -DIVORA_BUILD_BENCH=ON
+cd "$ROOT/build/stage"
+if [ "$#" -eq 0 ]; then
+  set -- $(cd "$ROOT/build/bench" && ls)
+fi
+for bench in "$@"; do
+  echo "== $bench"
+  "$ROOT/build/bench/$bench"
+done
