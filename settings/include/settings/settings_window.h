@@ -1,0 +1,46 @@
+// The settings dialog: threshold field with its buttons, calibration, loading,
+// saving and applying settings files. The form "gui/settings.ui" is loaded at
+// run time; every button leads to a handler of the main window.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+
+namespace ivora {
+
+// The main-window handlers the dialog's buttons lead to.
+class SettingsWindowHandlers {
+public:
+    virtual ~SettingsWindowHandlers() = default;
+    virtual void _on_auto_calibration() = 0;
+    virtual void _on_threshold_dec() = 0;
+    virtual void _on_threshold_inc() = 0;
+    virtual void _on_open_settings() = 0;
+    virtual void _save_settings_to_file() = 0;
+    virtual void _load_settings() = 0;
+};
+
+class SettingsWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // `parent` is the main window, which usually is `handlers` too. Raises
+    // RuntimeError when the form is missing or lacks one of its objects.
+    SettingsWindow(QWidget* parent, SettingsWindowHandlers& handlers);
+
+    // The field holding the threshold being edited ("55%").
+    QLineEdit* score_treshold_value_lineEdit() const { return _threshold_field; }
+
+private:
+    QLineEdit* _threshold_field = nullptr;
+};
+
+// The threshold field's text form: the whole percentage, ties to even, with "%".
+QString threshold_to_text(double threshold);
+// The field read back: empty counts as 0, a trailing "%" is dropped, the
+// rest is a whole percentage (ValueError otherwise) divided by 100.
+double threshold_from_text(const QString& text);
+
+}  // namespace ivora

@@ -1,0 +1,86 @@
+// Parameter panel under the plot: six labels, each in a black tool bar.
+#include "settings/low_settings_panel.h"
+
+#include "core/number_format.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QToolBar>
+
+#include <array>
+
+namespace ivora {
+
+namespace {
+
+// Internal names of the labels, row by row on a grid of three columns.
+const std::array<const char*, 6> label_names{"Напряжение", "Ампл. проб. сигнала", "Частота",
+                                             "Ток",        "Чувствительность",    "Различие"};
+constexpr int grid_columns = 3;
+
+QString tr_t(const char* text) { return QCoreApplication::translate("t", text); }
+
+QString number_text(double value) { return QString::fromStdString(format_number(value)); }
+
+}  // namespace
+
+LowSettingsPanel::LowSettingsPanel(QWidget* window) : QObject(window), _grid_param(new QGridLayout) {
+    for (std::size_t i = 0; i < label_names.size(); ++i) {
+        auto* bar = new QToolBar(window);
+        bar->setFixedHeight(30);
+        bar->setStyleSheet("background:black; color:white;spacing:10;");
+        auto* label = new QLabel(bar);
+        bar->addWidget(label);
+        _labels[QString::fromUtf8(label_names[i])] = label;
+        const int index = static_cast<int>(i);
+        _grid_param->addWidget(bar, index / grid_columns, index % grid_columns);
+    }
+}
+
+LowSettingsPanel::~LowSettingsPanel() {
+    // Once the window has placed the grid, its layout owns it.
+    if (_grid_param && !_grid_param->parent()) delete _grid_param;
+}
+
+const QLabel* LowSettingsPanel::label(const QString& name) const {
+    const auto found = _labels.find(name);
+    return found == _labels.end() ? nullptr : found->second;
+}
+
+void LowSettingsPanel::_set(const char* name, const QString& text) {
+    _labels.at(QString::fromUtf8(name))->setText(text);
+}
+
+void LowSettingsPanel::set_volt(double voltage) {
+    _set("Напряжение", tr_t("  Напряжение: ") + number_text(voltage) + tr_t(" В / дел."));
+}
+
+void LowSettingsPanel::set_v_ampl(double max_v) {
+    _set("Ампл. проб. сигнала", tr_t("Ампл. проб. сигнала: ") + number_text(max_v) + tr_t(" B"));
+}
+
+void LowSettingsPanel::set_probe_freq(int probe_freq) {
+    _set("Частота", tr_t("Частота: ") + QString::number(probe_freq) + tr_t(" Гц"));
+}
+
+void LowSettingsPanel::set_cur(double current) {
+    _set("Ток", tr_t("  Ток: ") + number_text(current) + tr_t(" мА / дел."));
+}
+
+void LowSettingsPanel::set_sensity(const QString& sensity) {
+    _set("Чувствительность", tr_t("Чувствительность: ") + sensity);
+}
+
+void LowSettingsPanel::set_score(const QString& score) { _set("Различие", tr_t("Различие: ") + score); }
+
+void LowSettingsPanel::set_all_parameters(const PanelParameters& fields) {
+    set_volt(fields.voltage);
+    set_v_ampl(fields.max_voltage);
+    set_probe_freq(fields.probe_signal_frequency);
+    set_cur(fields.current);
+    set_sensity(fields.sensity);
+    set_score(fields.score);
+}
+
+}  // namespace ivora

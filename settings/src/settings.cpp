@@ -1,0 +1,305 @@
+// Settings INI file: helpers, the store binding and the operator's settings.
+#include "settings/settings.h"
+
+#include "core/errors.h"
+
+#include <QFileInfo>
+
+#include <array>
+#include <charconv>
+
+namespace ivora {
+
+namespace {
+
+std::string quoted_file(const QSettings& store) { return "\"" + store.fileName().toStdString() + "\""; }
+
+// Raises the store's error, if it met one, as "Can't <action> "<file>": <kind>".
+void check_status(const QSettings& store, const std::string& action) {
+    switch (store.status()) {
+    case QSettings::NoError: return;
+    case QSettings::AccessError: throw RuntimeError("Can't " + action + " " + quoted_file(store) + ": Access error");
+    case QSettings::FormatError: throw RuntimeError("Can't " + action + " " + quoted_file(store) + ": Format error");
+    }
+}
+
+QSettings* require_store(QSettings* store) {
+    if (!store) throw ValueError("Settings file not given");
+    return store;
+}
+
+// A store on `path`, or nullptr without one; `must_exist` refuses a missing file.
+std::unique_ptr<QSettings> open_store(const QString& path, bool must_exist) {
+    if (path.isEmpty()) return nullptr;
+    if (must_exist && !QFileInfo::exists(path)) {
+        throw LookupError("Settings file not found: " + path.toStdString());
+    }
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+// Keeps the store inside one group for a scope, also when reading fails.
+class GroupScope {
+public:
+    GroupScope(QSettings& store, const QString& group) : _store(store) { _store.beginGroup(group); }
+    ~GroupScope() { _store.endGroup(); }
+    GroupScope(const GroupScope&) = delete;
+    GroupScope& operator=(const GroupScope&) = delete;
+
+private:
+    QSettings& _store;
+};
+
+const QString general_group = QStringLiteral("General");
+
+QVariant to_real(const QVariant& value) {
+    bool ok = false;
+    const double real = value.toDouble(&ok);
+    if (!ok) throw ValueError("'" + value.toString().toStdString() + "' is not a number");
+    return real;
+}
+
+// The list form "100, 10000": exactly two integers.
+QVariant to_integer_pair(const QVariant& value) {
+    const QVariantList items = value.toList();
+    bool first_ok = false, second_ok = false;
+    const int first = items.size() == 2 ? items[0].toInt(&first_ok) : 0;
+    const int second = items.size() == 2 ? items[1].toInt(&second_ok) : 0;
+    if (!first_ok || !second_ok) {
+        throw ValueError("'" + value.toStringList().join(", ").toStdString() + "' is not a list of two integers");
+    }
+    return QVariantList{first, second};
+}
+
+std::optional<double> optional_real(const QSettings& store, const QString& key) {
+    const QVariant value = get_parameter(store, key, to_real, false);
+    if (value.isNull()) return std::nullopt;
+    return value.toDouble();
+}
+
+std::optional<std::pair<int, int>> optional_frequency(const QSettings& store) {
+    const QVariantList pair = get_parameter(store, "frequency", to_integer_pair, false).toList();
+    if (pair.isEmpty()) return std::nullopt;
+    return std::make_pair(pair[0].toInt(), pair[1].toInt());
+}
+
+bool flag(const QSettings& store, const QString& key) {
+    return to_bool(get_parameter(store, key, {}, false, false));
+}
+
+WorkMode work_mode_from_name(const QSettings& store) {
+    const QString name = get_parameter(store, "work_mode", {}, false, "Compare").toString();
+    for (const auto& [mode_name, mode] : Settings::Modes) {
+        if (name == mode_name) return mode;
+    }
+    throw KeyError("Unknown work mode \"" + name.toStdString() + "\" in config file: '" +
+                   store.fileName().toStdString() + "'");
+}
+
+const char* work_mode_name(WorkMode work_mode) {
+    for (const auto& [name, mode] : Settings::Modes) {
+        if (mode == work_mode) return name;
+    }
+    return Settings::Modes[0].first;
+}
+
+void set_optional_real(QSettings& store, const QString& key, const std::optional<double>& value) {
+    if (value) {
+        set_parameter(store, key, float_to_str(*value));
+    } else {
+        remove_parameter(store, key);
+    }
+}
+
+}  // namespace
+
+QVariant get_parameter(const QSettings& store, const QString& key, const ParameterConverter& convert, bool required,
+                       const QVariant& default_value) {
+    if (!store.contains(key)) {
+        if (!required) return default_value;
+        throw RuntimeError("Parameter \"" + key.toStdString() + "\" missed in config file: '" +
+                           store.fileName().toStdString() + "'");
+    }
+    const QVariant value = store.value(key);
+    if (!convert) return value;
+    try {
+        return convert(value);
+    } catch (const ValueError& error) {
+        throw ValueError("Parameter \"" + key.toStdString() + "\" in config file '" + store.fileName().toStdString() +
+                         "': " + error.what());
+    }
+}
+
+void set_parameter(QSettings& store, const QString& key, const QVariant& value) { store.setValue(key, value); }
+
+void remove_parameter(QSettings& store, const QString& key) { store.remove(key); }
+
+bool to_bool(const QVariant& value) {
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::QString: return value.toString().toLower() == QLatin1String("true");
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: return !value.toList().isEmpty();
+    default: return value.toBool();
+    }
+}
+
+QString float_to_str(double value) {
+    // Enough room for the fixed form of the largest double.
+    std::array<char, 400> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
+    return QString::fromLatin1(buffer.data(), static_cast<int>(result.ptr - buffer.data()));
+}
+
+// --- SettingsHandler ---
+
+SettingsHandler::SettingsHandler(QObject* parent) : QObject(parent) {}
+
+SettingsHandler::~SettingsHandler() = default;
+
+void SettingsHandler::_bind(QSettings* settings, std::unique_ptr<QSettings> opened) {
+    if (opened) {
+        _owned_store = std::move(opened);
+        _store = _owned_store.get();
+        return;
+    }
+    if (settings != _owned_store.get()) _owned_store.reset();
+    _store = settings;
+}
+
+void SettingsHandler::read(QSettings* settings, const QString& path) {
+    if (settings) {
+        _bind(settings, nullptr);
+    } else if (auto opened = open_store(path, true)) {
+        _bind(nullptr, std::move(opened));
+    }
+    QSettings& store = *require_store(_store);
+    store.sync();
+    _read(store);
+    emit changed();
+    check_status(store, "read settings from");
+}
+
+void SettingsHandler::import_(QSettings* settings, const QString& path) {
+    std::unique_ptr<QSettings> opened = settings ? nullptr : open_store(path, true);
+    QSettings& store = *require_store(settings ? settings : opened.get());
+    store.sync();
+    _read(store);
+    emit changed();
+    check_status(store, "import settings from");
+}
+
+void SettingsHandler::write(QSettings* settings, const QString& path) {
+    if (settings) {
+        _bind(settings, nullptr);
+    } else if (auto opened = open_store(path, false)) {
+        _bind(nullptr, std::move(opened));
+    }
+    QSettings& store = *require_store(_store);
+    _write(store);
+    check_status(store, "write settings to");
+    // Write failures show only once the file is written.
+    store.sync();
+    check_status(store, "write settings to");
+}
+
+void SettingsHandler::export_(QSettings* settings, const QString& path) {
+    std::unique_ptr<QSettings> opened = settings ? nullptr : open_store(path, false);
+    QSettings& store = *require_store(settings ? settings : opened.get());
+    _write(store);
+    store.sync();
+    // Checked so that a settings file the operator believes saved is never lost silently.
+    check_status(store, "export settings to");
+}
+
+void SettingsHandler::sync() {
+    if (!_store) return;
+    _store->sync();
+    read();
+}
+
+void SettingsHandler::set_settings(QSettings* settings) {
+    if (settings) {
+        read(settings);
+    } else {
+        _bind(nullptr, nullptr);
+    }
+}
+
+QString SettingsHandler::settings_path() const { return _store ? _store->fileName() : QString(); }
+
+void SettingsHandler::set_settings_path(const QString& path) {
+    if (path.isEmpty()) {
+        _bind(nullptr, nullptr);
+    } else {
+        read(nullptr, path);
+    }
+}
+
+void SettingsHandler::_read(QSettings&) { throw NotImplementedError("Read not implemented"); }
+
+void SettingsHandler::_write(QSettings&) { throw NotImplementedError("Write not implemented"); }
+
+// --- SettingsEditor ---
+
+SettingsEditor::SettingsEditor(Settings& settings) : _settings(settings) { _settings.add_editor(this); }
+
+SettingsEditor::~SettingsEditor() { _settings.remove_editor(this); }
+
+// --- Settings ---
+
+const std::array<std::pair<const char*, WorkMode>, 3> Settings::Modes{
+    {{"Compare", WorkMode::compare}, {"Write", WorkMode::write}, {"Test", WorkMode::test}}};
+
+Settings::Settings(QObject* parent) : SettingsHandler(parent) {}
+
+void Settings::add_editor(SettingsEditor* editor) { _active_editors.insert(editor); }
+
+void Settings::remove_editor(SettingsEditor* editor) {
+    _active_editors.erase(editor);
+    if (_active_editors.empty()) emit changed();
+}
+
+MeasurementSettings Settings::measurement_settings() const {
+    if (!frequency || !internal_resistance || !max_voltage) {
+        throw ValueError("Settings hold no complete measurement settings");
+    }
+    return MeasurementSettings(frequency->second, *internal_resistance, *max_voltage, frequency->first);
+}
+
+void Settings::set_measurement_settings(const MeasurementSettings& settings) {
+    max_voltage = settings.max_voltage;
+    frequency = std::make_pair(settings.probe_signal_frequency, settings.sampling_rate);
+    internal_resistance = settings.internal_resistance;
+}
+
+void Settings::_read(QSettings& store) {
+    SettingsEditor editor(*this);
+    GroupScope group(store, general_group);
+    // Fields are assigned one by one, so a failing key leaves the earlier ones read.
+    frequency = optional_frequency(store);
+    max_voltage = optional_real(store, "max_voltage");
+    internal_resistance = optional_real(store, "internal_resistance");
+    score_threshold = get_parameter(store, "score_threshold", to_real).toDouble();
+    sound_enabled = flag(store, "sound_enabled");
+    hide_curve_a = flag(store, "hide_curve_a");
+    hide_curve_b = flag(store, "hide_curve_b");
+    work_mode = work_mode_from_name(store);
+}
+
+void Settings::_write(QSettings& store) {
+    GroupScope group(store, general_group);
+    if (frequency) {
+        set_parameter(store, "frequency", QVariantList{frequency->first, frequency->second});
+    } else {
+        remove_parameter(store, "frequency");
+    }
+    set_optional_real(store, "max_voltage", max_voltage);
+    set_optional_real(store, "internal_resistance", internal_resistance);
+    set_parameter(store, "score_threshold", float_to_str(score_threshold));
+    set_parameter(store, "sound_enabled", sound_enabled);
+    set_parameter(store, "hide_curve_a", hide_curve_a);
+    set_parameter(store, "hide_curve_b", hide_curve_b);
+    set_parameter(store, "work_mode", work_mode_name(work_mode));
+}
+
+}  // namespace ivora

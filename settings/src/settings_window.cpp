@@ -1,0 +1,89 @@
+// Settings dialog over the run-time form "gui/settings.ui".
+#include "settings/settings_window.h"
+
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/resources.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QUiLoader>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace ivora {
+
+namespace {
+
+const char* const form_path = "gui/settings.ui";
+
+QWidget* load_form(QWidget* parent) {
+    QFile file(QString::fromStdString(resource_path(form_path)));
+    if (!file.open(QFile::ReadOnly)) {
+        throw RuntimeError(std::string("Can't open form '") + form_path + "': " + file.errorString().toStdString());
+    }
+    QUiLoader loader;
+    QWidget* form = loader.load(&file, parent);
+    if (!form) {
+        throw RuntimeError(std::string("Can't load form '") + form_path + "': " + loader.errorString().toStdString());
+    }
+    return form;
+}
+
+template <typename Widget>
+Widget* require_child(QWidget* form, const char* name) {
+    auto* child = form->findChild<Widget*>(name);
+    if (!child) {
+        throw RuntimeError(std::string("Form '") + form_path + "' lacks the " + Widget::staticMetaObject.className() +
+                           " '" + name + "'");
+    }
+    return child;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(QWidget* parent, SettingsWindowHandlers& handlers) : QDialog(parent) {
+    QWidget* form = load_form(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    setWindowTitle(form->windowTitle());
+
+    const std::pair<const char*, std::function<void()>> buttons[] = {
+        {"auto_calibration_push_button", [&handlers] { handlers._on_auto_calibration(); }},
+        {"score_treshold_button_minus", [&handlers] { handlers._on_threshold_dec(); }},
+        {"score_treshold_button_plus", [&handlers] { handlers._on_threshold_inc(); }},
+        {"load_settings_push_button", [&handlers] { handlers._on_open_settings(); }},
+        {"save_settings_push_button", [&handlers] { handlers._save_settings_to_file(); }},
+        {"apply_settings_push_button", [&handlers] { handlers._load_settings(); }},
+        {"cancel_push_button", [this] { reject(); }},
+    };
+    for (const auto& [name, handler] : buttons) {
+        connect(require_child<QPushButton>(form, name), &QPushButton::clicked, this, handler);
+    }
+
+    _threshold_field = require_child<QLineEdit>(form, "score_treshold_value_lineEdit");
+    // The validator sees the whole text: a partial match such as "" or "10"
+    // (on the way to "100") may still be typed, "101" or "%5" may not.
+    _threshold_field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(R"(^(\d|\d\d|100)%?)"), _threshold_field));
+}
+
+QString threshold_to_text(double threshold) {
+    return QString::number(static_cast<long long>(round_half_even(threshold * 100.0))) + "%";
+}
+
+double threshold_from_text(const QString& text) {
+    QString percent = text;
+    if (percent.endsWith('%')) percent.chop(1);
+    if (percent.isEmpty()) return 0.0;
+    bool ok = false;
+    const int value = percent.toInt(&ok);
+    if (!ok) throw ValueError("Threshold \"" + text.toStdString() + "\" is not a whole percentage");
+    return value / 100.0;
+}
+
+}  // namespace ivora
