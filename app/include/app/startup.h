@@ -1,0 +1,75 @@
+// Start-up pieces of the program: the command line, the measurers it names,
+// the application-wide failure policy and the error window shown at the end.
+#pragma once
+
+#include "core/json_io.h"
+#include "measurers/iv_measurer_base.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ivora {
+
+struct CommandLine {
+    QString test;    // measurer description: "virtual" or a device URL with "com:"
+    QString ref;     // the same for the second measurer; empty when not given
+    bool en = false;
+    QString config;  // product option document; empty for the default one
+};
+
+// The outcome of reading the command line: the arguments, or the text to print
+// and the exit status (0 after --help, 2 after a usage error).
+struct ParsedCommandLine {
+    std::optional<CommandLine> arguments;
+    QString output;
+    int exit_status = 0;
+};
+
+// `arguments` starts with the program name. Needs a QCoreApplication.
+ParsedCommandLine parse_command_line(const QStringList& arguments);
+
+// The parsed document of a file, or nothing for an empty path.
+std::optional<Json> read_json(const QString& path);
+
+// One or two measurers from the descriptions, named "test" and "ref".
+std::vector<std::shared_ptr<IVMeasurerBase>> create_measurers(const CommandLine& arguments);
+
+// With --en: installs the English translation (a missing file leaves the
+// Russian texts) and sets the application's language property.
+void set_up_language(QApplication& app, bool english);
+
+// Keeps C++ exceptions from crossing Qt's event loop: a failure that escapes
+// an event handler goes to exception_hook.
+class IvoraApplication : public QApplication {
+public:
+    IvoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Records the failure (a later one replaces an earlier one), closes every
+// top-level window and leaves the running event loops.
+void exception_hook(const QString& trace_text);
+// The trace recorded by exception_hook, if any; taking it clears the record.
+std::optional<QString> take_recorded_failure();
+
+// Shown after a failure: the error text, the trace and an "OK" button that
+// quits the application.
+class ErrorWindow : public QMainWindow {
+public:
+    explicit ErrorWindow(const QString& error = {}, const QString& trace_back = {});
+    // Puts the frame's centre on the centre of the primary screen's available area.
+    void center_on_screen();
+};
+
+// Prints the error on standard output, shows an ErrorWindow and runs the event
+// loop until its button quits.
+void start_err_app(QApplication& app, const QString& error = {}, const QString& trace_back = {});
+
+}  // namespace ivora

@@ -1,0 +1,168 @@
+// Command line, measurer creation, language and the failure policy of start-up.
+#include "app/startup.h"
+
+#include "core/errors.h"
+#include "core/resources.h"
+#include "measurers/iv_measurer_virtual.h"
+#include "shell/shell_types.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+namespace ivora {
+
+namespace {
+
+QString usage_error(const QCommandLineParser& parser, const QString& message) {
+    const QString usage = parser.helpText().section('\n', 0, 0);
+    return usage + "\n" + QCoreApplication::applicationName() + ": error: " + message + "\n";
+}
+
+}  // namespace
+
+ParsedCommandLine parse_command_line(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Corvane Lab");
+    const QCommandLineOption help_option = parser.addHelpOption();
+    parser.addPositionalArgument("test", "Path to TEST measurer (type 'virtual' for virtual mode)");
+    const QCommandLineOption ref_option(
+        "ref", "Path to REF [additional] measurer (type 'virtual' for virtual mode)", "REF");
+    const QCommandLineOption en_option("en", "Use English version");
+    const QCommandLineOption config_option("config", "Path to specific Ivora config file", "CONFIG");
+    parser.addOptions({ref_option, en_option, config_option});
+    // Single-dash long names would otherwise read as bundles of short flags.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+
+    ParsedCommandLine result;
+    if (!parser.parse(arguments)) {
+        result.output = usage_error(parser, parser.errorText());
+        result.exit_status = 2;
+        return result;
+    }
+    if (parser.isSet(help_option)) {
+        result.output = parser.helpText();
+        return result;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1) {
+        result.output = usage_error(parser, positional.isEmpty()
+                                                ? QString("the following arguments are required: test")
+                                                : "unrecognized arguments: " + positional.mid(1).join(' '));
+        result.exit_status = 2;
+        return result;
+    }
+    result.arguments = CommandLine{positional.front(), parser.value(ref_option), parser.isSet(en_option),
+                                   parser.value(config_option)};
+    return result;
+}
+
+std::optional<Json> read_json(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return read_json_file(path.toStdString());
+}
+
+namespace {
+
+// "virtual" or a device URL gives a measurer; any other text gives none.
+std::shared_ptr<IVMeasurerBase> create_measurer(const QString& description) {
+    if (description == "virtual") return std::make_shared<IVMeasurerVirtual>();
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<IVMeasurerBase>> create_measurers(const CommandLine& arguments) {
+    std::vector<std::shared_ptr<IVMeasurerBase>> measurers;
+    if (auto test = create_measurer(arguments.test)) {
+        // The test probe of a virtual bench is a 1 kOhm resistor, the reference one keeps the default.
+        if (auto* virtual_measurer = dynamic_cast<IVMeasurerVirtual*>(test.get())) virtual_measurer->nominal = 1000;
+        measurers.push_back(test);
+    }
+    if (!arguments.ref.isEmpty()) {
+        if (auto ref = create_measurer(arguments.ref)) measurers.push_back(ref);
+    }
+    if (measurers.empty()) measurers.push_back(std::make_shared<IVMeasurerVirtual>());
+    measurers[0]->set_name("test");
+    if (measurers.size() > 1) measurers[1]->set_name("ref");
+    return measurers;
+}
+
+void set_up_language(QApplication& app, bool english) {
+    if (english) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(QString::fromStdString(resource_path("gui/super_translate_en.qm")))) {
+            app.installTranslator(translator);
+        }
+    }
+    set_application_language(english ? Language::en : Language::ru);
+}
+
+namespace {
+std::optional<QString> recorded_failure;
+}  // namespace
+
+bool IvoraApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        exception_hook(QString::fromStdString(describe_error(error)));
+    } catch (...) {
+        exception_hook("Unknown failure (not a C++ standard exception)");
+    }
+    return false;
+}
+
+void exception_hook(const QString& trace_text) {
+    recorded_failure = trace_text;
+    std::cerr << trace_text.toStdString() << std::endl;
+    QApplication::closeAllWindows();
+    // A window that refuses to close, or a hidden one, must not keep the loop alive.
+    QCoreApplication::exit(1);
+}
+
+std::optional<QString> take_recorded_failure() {
+    std::optional<QString> failure;
+    failure.swap(recorded_failure);
+    return failure;
+}
+
+ErrorWindow::ErrorWindow(const QString& error, const QString& trace_back) {
+    setWindowTitle("Error");
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    auto* error_label = new QLabel(error, central);
+    auto* trace_label = new QLabel(trace_back, central);
+    for (QLabel* label : {error_label, trace_label}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label);
+    }
+    auto* button = new QPushButton("OK", central);
+    connect(button, &QPushButton::clicked, qApp, &QCoreApplication::quit);
+    layout->addWidget(button);
+    setCentralWidget(central);
+}
+
+void ErrorWindow::center_on_screen() {
+    adjustSize();
+    QRect frame = frameGeometry();
+    frame.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void start_err_app(QApplication& app, const QString& error, const QString& trace_back) {
+    std::cout << error.toStdString() << std::endl;
+    ErrorWindow window(error, trace_back);
+    window.center_on_screen();
+    window.show();
+    app.exec();
+}
+
+}  // namespace ivora

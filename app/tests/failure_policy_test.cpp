@@ -1,0 +1,60 @@
+// The application-wide failure policy: a failure escaping an event handler is
+// recorded, every window closes, the loop ends, and the error window shows it.
+#include "app/startup.h"
+
+#include "core/errors.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace ivora {
+namespace {
+
+TEST(FailurePolicy, EscapingFailureIsRecordedAndClosesEveryWindow) {
+    QMainWindow first, second;
+    first.show();
+    second.show();
+    QTimer::singleShot(0, [] { throw ValueError("Settings are different for measurers"); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });  // only if the failure never arrives
+    EXPECT_EQ(qApp->exec(), 1);
+    EXPECT_FALSE(first.isVisible());
+    EXPECT_FALSE(second.isVisible());
+    const std::optional<QString> failure = take_recorded_failure();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith("ValueError: Settings are different for measurers")) << failure->toStdString();
+    EXPECT_TRUE(failure->contains("Traceback")) << failure->toStdString();
+    EXPECT_FALSE(take_recorded_failure());
+}
+
+TEST(FailurePolicy, LaterFailureReplacesEarlierOne) {
+    exception_hook("first");
+    exception_hook("second");
+    EXPECT_EQ(take_recorded_failure(), QString("second"));
+}
+
+TEST(FailurePolicy, ErrorWindowShowsTextsAndItsButtonQuits) {
+    ErrorWindow window("Validation error: bad", "ValueError: trace");
+    EXPECT_EQ(window.windowTitle(), "Error");
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
+    EXPECT_EQ(texts, QStringList({"Validation error: bad", "ValueError: trace"}));
+    auto* button = window.findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "OK");
+    window.show();
+    QTimer::singleShot(0, button, &QPushButton::click);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(qApp->exec(), 0);
+}
+
+}  // namespace
+}  // namespace ivora
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ivora::IvoraApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,149 @@
+// Command line, measurer creation and form loading at start-up.
+#include "app/form_loader.h"
+#include "app/startup.h"
+
+#include "core/errors.h"
+#include "measurers/iv_measurer_virtual.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace ivora {
+namespace {
+
+ParsedCommandLine parse(QStringList arguments) {
+    arguments.prepend("ivora");
+    return parse_command_line(arguments);
+}
+
+TEST(CommandLine, ReadsEveryArgument) {
+    const ParsedCommandLine parsed = parse({"virtual", "--ref", "com:///dev/ttyACM0", "--en", "--config", "x.json"});
+    ASSERT_TRUE(parsed.arguments);
+    EXPECT_EQ(parsed.arguments->test, "virtual");
+    EXPECT_EQ(parsed.arguments->ref, "com:///dev/ttyACM0");
+    EXPECT_TRUE(parsed.arguments->en);
+    EXPECT_EQ(parsed.arguments->config, "x.json");
+}
+
+TEST(CommandLine, UsageErrorsExitWithStatusTwo) {
+    struct Case {
+        QStringList arguments;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {{}, "error: the following arguments are required: test"},
+        {{"--ref", "virtual"}, "error: the following arguments are required: test"},
+        {{"virtual", "--colour"}, "error: Unknown option 'colour'."},
+        {{"virtual", "virtual"}, "error: unrecognized arguments: virtual"},
+        {{"virtual", "--ref"}, "error: Missing value after '--ref'."},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = parse(c.arguments);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_FALSE(parsed.arguments);
+        EXPECT_EQ(parsed.exit_status, 2);
+        EXPECT_TRUE(parsed.output.startsWith("Usage: ")) << parsed.output.toStdString();
+        EXPECT_TRUE(parsed.output.contains(c.error)) << parsed.output.toStdString();
+    }
+}
+
+TEST(CommandLine, HelpShowsDescriptionAndTexts) {
+    const ParsedCommandLine parsed = parse({"--help"});
+    EXPECT_FALSE(parsed.arguments);
+    EXPECT_EQ(parsed.exit_status, 0);
+    for (const char* text : {"Corvane Lab", "Path to TEST measurer (type 'virtual' for virtual mode)",
+                             "Path to REF [additional] measurer (type 'virtual' for virtual mode)",
+                             "Use English version", "Path to specific Ivora config file"}) {
+        EXPECT_TRUE(parsed.output.simplified().contains(text)) << text;  // long texts wrap
+    }
+}
+
+TEST(CreateMeasurers, DescriptionsGiveNamedVirtualMeasurers) {
+    struct Case {
+        QString test, ref;
+        std::vector<double> nominals;  // of the measurers created, in order
+    };
+    const double default_nominal = IVMeasurerVirtual().nominal;
+    const std::vector<Case> cases = {
+        {"virtual", "", {1000}},
+        {"nothing", "", {default_nominal}},
+        {"nothing", "virtual", {default_nominal}},
+        {"virtual", "virtual", {1000, default_nominal}},
+        {"virtual", "nothing", {1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.test + " / " + c.ref).toStdString());
+        const auto measurers = create_measurers(CommandLine{c.test, c.ref, false, {}});
+        ASSERT_EQ(measurers.size(), c.nominals.size());
+        const std::vector<std::string> names = {"test", "ref"};
+        for (std::size_t i = 0; i < measurers.size(); ++i) {
+            auto* measurer = dynamic_cast<IVMeasurerVirtual*>(measurers[i].get());
+            ASSERT_NE(measurer, nullptr);
+            EXPECT_EQ(measurer->nominal, c.nominals[i]);
+            EXPECT_EQ(measurer->name(), names[i]);
+        }
+    }
+}
+
+TEST(ReadJson, EmptyPathGivesNothingAndMissingFileFails) {
+    EXPECT_FALSE(read_json(""));
+    EXPECT_THROW(read_json("no/such/options.json"), OsError);
+}
+
+class FormLoader : public ::testing::Test {
+protected:
+    QString write_form(const QString& body) {
+        const QString path = directory.filePath("form.ui");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("<ui version=\"4.0\"><class>t</class><widget class=\"QMainWindow\" name=\"MainWindow\">"
+                    "<property name=\"windowTitle\"><string>Base</string></property>"
+                    "<widget class=\"QWidget\" name=\"centralwidget\"/>" +
+                    body + "</widget></ui>")
+                       .toUtf8());
+        return path;
+    }
+    QTemporaryDir directory;
+};
+
+TEST_F(FormLoader, AdoptsToolBarsActionsAndTitle) {
+    const QString path = write_form(
+        "<widget class=\"QToolBar\" name=\"toolBar_mode\"><addaction name=\"about_action\"/></widget>"
+        "<action name=\"about_action\"><property name=\"text\"><string>About</string></property></action>");
+    QMainWindow window;
+    load_main_window_form(window, path, {{"toolBar_mode", "QToolBar"}, {"about_action", "QAction"}});
+    EXPECT_EQ(window.windowTitle(), "Base");
+    auto* tool_bar = window.findChild<QToolBar*>("toolBar_mode");
+    auto* action = window.findChild<QAction*>("about_action");
+    ASSERT_NE(tool_bar, nullptr);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(tool_bar->parent(), &window);
+    EXPECT_TRUE(tool_bar->actions().contains(action));
+}
+
+TEST_F(FormLoader, MissingOrMistypedObjectNamesObjectAndFile) {
+    const QString path = write_form("<action name=\"score_label\"/>");
+    QMainWindow window;
+    for (const FormObject& required : std::vector<FormObject>{{"about_action", "QAction"}, {"score_label", "QLabel"}}) {
+        try {
+            load_main_window_form(window, path, {required});
+            ADD_FAILURE() << "no error for " << required.name.toStdString();
+        } catch (const RuntimeError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(required.name.toStdString()), std::string::npos) << message;
+            EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
+        }
+    }
+}
+
+TEST_F(FormLoader, ShippedFormHoldsEveryObject) {
+    QMainWindow window;
+    EXPECT_NO_THROW(load_main_window_form(window, "gui/mainwindow.ui", {{"score_label", "QLabel"}}));
+}
+
+}  // namespace
+}  // namespace ivora
