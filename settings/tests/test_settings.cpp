@@ -1,0 +1,243 @@
+// Settings INI file: round trip, value forms, the exact file text, bad files.
+#include "settings/settings.h"
+
+#include "core/errors.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace ivora {
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString write_file(const QString& name, const QByteArray& text) const {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QFile::WriteOnly));
+        file.write(text);
+        return path(name);
+    }
+
+    static QByteArray read_file(const QString& file_path) {
+        QFile file(file_path);
+        EXPECT_TRUE(file.open(QFile::ReadOnly));
+        return file.readAll();
+    }
+
+    QTemporaryDir dir;
+};
+
+template <typename Kind, typename Operation>
+void expect_error(Operation operation, const std::string& message) {
+    try {
+        operation();
+        FAIL() << "no error, expected: " << message;
+    } catch (const Kind& error) {
+        EXPECT_EQ(error.what(), message);
+    }
+}
+
+TEST_F(SettingsFile, ExampleIsWrittenLineForLine) {
+    Settings settings;
+    settings.set_measurement_settings(MeasurementSettings(10000, 475.0, 5.0, 100));
+    settings.export_(nullptr, path("example.ini"));
+    EXPECT_EQ(read_file(path("example.ini")),
+              "[%General]\n"
+              "frequency=100, 10000\n"
+              "hide_curve_a=false\n"
+              "hide_curve_b=false\n"
+              "internal_resistance=475.00\n"
+              "max_voltage=5.00\n"
+              "score_threshold=0.50\n"
+              "sound_enabled=false\n"
+              "work_mode=Compare\n");
+}
+
+TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
+    const MeasurementSettings measurement(20000, 4750.0, 1.2, 1000);
+    for (const WorkMode mode : {WorkMode::compare, WorkMode::write, WorkMode::test}) {
+        Settings written;
+        written.set_measurement_settings(measurement);
+        written.score_threshold = 0.35;
+        written.sound_enabled = true;
+        written.hide_curve_b = true;
+        written.work_mode = mode;
+        const QString file = path(QString("round_trip_%1.ini").arg(to_string(mode)));
+        written.export_(nullptr, file);
+
+        Settings read;
+        read.import_(nullptr, file);
+        EXPECT_EQ(read.measurement_settings(), measurement);
+        EXPECT_DOUBLE_EQ(read.score_threshold, 0.35);
+        EXPECT_TRUE(read.sound_enabled);
+        EXPECT_FALSE(read.hide_curve_a);
+        EXPECT_TRUE(read.hide_curve_b);
+        EXPECT_EQ(read.work_mode, mode);
+        EXPECT_EQ(read.settings(), nullptr) << "import_ must not bind the file";
+    }
+}
+
+TEST(SettingsValues, TwoDecimalsRoundFromTheExactValue) {
+    const std::pair<double, const char*> cases[] = {
+        {0.125, "0.12"}, {0.5, "0.50"}, {0.375, "0.38"}, {475.0, "475.00"}, {47500.0, "47500.00"}, {0.0, "0.00"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(float_to_str(value), text) << value;
+}
+
+TEST_F(SettingsFile, FlagsAreTrueOnlyForTheWordTrue) {
+    const std::pair<const char*, bool> cases[] = {
+        {"TRUE", true}, {"True", true}, {"true", true}, {"1", false}, {"yes", false}, {"false", false},
+    };
+    int index = 0;
+    for (const auto& [text, expected] : cases) {
+        const QString file = write_file(QString("flag_%1.ini").arg(index++),
+                                        QByteArray("[%General]\nscore_threshold=0.50\nsound_enabled=") + text + "\n");
+        Settings settings;
+        settings.import_(nullptr, file);
+        EXPECT_EQ(settings.sound_enabled, expected) << text;
+    }
+    EXPECT_TRUE(to_bool(QVariant(true)));
+    EXPECT_FALSE(to_bool(QVariant(0)));
+}
+
+TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
+    Settings settings;
+    settings.max_voltage = 3.3;
+    settings.sound_enabled = true;
+    settings.work_mode = WorkMode::test;
+    settings.import_(nullptr, write_file("minimal.ini", "[%General]\nscore_threshold=0.25\n"));
+    EXPECT_FALSE(settings.max_voltage.has_value());
+    EXPECT_FALSE(settings.frequency.has_value());
+    EXPECT_FALSE(settings.sound_enabled);
+    EXPECT_EQ(settings.work_mode, WorkMode::compare);
+    EXPECT_DOUBLE_EQ(settings.score_threshold, 0.25);
+    EXPECT_THROW(settings.measurement_settings(), ValueError);
+}
+
+TEST_F(SettingsFile, MissingFileIsNamed) {
+    const QString missing = path("missing.ini");
+    Settings settings;
+    expect_error<LookupError>([&] { settings.import_(nullptr, missing); },
+                              "Settings file not found: " + missing.toStdString());
+    expect_error<LookupError>([&] { settings.read(nullptr, missing); },
+                              "Settings file not found: " + missing.toStdString());
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(SettingsFile, MissingThresholdKeepsTheKeysReadBeforeIt) {
+    const QString file = write_file("no_threshold.ini", "[%General]\nfrequency=1000, 100000\nmax_voltage=12.00\n");
+    Settings settings;
+    expect_error<RuntimeError>([&] { settings.import_(nullptr, file); },
+                               "Parameter \"score_threshold\" missed in config file: '" + file.toStdString() + "'");
+    EXPECT_EQ(settings.frequency, std::make_pair(1000, 100000));
+    EXPECT_EQ(settings.max_voltage, 12.0);
+}
+
+TEST_F(SettingsFile, BadValuesAreRefusedWithTheirKey) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"frequency=100\n", "frequency"},
+        {"frequency=100, 10000, 5\n", "frequency"},
+        {"frequency=100, fast\n", "frequency"},
+        {"max_voltage=high\n", "max_voltage"},
+    };
+    int index = 0;
+    for (const auto& [line, key] : cases) {
+        const QString file = write_file(QString("bad_%1.ini").arg(index++),
+                                        QByteArray("[%General]\nscore_threshold=0.50\n") + line);
+        Settings settings;
+        try {
+            settings.import_(nullptr, file);
+            ADD_FAILURE() << line;
+        } catch (const ValueError& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("Parameter \"") + key + "\""), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+TEST_F(SettingsFile, UnknownWorkModeIsALookupFailure) {
+    const QString file = write_file("mode.ini", "[%General]\nscore_threshold=0.50\nwork_mode=compare\n");
+    Settings settings;
+    EXPECT_THROW(settings.import_(nullptr, file), LookupError);
+}
+
+TEST_F(SettingsFile, StoreErrorsComeAfterTheFieldsAreRead) {
+    const QString malformed = write_file("malformed.ini", "[%General]\nscore_threshold=0.75\nsound_enabled\n");
+    Settings settings;
+    QSignalSpy changed(&settings, &SettingsHandler::changed);
+    expect_error<RuntimeError>([&] { settings.import_(nullptr, malformed); },
+                               "Can't import settings from \"" + malformed.toStdString() + "\": Format error");
+    EXPECT_DOUBLE_EQ(settings.score_threshold, 0.75);
+    EXPECT_EQ(changed.count(), 2);
+
+    // A store on a directory keeps its unsaved keys but fails on its file.
+    QTemporaryDir directory;
+    QSettings store(directory.path(), QSettings::IniFormat);
+    store.setValue("General/score_threshold", "0.50");
+    expect_error<RuntimeError>([&] { settings.read(&store); },
+                               "Can't read settings from \"" + directory.path().toStdString() + "\": Access error");
+}
+
+TEST_F(SettingsFile, WriteFailuresAreReported) {
+    QTemporaryDir directory;
+    Settings settings;
+    expect_error<RuntimeError>([&] { settings.export_(nullptr, directory.path()); },
+                               "Can't export settings to \"" + directory.path().toStdString() + "\": Access error");
+    Settings bound;
+    expect_error<RuntimeError>([&] { bound.write(nullptr, directory.path()); },
+                               "Can't write settings to \"" + directory.path().toStdString() + "\": Access error");
+}
+
+TEST(SettingsSources, NoSourceIsRefused) {
+    Settings settings;
+    expect_error<ValueError>([&] { settings.import_(); }, "Settings file not given");
+    expect_error<ValueError>([&] { settings.export_(); }, "Settings file not given");
+    expect_error<ValueError>([&] { settings.read(); }, "Settings file not given");
+
+    SettingsHandler handler;
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, "ivora-test", "unused");
+    expect_error<NotImplementedError>([&] { handler.export_(&store); }, "Write not implemented");
+}
+
+TEST_F(SettingsFile, BoundFileIsWrittenAndReadAgain) {
+    const QString file = path("bound.ini");
+    Settings settings;
+    settings.score_threshold = 0.2;
+    settings.write(nullptr, file);
+    EXPECT_EQ(settings.settings_path(), file);
+
+    Settings other;
+    other.score_threshold = 0.9;
+    other.work_mode = WorkMode::write;
+    other.export_(nullptr, file);
+    QSignalSpy changed(&settings, &SettingsHandler::changed);
+    settings.sync();
+    EXPECT_DOUBLE_EQ(settings.score_threshold, 0.9);
+    EXPECT_EQ(settings.work_mode, WorkMode::write);
+    EXPECT_EQ(changed.count(), 2);
+
+    settings.set_settings_path({});
+    EXPECT_EQ(settings.settings(), nullptr);
+    settings.set_settings_path(file);
+    EXPECT_EQ(settings.settings_path(), file);
+}
+
+TEST(SettingsEditorScope, ChangedOnlyWhenTheLastScopeCloses) {
+    Settings settings;
+    QSignalSpy changed(&settings, &SettingsHandler::changed);
+    {
+        SettingsEditor outer(settings);
+        {
+            SettingsEditor inner(settings);
+        }
+        EXPECT_EQ(changed.count(), 0);
+    }
+    EXPECT_EQ(changed.count(), 1);
+}
+
+}  // namespace
+}  // namespace ivora
