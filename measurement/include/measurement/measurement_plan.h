@@ -1,0 +1,68 @@
+// A board seen as the series of pins the operator walks through: every pin of
+// every element in order, numbered from 0, with a current pin. The plan is
+// itself the board that gets saved; the series refers to the board's own pins.
+#pragma once
+
+#include "measurers/iv_measurer_base.h"
+#include "model/board.h"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace ivora {
+
+class MeasurementPlan : public Board {
+public:
+    // Takes over the board's elements and image. `measurer` (not owned) is the
+    // one whose last curve and settings become references.
+    MeasurementPlan(Board board, IVMeasurerBase* measurer);
+
+    IVMeasurerBase* measurer;
+
+    int get_current_index() const { return _current_pin_index; }
+    // The current pin of the board. ValueError "Plan has no pins" on a board
+    // without pins.
+    Pin& get_current_pin();
+    const Pin& get_current_pin() const;
+
+    // Appends the pin to the last element (creating one on a board without
+    // elements) and makes it current.
+    void append_pin(Pin pin);
+    // Cycle through the series; no-ops on a plan without pins.
+    void go_next_pin();
+    void go_prev_pin();
+    // ValueError "Pin {n} does not exists" outside the series; the current
+    // pin stays then.
+    void go_pin(int pin_number);
+
+    // Stores the measurer's last curve with a copy of its settings as the
+    // current pin's only reference. Measurer errors pass through unchanged and
+    // nothing is stored then.
+    void save_last_measurement_as_reference();
+
+    // Returns the elements to their state at construction and pin 0.
+    void restore_original_board();
+
+    // Every pin of the series with its number, from 0 upward.
+    std::vector<std::pair<int, Pin*>> all_pins_iterator();
+
+    std::size_t pin_count() const { return _all_pins.size(); }
+
+private:
+    struct PinLocation {
+        std::size_t element;
+        std::size_t pin;
+    };
+
+    void _build_series();
+    Pin& _pin_at(std::size_t number);
+
+    std::vector<Element> _original_elements;
+    // Locations rather than pointers: appending to an element's pin list may
+    // move its pins in memory.
+    std::vector<PinLocation> _all_pins;
+    int _current_pin_index = 0;
+};
+
+}  // namespace ivora
