@@ -48,7 +48,6 @@ Widget* require_child(QWidget* form, const char* name) {
 SettingsWindow::SettingsWindow(QWidget* parent, SettingsWindowHandlers& handlers) : QDialog(parent) {
     QWidget* form = load_form(this);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);
     setWindowTitle(form->windowTitle());
 
