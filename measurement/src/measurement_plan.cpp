@@ -1,0 +1,83 @@
+// The measurement plan: navigation over the board's pin series.
+#include "measurement/measurement_plan.h"
+
+#include "core/errors.h"
+
+namespace ivora {
+
+MeasurementPlan::MeasurementPlan(Board board, IVMeasurerBase* measurer_)
+    : Board(std::move(board)), measurer(measurer_), _original_elements(elements) {
+    _build_series();
+}
+
+void MeasurementPlan::_build_series() {
+    _all_pins.clear();
+    for (std::size_t element = 0; element < elements.size(); ++element) {
+        for (std::size_t pin = 0; pin < elements[element].pins.size(); ++pin) _all_pins.push_back({element, pin});
+    }
+    _current_pin_index = 0;
+}
+
+Pin& MeasurementPlan::_pin_at(std::size_t number) {
+    if (number >= _all_pins.size()) throw ValueError("Plan has no pins");
+    const PinLocation& location = _all_pins[number];
+    // .at(): code that changed `elements` behind the plan's back gets an error, not a wild pointer.
+    try {
+        return elements.at(location.element).pins.at(location.pin);
+    } catch (const std::out_of_range&) {
+        throw RuntimeError("The board's pins were changed outside the measurement plan");
+    }
+}
+
+Pin& MeasurementPlan::get_current_pin() { return _pin_at(static_cast<std::size_t>(_current_pin_index)); }
+
+const Pin& MeasurementPlan::get_current_pin() const {
+    return const_cast<MeasurementPlan*>(this)->get_current_pin();
+}
+
+void MeasurementPlan::append_pin(Pin pin) {
+    if (elements.empty()) elements.emplace_back();
+    Element& last = elements.back();
+    last.pins.push_back(std::move(pin));
+    _all_pins.push_back({elements.size() - 1, last.pins.size() - 1});
+    _current_pin_index = static_cast<int>(_all_pins.size()) - 1;
+}
+
+void MeasurementPlan::go_next_pin() {
+    if (_all_pins.empty()) return;
+    _current_pin_index = (_current_pin_index + 1) % static_cast<int>(_all_pins.size());
+}
+
+void MeasurementPlan::go_prev_pin() {
+    if (_all_pins.empty()) return;
+    _current_pin_index = _current_pin_index == 0 ? static_cast<int>(_all_pins.size()) - 1 : _current_pin_index - 1;
+}
+
+void MeasurementPlan::go_pin(int pin_number) {
+    if (pin_number < 0 || pin_number >= static_cast<int>(_all_pins.size()))
+        throw ValueError("Pin " + std::to_string(pin_number) + " does not exists");
+    _current_pin_index = pin_number;
+}
+
+void MeasurementPlan::save_last_measurement_as_reference() {
+    if (!measurer) throw RuntimeError("The measurement plan has no measurer");
+    IVCurve curve = measurer->get_last_cached_iv_curve();
+    MeasurementSettings settings = measurer->get_settings();
+    Pin& pin = get_current_pin();
+    pin.set_reference_measurement(Measurement(std::move(settings), std::move(curve), std::nullopt, std::nullopt, true));
+}
+
+void MeasurementPlan::restore_original_board() {
+    elements = _original_elements;
+    _build_series();
+}
+
+std::vector<std::pair<int, Pin*>> MeasurementPlan::all_pins_iterator() {
+    std::vector<std::pair<int, Pin*>> pins;
+    pins.reserve(_all_pins.size());
+    for (std::size_t number = 0; number < _all_pins.size(); ++number)
+        pins.emplace_back(static_cast<int>(number), &_pin_at(number));
+    return pins;
+}
+
+}  // namespace ivora

@@ -1,0 +1,209 @@
+// Board files: detection, validation, loading and saving of UFIV documents
+// and archives, and loading of converted legacy documents.
+#include "model/ufiv.h"
+
+#include "core/json_schema.h"
+#include "core/logging.h"
+#include "core/resources.h"
+#include "model/vanta.h"
+#include "zip_archive.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ivora {
+
+namespace {
+
+// The legacy conversion on load always writes our version and makes the old
+// curves the references of the converted board.
+constexpr bool loader_forces_reference = true;
+
+QString qt_path(const std::string& path) { return QString::fromStdString(path); }
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+QByteArray read_file_bytes(const std::string& path) {
+    QFile file(qt_path(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw OsError("Cannot open file " + path + ": " + file.errorString().toStdString());
+    return file.readAll();
+}
+
+bool is_regular_file(const std::string& path) {
+    const QFileInfo info(qt_path(path));
+    return info.exists() && info.isFile();
+}
+
+std::optional<ValidationError> validate_against(const Json& document, const std::string& schema_path) {
+    return _validate_json_with_schema(document, read_json_file(schema_path)).second;
+}
+
+QByteArray png_bytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG")) throw ValueError("Cannot encode the board image as PNG");
+    return bytes;
+}
+
+// The picture as the archive stores it: the bytes of its source file when it
+// came from one, a PNG encoding otherwise.
+QByteArray image_bytes_for_saving(const Board& board) {
+    const QByteArray source = board.image_file_bytes();
+    return source.isEmpty() ? png_bytes(*board.image) : source;
+}
+
+}  // namespace
+
+std::string format_name(Formats format) {
+    switch (format) {
+    case Formats::NORMAL_VANTA: return "Vanta (normal variant)";
+    case Formats::NEW_VANTA: return "Vanta (alternative variant)";
+    case Formats::UFIV: return "UFIV";
+    case Formats::UFIV_ARCHIVED: return "UFIV archive";
+    }
+    return "unknown";
+}
+
+std::string path_to_ufiv_schema() { return resource_path("model/schema/ufiv.schema.json"); }
+std::string path_to_vanta_elements_schema() { return resource_path("model/schema/vanta_elements.schema.json"); }
+std::string path_to_vanta_elements_2_schema() { return resource_path("model/schema/vanta_elements_2.schema.json"); }
+
+std::pair<bool, std::optional<ValidationError>> _validate_json_with_schema(const Json& document, const Json& schema) {
+    const std::optional<std::string> report = validate_json(document, schema);
+    if (!report) return {true, std::nullopt};
+    const QString shortened = QString::fromStdString(*report).left(static_cast<int>(MAX_ERR_MSG_LEN));
+    return {false, ValidationError("The input file has invalid format: " + shortened.toStdString())};
+}
+
+FileUFIVFormat::FileUFIVFormat(const std::string& json_path) { _attach(json_path); }
+
+void FileUFIVFormat::_attach(const std::string& json_path) {
+    json_pth = json_path;
+    find_img();
+}
+
+void FileUFIVFormat::find_img() {
+    const QFileInfo document(qt_path(json_pth));
+    const QString stem = document.fileName().chopped(std::min(5, document.fileName().size()));
+    const QStringList wanted = {stem + ".png", stem + ".jpg", stem + ".bmp"};
+    // Compared by exact name from the listing, so that case matters on every system.
+    for (const QString& name : document.dir().entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+        if (wanted.contains(name)) img_pth = document.dir().filePath(name).toStdString();
+    }
+}
+
+BoardFileContent FileUFIVFormat::get_json_and_image(bool) {
+    BoardFileContent content{read_json_file(json_pth), std::nullopt};
+    if (!img_pth.empty() && is_regular_file(img_pth)) content.image_bytes = read_file_bytes(img_pth);
+    return content;
+}
+
+FileVantaNormalFormat::FileVantaNormalFormat(const std::string& json_path) { _attach(json_path); }
+
+void FileVantaNormalFormat::find_img() {
+    const QString image = QFileInfo(qt_path(json_pth)).dir().filePath("image.png");
+    if (is_regular_file(image.toStdString())) img_pth = image.toStdString();
+}
+
+BoardFileContent FileVantaNormalFormat::get_json_and_image(bool vanta_convert_flag) {
+    BoardFileContent content = FileUFIVFormat::get_json_and_image();
+    if (vanta_convert_flag) content.document = _convert(content.document);
+    return content;
+}
+
+Json FileVantaNormalFormat::_convert(Json& document) const {
+    return convert_vanta(document, Board::version, loader_forces_reference);
+}
+
+FileVantaNewFormat::FileVantaNewFormat(const std::string& json_path) { _attach(json_path); }
+
+Json FileVantaNewFormat::_convert(Json& document) const {
+    return convert_vanta_2(document, Board::version, loader_forces_reference);
+}
+
+FileArchivedUFIVFormat::FileArchivedUFIVFormat(const std::string& archive_path)
+    : _extraction_dir(std::make_unique<QTemporaryDir>()) {
+    if (!_extraction_dir->isValid())
+        throw OsError("Cannot create a temporary directory: " + _extraction_dir->errorString().toStdString());
+    const std::optional<std::string> document =
+        convert_to_ufiv(archive_path, _extraction_dir->path().toStdString(), max_extracted_size);
+    if (!document) throw OsError("The archive " + archive_path + " holds no board document (no .json member)");
+    _attach(*document);
+}
+
+std::optional<std::string> FileArchivedUFIVFormat::convert_to_ufiv(const std::string& archive_path,
+                                                                   const std::string& directory,
+                                                                   std::uint64_t size_limit) {
+    for (const std::string& name : extract_archive(archive_path, directory, size_limit)) {
+        if (ends_with(name, ".json")) return QDir(qt_path(directory)).filePath(qt_path(name)).toStdString();
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<FileUFIVFormat> formats_to_file(Formats format, const std::string& path) {
+    switch (format) {
+    case Formats::NORMAL_VANTA: return std::make_unique<FileVantaNormalFormat>(path);
+    case Formats::NEW_VANTA: return std::make_unique<FileVantaNewFormat>(path);
+    case Formats::UFIV: return std::make_unique<FileUFIVFormat>(path);
+    case Formats::UFIV_ARCHIVED: return std::make_unique<FileArchivedUFIVFormat>(path);
+    }
+    throw ValueError("Unknown board file format");
+}
+
+Formats detect_format(const std::string& path) {
+    if (path.find(".uzf") != std::string::npos) return Formats::UFIV_ARCHIVED;
+    const Json document = read_json_file(path);
+    if (document.is_object() && document.contains("version")) return Formats::UFIV;
+    qCInfo(ivoraLog, "Key 'version' not found, try to convert board from Vanta format...");
+    qCInfo(ivoraLog, "Check normal Vanta format.");
+    if (!validate_against(document, path_to_vanta_elements_schema())) return Formats::NORMAL_VANTA;
+    qCInfo(ivoraLog, "Check alternative Vanta format.");
+    const std::optional<ValidationError> error = validate_against(document, path_to_vanta_elements_2_schema());
+    if (!error) return Formats::NEW_VANTA;
+    throw *error;
+}
+
+Board load_board_from_ufiv(const std::string& path, bool validate_input, bool auto_convert_vanta) {
+    const std::unique_ptr<FileUFIVFormat> file = formats_to_file(detect_format(path), path);
+    BoardFileContent content = file->get_json_and_image(auto_convert_vanta);
+    if (validate_input) {
+        if (std::optional<ValidationError> error = validate_against(content.document, path_to_ufiv_schema()))
+            throw *error;
+    }
+    Board board = Board::create_from_json(content.document);
+    if (content.image_bytes) board.set_image_from_file_bytes(*content.image_bytes);
+    return board;
+}
+
+std::string save_board_to_ufiv(const std::string& path, const Board& board) {
+    const std::string target = ends_with(path, ".uzf") ? path : path + ".uzf";
+    const std::string base_name = QFileInfo(qt_path(target)).fileName().toStdString();
+    const std::string document = dump_json(board.to_json());
+    std::vector<ArchiveMember> members = {{replace_all(base_name, ".uzf", ".json"), document.data(), document.size()}};
+    QByteArray image;
+    if (board.image) {
+        image = image_bytes_for_saving(board);
+        members.push_back({replace_all(base_name, ".uzf", ".png"), image.constData(), std::size_t(image.size())});
+    }
+    write_file_atomically(target, build_stored_archive(members));
+    return target;
+}
+
+Board& add_image_to_ufiv(const std::string& path, Board& board) {
+    board.set_image_from_file_bytes(read_file_bytes(path));
+    return board;
+}
+
+}  // namespace ivora

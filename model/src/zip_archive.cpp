@@ -1,0 +1,185 @@
+// Zip reading and writing through libzip, with the checks that keep hostile
+// archives from writing outside the extraction directory or filling the disk.
+#include "zip_archive.h"
+
+#include "core/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace ivora {
+
+namespace {
+
+struct ZipErrorText {
+    zip_error_t error;
+    ZipErrorText() { zip_error_init(&error); }
+    ~ZipErrorText() { zip_error_fini(&error); }
+    std::string text() { return zip_error_strerror(&error); }
+};
+
+struct SourceDeleter {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using SourcePointer = std::unique_ptr<zip_source_t, SourceDeleter>;
+
+struct ArchiveDeleter {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ArchivePointer = std::unique_ptr<zip_t, ArchiveDeleter>;
+
+struct MemberDeleter {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using MemberPointer = std::unique_ptr<zip_file_t, MemberDeleter>;
+
+std::string archive_error(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
+
+void add_stored_member(zip_t* archive, const ArchiveMember& member) {
+    zip_source_t* source = zip_source_buffer(archive, member.data, member.size, 0);
+    if (!source) throw RuntimeError("Cannot add " + member.name + " to the archive: " + archive_error(archive));
+    const zip_int64_t index = zip_file_add(archive, member.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        throw RuntimeError("Cannot add " + member.name + " to the archive: " + archive_error(archive));
+    }
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
+        throw RuntimeError("Cannot store " + member.name + " uncompressed: " + archive_error(archive));
+}
+
+QByteArray read_whole_source(zip_source_t* source) {
+    if (zip_source_open(source) < 0) throw RuntimeError("Cannot read the archive back from memory");
+    QByteArray bytes;
+    char chunk[1 << 16];
+    zip_int64_t count;
+    while ((count = zip_source_read(source, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<int>(count));
+    zip_source_close(source);
+    if (count < 0) throw RuntimeError("Cannot read the archive back from memory");
+    return bytes;
+}
+
+// The member name with backslashes as separators too, or a reason to refuse it.
+std::string checked_member_path(const std::string& name) {
+    QString path = QString::fromUtf8(name.c_str());
+    path.replace('\\', '/');
+    const auto refuse = [&](const char* why) {
+        throw ValueError("Refusing archive member \"" + name + "\": " + why);
+    };
+    if (path.isEmpty()) refuse("empty name");
+    if (path.startsWith('/') || (path.size() >= 2 && path[1] == ':')) refuse("absolute path");
+    if (path.contains(':')) refuse("':' in the name");
+    for (const QString& part : path.split('/')) {
+        if (part == "..") refuse("'..' in the path");
+    }
+    return path.toStdString();
+}
+
+bool is_inside(const QString& path, const QString& directory) {
+    return path.startsWith(directory + '/') && path.size() > directory.size() + 1;
+}
+
+QString target_path(const QDir& directory, const std::string& member_path, const std::string& name) {
+    const QString root = QDir::cleanPath(directory.absolutePath());
+    const QString target = QDir::cleanPath(root + '/' + QString::fromStdString(member_path));
+    if (!is_inside(target, root))
+        throw ValueError("Refusing archive member \"" + name + "\": it lies outside the extraction directory");
+    const QString parent = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(parent)) throw OsError("Cannot create directory " + parent.toStdString());
+    // Resolve links only now that the parent exists: no entry may lead outside.
+    const QString real_root = QFileInfo(root).canonicalFilePath();
+    const QString real_parent = QFileInfo(parent).canonicalFilePath();
+    if (real_parent != real_root && !is_inside(real_parent, real_root))
+        throw ValueError("Refusing archive member \"" + name + "\": it resolves outside the extraction directory");
+    return target;
+}
+
+void extract_member(zip_t* archive, zip_uint64_t index, const QString& target, const std::string& name,
+                    std::uint64_t size_limit, std::uint64_t& written) {
+    MemberPointer member(zip_fopen_index(archive, index, 0));
+    if (!member) throw ValueError("Cannot read archive member " + name + ": " + archive_error(archive));
+    QFile file(target);
+    // NewOnly: never follow or overwrite anything already there (duplicate names included).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw ValueError("Cannot extract archive member " + name + ": " + file.errorString().toStdString());
+    char chunk[1 << 16];
+    zip_int64_t count;
+    while ((count = zip_fread(member.get(), chunk, sizeof chunk)) > 0) {
+        written += static_cast<std::uint64_t>(count);
+        if (written > size_limit)
+            throw ValueError("The archive unpacks to more than " + std::to_string(size_limit) +
+                             " bytes; refusing to extract it");
+        if (file.write(chunk, count) != count)
+            throw OsError("Cannot write " + target.toStdString() + ": " + file.errorString().toStdString());
+    }
+    if (count < 0)
+        throw ValueError("Cannot read archive member " + name + ": " + zip_error_strerror(zip_file_get_error(member.get())));
+}
+
+}  // namespace
+
+QByteArray build_stored_archive(const std::vector<ArchiveMember>& members) {
+    ZipErrorText error;
+    SourcePointer buffer(zip_source_buffer_create(nullptr, 0, 0, &error.error));
+    if (!buffer) throw RuntimeError("Cannot create an archive in memory: " + error.text());
+    zip_source_keep(buffer.get());  // the archive releases its reference on close; we keep ours
+    ArchivePointer archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error.error));
+    if (!archive) {
+        zip_source_free(buffer.get());
+        throw RuntimeError("Cannot create an archive in memory: " + error.text());
+    }
+    for (const ArchiveMember& member : members) add_stored_member(archive.get(), member);
+    if (zip_close(archive.get()) != 0) throw RuntimeError("Cannot complete the archive: " + archive_error(archive.get()));
+    archive.release();
+    return read_whole_source(buffer.get());
+}
+
+std::vector<std::string> extract_archive(const std::string& archive_path, const std::string& directory,
+                                         std::uint64_t size_limit) {
+    QFile file(QString::fromStdString(archive_path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw OsError("Cannot open file " + archive_path + ": " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    ZipErrorText error;
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0,
+                                                    &error.error);
+    if (!source) throw RuntimeError("Cannot read archive " + archive_path + ": " + error.text());
+    ArchivePointer archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error.error));
+    if (!archive) {
+        zip_source_free(source);
+        throw ValueError("Cannot open " + archive_path + " as a zip archive: " + error.text());
+    }
+
+    const QDir root(QString::fromStdString(directory));
+    std::vector<std::string> names;
+    std::uint64_t written = 0;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* raw_name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
+        if (!raw_name) throw ValueError("Cannot read archive " + archive_path + ": " + archive_error(archive.get()));
+        const std::string name = raw_name;
+        const std::string member_path = checked_member_path(name);
+        if (member_path.back() == '/') continue;  // directory entries carry no data
+        const QString target = target_path(root, member_path, name);
+        extract_member(archive.get(), static_cast<zip_uint64_t>(index), target, name, size_limit, written);
+        names.push_back(member_path);
+    }
+    return names;
+}
+
+void write_file_atomically(const std::string& path, const QByteArray& bytes) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        throw OsError("Cannot write " + path + ": " + file.errorString().toStdString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw OsError("Cannot write " + path + ": " + file.errorString().toStdString());
+}
+
+}  // namespace ivora
