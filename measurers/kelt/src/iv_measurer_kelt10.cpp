@@ -1,0 +1,214 @@
+// Settings, readiness and frame-by-frame reading of the Kelt hardware measurer.
+#include "kelt/iv_measurer_kelt10.h"
+
+#include "core/errors.h"
+#include "core/logging.h"
+#include "core/number_format.h"
+#include "kelt/safe_open.h"
+#include "measurers/curve_processing.h"
+
+#include <QTextCodec>
+
+#include <cmath>
+#include <limits>
+
+namespace ivora {
+
+namespace {
+
+struct ResistanceMode {
+    int ohms;
+    std::uint32_t mode;
+};
+
+// The only internal resistances of this hardware, one per current sensor mode.
+constexpr ResistanceMode resistance_modes[] = {
+    {475, kelt::CURRENT_SENSE_MODE_I_HIGH},
+    {4750, kelt::CURRENT_SENSE_MODE_I_MID},
+    {47500, kelt::CURRENT_SENSE_MODE_I_LOW},
+};
+
+std::string decode_identity_text(const std::uint8_t (&field)[16]) {
+    QTextCodec::ConverterState state;
+    const QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(reinterpret_cast<const char*>(field), sizeof field, &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) {
+        throw ValueError("Identity text of the Kelt device is not valid UTF-8");
+    }
+    return QString(text).remove(QChar(0)).toStdString();
+}
+
+std::uint32_t sensor_mode_for(const MeasurementSettings& settings) {
+    const double ohms = std::trunc(settings.internal_resistance);
+    for (const auto& entry : resistance_modes) {
+        if (ohms == entry.ohms) return entry.mode;
+    }
+    throw ValueError("Corvane Kelt measurer has only three internal resistances:                    "
+                     "475 Ohm, 4750 Ohm and 47500 Ohm. Got internal resistance " +
+                     format_number(settings.internal_resistance) + " Ohm.");
+}
+
+// A delay whose product with the rate is not whole is cut to whole samples.
+std::uint32_t charge_points_for(const MeasurementSettings& settings) {
+    if (!settings.precharge_delay) return 0;
+    const double points = std::trunc(*settings.precharge_delay * settings.sampling_rate);
+    if (!(points >= 0 && points <= std::numeric_limits<std::uint32_t>::max())) {
+        throw ValueError("Invalid value for precharge delay: " + format_number(*settings.precharge_delay));
+    }
+    return static_cast<std::uint32_t>(points);
+}
+
+double resistance_for(std::uint32_t mode) {
+    for (const auto& entry : resistance_modes) {
+        if (mode == entry.mode) return entry.ohms;
+    }
+    throw ValueError("Got unexpected current_sensor_mode from Kelt Device: " + std::to_string(mode));
+}
+
+}  // namespace
+
+template <typename Operation>
+auto IVMeasurerKelt10::_guarded(Operation operation) {
+    try {
+        return operation();
+    } catch (const RuntimeError&) {
+        close_device();
+        throw;
+    } catch (const OsError&) {
+        close_device();
+        throw;
+    }
+}
+
+IVMeasurerKelt10::IVMeasurerKelt10(std::string url_, std::string name, std::string config, bool defer_open)
+    : IVMeasurerBase(std::move(url_), std::move(name), defer_open), _config(std::move(config)), _device(url, true) {
+    // The check's own connection is closed as soon as its result is dropped.
+    open_device_safe(url, _config, [](int level, const std::string& text) { kelt_log(level, text); });
+    if (!defer_open) open_device();
+}
+
+MeasurementSettings IVMeasurerKelt10::default_settings() { return MeasurementSettings(10000, 475.0, 5.0, 100, 0.0); }
+
+void IVMeasurerKelt10::open_device() {
+    _guarded([&] {
+        _device.open();
+        set_settings(default_settings());
+    });
+}
+
+void IVMeasurerKelt10::close_device() {
+    try {
+        _device.close();
+    } catch (const RuntimeError&) {
+        // A failing close still leaves the handle closed, which is all that matters here.
+    } catch (const OsError&) {
+    }
+}
+
+bool IVMeasurerKelt10::reconnect() {
+    close_device();
+    try {
+        open_device();
+        return true;
+    } catch (const RuntimeError& error) {
+        qCDebug(ivoraLog) << "Reconnecting" << QString::fromStdString(url) << "failed:" << error.kind();
+    } catch (const OsError& error) {
+        qCDebug(ivoraLog) << "Reconnecting" << QString::fromStdString(url) << "failed:" << error.what();
+    }
+    return false;
+}
+
+void IVMeasurerKelt10::set_settings(const MeasurementSettings& settings) {
+    _guarded([&] {
+        kelt::MeasurementSettingsRequest record = _device.get_measurement_settings();
+        if (settings.sampling_rate < 100 || settings.sampling_rate > 2000000) {
+            throw ValueError("Invalid value for sampling rate: " + std::to_string(settings.sampling_rate) +
+                             ". Should be in [100, 2000000]");
+        }
+        record.sampling_rate = static_cast<float>(settings.sampling_rate);
+        record.max_voltage = static_cast<float>(settings.max_voltage);
+        record.probe_signal_frequency = static_cast<float>(settings.probe_signal_frequency);
+        const double frequency = std::trunc(record.probe_signal_frequency);
+        if (frequency < 1 || frequency > 100000 || frequency > record.sampling_rate / 5.0) {
+            throw ValueError("Invalid value for probe signal frequency: " +
+                             format_number(record.probe_signal_frequency) +
+                             ". Should be in [1, 100000]                             "
+                             "and also should be much less than sampling rate.");
+        }
+        record.current_sensor_mode = sensor_mode_for(settings);
+        record.number_points = static_cast<std::uint32_t>(settings.sampling_rate / settings.probe_signal_frequency);
+        record.number_charge_points = charge_points_for(settings);
+        record.output_mode = kelt::OUT_MODE_PROBE_SIGNAL_CONTINUOUS;
+        _device.set_measurement_settings(record);
+    });
+}
+
+MeasurementSettings IVMeasurerKelt10::get_settings() {
+    return _guarded([&] {
+        const kelt::MeasurementSettingsResponse record = _device.get_measurement_settings();
+        const double resistance = resistance_for(record.current_sensor_mode);
+        std::optional<double> precharge_delay;
+        const double delay = static_cast<double>(record.number_charge_points) / record.sampling_rate;
+        if (std::trunc(delay) != 0) precharge_delay = delay;
+        return MeasurementSettings(record.sampling_rate, resistance, record.max_voltage,
+                                   record.probe_signal_frequency, precharge_delay);
+    });
+}
+
+IVMeasurerIdentityInformation IVMeasurerKelt10::get_identity_information() {
+    return _guarded([&] {
+        const kelt::GetIdentityInformationResponse identity = _device.get_identity_information();
+        const kelt::GetDeviceRankResponse rank = _device.get_device_rank();
+        const std::string controller = decode_identity_text(identity.controller_name);
+        return IVMeasurerIdentityInformation{
+            decode_identity_text(identity.manufacturer),
+            decode_identity_text(identity.product_name),
+            controller,
+            {identity.hardware_major, identity.hardware_minor, identity.hardware_bugfix},
+            {identity.firmware_major, identity.firmware_minor, identity.firmware_bugfix},
+            controller,
+            static_cast<int>(rank.rank)};
+    });
+}
+
+void IVMeasurerKelt10::trigger_measurement() {
+    if (is_freezed()) return;
+    _guarded([&] { _device.start_measurement(); });
+}
+
+bool IVMeasurerKelt10::measurement_is_ready() {
+    if (is_freezed()) return false;
+    return _guarded([&] { return _device.check_measurement_status().is_complete(); });
+}
+
+void IVMeasurerKelt10::calibrate() {
+    _guarded([&] { _device.start_autocalibration(); });
+}
+
+IVCurve IVMeasurerKelt10::get_last_iv_curve(bool raw) {
+    IVCurve curve = _guarded([&] {
+        const kelt::MeasurementSettingsResponse record = _device.get_measurement_settings();
+        const std::size_t n = record.number_points;
+        const std::size_t frames = (n + frame_size - 1) / frame_size;
+        std::vector<double> currents, voltages;
+        currents.reserve(frames * frame_size);
+        voltages.reserve(frames * frame_size);
+        for (std::size_t k = 0; k < frames; ++k) {
+            const kelt::GetMeasurementResponse frame = _device.get_measurement(static_cast<std::uint16_t>(k));
+            currents.insert(currents.end(), std::begin(frame.current), std::end(frame.current));
+            voltages.insert(voltages.end(), std::begin(frame.voltage), std::end(frame.voltage));
+        }
+        currents.resize(n);
+        voltages.resize(n);
+        for (double& current : currents) current /= 1000.0;  // the device reports milliamperes
+        IVCurve result(std::move(currents), std::move(voltages));
+        if (raw) return result;
+        if (record.probe_signal_frequency > interpolation_threshold_hz) {
+            result = interpolate_curve(result, normal_num_points);
+        }
+        return smooth_curve(std::move(result), smoothing_kernel_size);
+    });
+    return _cache_curve(std::move(curve));
+}
+
+}  // namespace ivora
