@@ -15,8 +15,9 @@ void Dialogs::message(QWidget* parent, QMessageBox::Icon icon, const QString& ti
 }
 
 int Dialogs::ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                 const QStringList& buttons, int default_button) {
+                 const QStringList& buttons, int default_button, const QString& informative_text) {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    if (!informative_text.isEmpty()) box.setInformativeText(informative_text);
     std::vector<QAbstractButton*> added;
     for (const QString& label : buttons) added.push_back(box.addButton(label, QMessageBox::ActionRole));
     if (default_button >= 0 && default_button < static_cast<int>(added.size()))

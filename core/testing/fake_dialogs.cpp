@@ -19,16 +19,20 @@ void FakeDialogs::message(QWidget*, QMessageBox::Icon icon, const QString& title
 }
 
 int FakeDialogs::ask(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
-                     const QStringList& buttons, int) {
-    shown.push_back({icon, title, text, {}, buttons});
+                     const QStringList& buttons, int, const QString& informative_text) {
+    shown.push_back({icon, title, text, informative_text, buttons});
     return pop_or(answers, -1);
 }
 
-QString FakeDialogs::open_file_name(QWidget*, const QString&, const QString&, const QString&) {
+QString FakeDialogs::open_file_name(QWidget*, const QString& caption, const QString& directory,
+                                    const QString& filter) {
+    file_dialogs.push_back({caption, directory, filter});
     return pop_or(file_names, QString());
 }
 
-QString FakeDialogs::save_file_name(QWidget*, const QString&, const QString&, const QString&) {
+QString FakeDialogs::save_file_name(QWidget*, const QString& caption, const QString& directory,
+                                    const QString& filter) {
+    file_dialogs.push_back({caption, directory, filter});
     return pop_or(file_names, QString());
 }
 

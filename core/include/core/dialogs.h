@@ -22,7 +22,7 @@ public:
     // A modal question with the given button texts; returns the index of the
     // button pressed, or -1 when the box was closed without an answer.
     virtual int ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                    const QStringList& buttons, int default_button = 0);
+                    const QStringList& buttons, int default_button = 0, const QString& informative_text = {});
 
     // File-name dialogs; an empty result means the user cancelled.
     virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& directory,
