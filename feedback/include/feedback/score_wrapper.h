@@ -1,0 +1,46 @@
+// The difference score shown as a large coloured percentage, and the score
+// threshold that decides its colour.
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+namespace ivora {
+
+class ScoreWrapper {
+public:
+    // `label` is not owned. Nothing is shown until the first score.
+    explicit ScoreWrapper(QLabel* label, double score_threshold = 0.5, double threshold_step = 0.05);
+
+    // Whole percentage (ties to even), green below the threshold and red from
+    // it on; "NaN" (red) for a score that is not a number, "Inf" / "-Inf" for
+    // infinite ones.
+    void set_score(double score);
+    // The text last shown: "-", a percentage such as "38%", "NaN".
+    QString get_score() const { return _friendly_score; }
+    // "-" in the good colour, for cycles without both curves.
+    void set_dummy_score();
+
+    void increase_threshold();
+    void decrease_threshold();
+    // Clamped to [0, 1].
+    void set_threshold(double value);
+    double threshold() const { return _threshold; }
+
+    static constexpr const char* good_color = "#73d216";
+    static constexpr const char* bad_color = "#cc0000";
+
+private:
+    void _show(const QString& text, const char* color);
+
+    QLabel* _label;
+    double _threshold;
+    double _step;
+    QString _friendly_score = QStringLiteral("-");
+};
+
+// The percentage text of a score, without colour: "50%", "NaN", "Inf".
+QString score_text(double score);
+
+}  // namespace ivora
