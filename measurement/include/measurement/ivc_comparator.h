@@ -1,0 +1,50 @@
+// The curve comparator: loads the comparison library beside the program and
+// asks it for the difference score of two IV curves.
+#pragma once
+
+#include "model/measurement.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class QLibrary;
+
+namespace ivora {
+
+// Path of the comparison library for an operating system (as named by
+// QSysInfo::kernelType(), lower case) and a pointer width in bytes, relative to
+// the comparator's resource directory. NotImplementedError
+// "Unsupported platform <os>" for any other system.
+std::string tensa_library_relative_path(const std::string& os_name, int pointer_size);
+
+class IVCComparator {
+public:
+    // Loads the library of the running platform from resource_path("measurement").
+    // NotImplementedError on an unsupported system; OsError carrying the
+    // loader's message (which names the path) when the file cannot be loaded.
+    IVCComparator();
+    // Loads the library from an explicit file, with the same failures.
+    explicit IVCComparator(const std::string& library_path);
+    ~IVCComparator();
+    IVCComparator(const IVCComparator&) = delete;
+    IVCComparator& operator=(const IVCComparator&) = delete;
+
+    // Noise amplitudes (volts, amperes) below which differences do not count,
+    // for every later comparison in the process.
+    void set_min_ivc(double min_var_v, double min_var_c);
+    // Difference score: 0 for alike curves, up to 1 for curves with nothing in
+    // common; NaN for curves the library cannot compare.
+    double compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc);
+
+private:
+    using SetMinVCCall = void (*)(double, double);
+    using CompareIVCCall = double (*)(const double*, const double*, std::size_t, const double*, const double*,
+                                      std::size_t);
+
+    std::unique_ptr<QLibrary> _library;
+    SetMinVCCall _set_min_vc = nullptr;
+    CompareIVCCall _compare_ivc = nullptr;
+};
+
+}  // namespace ivora
