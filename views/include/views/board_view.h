@@ -56,7 +56,6 @@ private:
     };
     void _create_ellipses();
     void _redraw();
-    double _radius_of(const Ellipse& ellipse) const;
 
     int _number;
     bool _selected = false;

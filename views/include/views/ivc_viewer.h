@@ -74,6 +74,8 @@ public:
     double y() const { return _y; }
     IvcViewer* plot() const { return _plot; }
     QString label_text() const;
+    // The colour of the last paint: current_color or last_color of the set.
+    QColor color() const { return _color; }
 
     void move(QPointF point);
     // Colours lines and label and recomputes the cross for the present scale.
@@ -87,6 +89,7 @@ private:
 
     double _x;
     double _y;
+    QColor _color;
     IvcViewer* _plot;
     std::unique_ptr<QwtPlotCurve> _vertical_line;
     std::unique_ptr<QwtPlotCurve> _horizontal_line;

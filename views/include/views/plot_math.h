@@ -2,6 +2,7 @@
 // points of a closed loop, grid steps, cursor nearness and cursor labels.
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QVector>
 

@@ -1,0 +1,189 @@
+// The zoomable picture view and the base of the components placed on it.
+#include "views/extended_scene.h"
+
+#include "core/errors.h"
+
+#include <QGraphicsPixmapItem>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace ivora {
+
+// --- AbstractComponent -----------------------------------------------------------
+
+AbstractComponent::AbstractComponent(bool draggable, bool selectable, bool unique_selection)
+    : _draggable(draggable), _selectable(selectable), _unique_selection(unique_selection) {
+    // Children draw the component; skipping its own empty paint saves time
+    // on boards with thousands of markers.
+    setFlag(QGraphicsItem::ItemHasNoContents);
+}
+
+void AbstractComponent::select(bool) {}
+
+void AbstractComponent::update_scale(double) {}
+
+QRectF AbstractComponent::boundingRect() const { return childrenBoundingRect(); }
+
+void AbstractComponent::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
+
+// --- ExtendedScene -------------------------------------------------------------------
+
+namespace {
+
+// Runs `change` on the view transform without the view re-anchoring it.
+template <class Change>
+void without_anchor(QGraphicsView& view, Change change) {
+    const QGraphicsView::ViewportAnchor anchor = view.transformationAnchor();
+    view.setTransformationAnchor(QGraphicsView::NoAnchor);
+    change();
+    view.setTransformationAnchor(anchor);
+}
+
+}  // namespace
+
+ExtendedScene::ExtendedScene(const std::optional<QPixmap>& background, double zoom_speed, QWidget* parent)
+    : QGraphicsView(parent), _zoom_speed(zoom_speed), _scene(new QGraphicsScene(this)) {
+    if (background) set_background(*background);
+    setScene(_scene);
+    setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+    setResizeAnchor(QGraphicsView::AnchorUnderMouse);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBackgroundBrush(QBrush(QColor(0, 0, 0)));
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ExtendedScene::clear_scene() {
+    _current_component = nullptr;
+    _drag_state = DragState::no_drag;
+    _scene->clear();
+    _components.clear();
+    _background = nullptr;
+    resetTransform();
+    _scale = 1.0;
+}
+
+void ExtendedScene::set_background(const QPixmap& background) {
+    if (_background) throw ValueError("Call 'clear_scene' first!");
+    _background = _scene->addPixmap(background);
+    _background->setPos(0, 0);
+}
+
+void ExtendedScene::add_component(AbstractComponent* component) {
+    _components.push_back(component);
+    _scene->addItem(component);
+    component->update_scale(_scale);
+}
+
+void ExtendedScene::remove_all_selections() {
+    for (AbstractComponent* component : _components) component->select(false);
+}
+
+void ExtendedScene::zoom(double factor, const QPoint& position) {
+    without_anchor(*this, [&] {
+        const QPointF before = mapToScene(position);
+        scale(factor, factor);
+        const QPointF shift = mapToScene(position) - before;
+        translate(shift.x(), shift.y());
+    });
+}
+
+void ExtendedScene::move(const QPointF& delta) {
+    without_anchor(*this, [&] { translate(delta.x(), delta.y()); });
+}
+
+void ExtendedScene::scale_to_window_size(double width, double height) {
+    if (!_background) throw ValueError("No background picture to fit");
+    const QSizeF size = _background->pixmap().size();
+    const double factor = std::max(minimum_scale, std::min(width / size.width(), height / size.height()));
+    resetTransform();
+    _scale = factor;
+    zoom(factor, QPoint(0, 0));
+}
+
+void ExtendedScene::_update_component_scales() {
+    for (AbstractComponent* component : _components) component->update_scale(_scale);
+}
+
+AbstractComponent* ExtendedScene::_component_at(const QPoint& position) const {
+    for (QGraphicsItem* item : items(position))
+        if (auto* component = dynamic_cast<AbstractComponent*>(item)) return component;
+    return nullptr;
+}
+
+// --- Events --------------------------------------------------------------------------
+
+void ExtendedScene::wheelEvent(QWheelEvent* event) {
+    const double factor = 1.0 + event->angleDelta().y() * _zoom_speed;
+    if (_scale * factor < minimum_scale && factor < 1.0) return;
+    zoom(factor, event->position().toPoint());
+    _scale *= factor;
+    _update_component_scales();
+}
+
+void ExtendedScene::mousePressEvent(QMouseEvent* event) {
+    // Presses are handled here alone: items get no mouse events of their own.
+    switch (event->button()) {
+        case Qt::LeftButton:
+            _on_left_press(event->pos());
+            break;
+        case Qt::RightButton:
+            if (AbstractComponent* component = _component_at(event->pos()))
+                emit on_component_right_click(component);
+            else
+                emit on_right_click(mapToScene(event->pos()));
+            break;
+        case Qt::MiddleButton:
+            emit on_middle_click();
+            break;
+        default:
+            break;
+    }
+}
+
+void ExtendedScene::_on_left_press(const QPoint& position) {
+    _press_point = mapToScene(position);
+    AbstractComponent* component = _component_at(position);
+    if (!component) {
+        _drag_state = DragState::drag;
+        setDragMode(QGraphicsView::ScrollHandDrag);
+        return;
+    }
+    emit on_component_left_click(component);
+    // A receiver may have rebuilt the scene; the component is gone then.
+    if (std::find(_components.begin(), _components.end(), component) == _components.end()) return;
+    if (component->selectable()) {
+        if (component->unique_selection()) remove_all_selections();
+        component->select(true);
+    }
+    if (component->draggable() && _drag_allowed) {
+        _drag_state = DragState::drag_component;
+        _current_component = component;
+    }
+}
+
+void ExtendedScene::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF scene_position = mapToScene(event->pos());
+    if (_drag_state == DragState::drag)
+        move(scene_position - _press_point);
+    else if (_drag_state == DragState::drag_component && _current_component)
+        _current_component->setPos(scene_position);
+}
+
+void ExtendedScene::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    setDragMode(QGraphicsView::NoDrag);
+    AbstractComponent* moved = _drag_state == DragState::drag_component ? _current_component : nullptr;
+    _drag_state = DragState::no_drag;
+    _current_component = nullptr;
+    if (moved) emit on_component_moved(moved);
+}
+
+void ExtendedScene::resizeEvent(QResizeEvent*) {}
+
+}  // namespace ivora

@@ -1,0 +1,276 @@
+// The IV-curve plot: construction, scale, texts and mouse handling of
+// IvcViewer, and the Viewer widget around it.
+#include "views/ivc_viewer.h"
+
+#include "views/plot_math.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QMouseEvent>
+#include <QPen>
+#include <QVBoxLayout>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_marker.h>
+#include <qwt_scale_div.h>
+#include <qwt_text.h>
+
+#include <cmath>
+
+namespace ivora {
+
+namespace {
+
+const QColor kDottedGrey(128, 128, 128);
+
+QwtText text_with_font(const QString& text, int point_size) {
+    QwtText result(text);
+    QFont font;
+    font.setPointSize(point_size);
+    result.setFont(font);
+    return result;
+}
+
+std::unique_ptr<QwtPlotMarker> make_text_marker(const QwtText& text, double x, double y) {
+    auto marker = std::make_unique<QwtPlotMarker>();
+    marker->setLabel(text);
+    marker->setValue(x, y);
+    return marker;
+}
+
+std::unique_ptr<QwtPlotCurve> make_line(const QPen& pen, QPointF from, QPointF to) {
+    auto line = std::make_unique<QwtPlotCurve>();
+    line->setPen(pen);
+    line->setSamples(QVector<QPointF>{from, to});
+    return line;
+}
+
+}  // namespace
+
+// --- PlotCurve ---------------------------------------------------------------
+
+PlotCurve::PlotCurve(IvcViewer* owner) : _owner(owner) {
+    setRenderHint(QwtPlotItem::RenderAntialiased);
+    set_curve_params(QColor(255, 0, 0, 200));
+}
+
+void PlotCurve::set_curve(std::optional<Curve> curve) {
+    _curve = std::move(curve);
+    setSamples(_curve ? closed_loop_points(_curve->voltages, _curve->currents) : QVector<QPointF>());
+    _owner->_apply_scale();
+}
+
+void PlotCurve::clear_curve() { set_curve(std::nullopt); }
+
+void PlotCurve::set_curve_params(const QColor& color) { setPen(QPen(color, 4)); }
+
+// --- IvcViewer -----------------------------------------------------------------
+
+IvcViewer::IvcViewer(Viewer* owner, QWidget* parent, bool solid_axis_enabled, const QColor& grid_color,
+                     const QColor& back_color, const QColor& text_color, bool axis_sign_enabled)
+    : QwtPlot(parent), _owner(owner), _text_color(text_color), _grid_color(grid_color) {
+    // Every plot item is owned by this object, attached or not.
+    setAutoDelete(false);
+    _setup_grid(solid_axis_enabled);
+    setCanvasBackground(QBrush(back_color, Qt::SolidPattern));
+    canvas()->setCursor(Qt::ArrowCursor);
+    canvas()->installEventFilter(this);
+    _setup_axis_lines();
+    _setup_axes(axis_sign_enabled);
+    setAxisScale(QwtPlot::xBottom, -_min_borders.first, _min_borders.first);
+    setAxisScale(QwtPlot::yLeft, -_min_borders.second, _min_borders.second);
+}
+
+IvcViewer::~IvcViewer() = default;
+
+void IvcViewer::_setup_grid(bool solid_axis_enabled) {
+    _grid = std::make_unique<QwtPlotGrid>();
+    _grid->enableXMin(true);
+    _grid->enableYMin(true);
+    _grid->setMajorPen(solid_axis_enabled ? QPen(_grid_color, 0, Qt::SolidLine) : QPen(kDottedGrey, 0, Qt::DotLine));
+    _grid->setMinorPen(QPen(kDottedGrey, 0, Qt::DotLine));
+    _grid->attach(this);
+}
+
+void IvcViewer::_setup_axis_lines() {
+    const QPen pen(_grid_color, 2);
+    _horizontal_axis_line = make_line(pen, {-line_extent, 0.0}, {line_extent, 0.0});
+    _vertical_axis_line = make_line(pen, {0.0, -line_extent}, {0.0, line_extent});
+    _horizontal_axis_line->attach(this);
+    _vertical_axis_line->attach(this);
+    for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft}) {
+        setAxisMaxMajor(axis, 5);
+        setAxisMaxMinor(axis, 5);
+    }
+}
+
+void IvcViewer::_setup_axes(bool axis_sign_enabled) {
+    setAxisTitle(QwtPlot::xBottom,
+                 text_with_font("\n" + QCoreApplication::translate("t", "Напряжение (В)"), 20));
+    setAxisTitle(QwtPlot::yLeft, text_with_font(QCoreApplication::translate("t", "Ток (мА)") + "\n", 20));
+    const QFont tick_font("Consolas", 20);
+    setAxisFont(QwtPlot::xBottom, tick_font);
+    setAxisFont(QwtPlot::yLeft, tick_font);
+    if (!axis_sign_enabled) {
+        enableAxis(QwtPlot::xBottom, false);
+        enableAxis(QwtPlot::yLeft, false);
+    }
+}
+
+PlotCurve* IvcViewer::add_curve() {
+    _curves.push_back(std::make_unique<PlotCurve>(this));
+    PlotCurve* curve = _curves.back().get();
+    curve->attach(this);
+    return curve;
+}
+
+void IvcViewer::set_scale(double voltage, double current) {
+    _scale = {voltage, current};
+    _apply_scale();
+}
+
+void IvcViewer::_apply_scale() {
+    setAxisScale(QwtPlot::xBottom, -_scale.first, _scale.first);
+    setAxisScale(QwtPlot::yLeft, -_scale.second, _scale.second);
+    if (_lower_marker) _lower_marker->setValue(-_scale.first, -_scale.second);
+    // Recomputes the scale divisions at once, so minor steps and cursor
+    // crosses read the new scale before the next paint.
+    replot();
+}
+
+void IvcViewer::set_min_borders(double voltage, double current) {
+    _min_borders = {std::abs(voltage), std::abs(current)};
+    _apply_scale();
+    emit min_borders_changed();
+}
+
+void IvcViewer::clear_min_borders() { set_min_borders(min_border_voltage, min_border_current); }
+
+namespace {
+
+// Qwt files the middle minor tick of an odd count as a medium tick, yet the
+// grid draws it as a minor line: without it the step would come out doubled.
+QList<double> minor_grid_ticks(const QwtScaleDiv& division) {
+    return division.ticks(QwtScaleDiv::MinorTick) + division.ticks(QwtScaleDiv::MediumTick);
+}
+
+}  // namespace
+
+std::pair<double, double> IvcViewer::get_minor_axis_step() const {
+    return {minor_step_from_ticks(minor_grid_ticks(_grid->xScaleDiv())),
+            minor_step_from_ticks(minor_grid_ticks(_grid->yScaleDiv()))};
+}
+
+void IvcViewer::redraw_cursors() {
+    _cursors.paint_cursors();
+    replot();
+}
+
+QPointF IvcViewer::canvas_to_plot(const QPoint& position) const {
+    return {round_to_hundredths(canvasMap(QwtPlot::xBottom).invTransform(position.x())),
+            round_to_hundredths(canvasMap(QwtPlot::yLeft).invTransform(position.y()))};
+}
+
+// --- Centre and lower texts ----------------------------------------------------
+
+void IvcViewer::set_center_text(const QString& text) {
+    if (_center_text == text) return;
+    clear_center_text();
+    _detach_all();
+    QwtText label = text_with_font(text, 40);
+    label.setColor(_text_color);
+    _center_marker = make_text_marker(label, 0.0, 0.0);
+    _center_marker->attach(this);
+    _center_text = text;
+    replot();
+}
+
+void IvcViewer::clear_center_text() {
+    if (!_center_marker) return;
+    _center_marker.reset();
+    _center_text.reset();
+    _attach_all();
+    replot();
+}
+
+void IvcViewer::_detach_all() {
+    _horizontal_axis_line->detach();
+    _vertical_axis_line->detach();
+    _grid->detach();
+    _cursors.detach();
+    for (auto& curve : _curves) curve->detach();
+}
+
+void IvcViewer::_attach_all() {
+    _cursors.attach();
+    _vertical_axis_line->attach(this);
+    _horizontal_axis_line->attach(this);
+    _grid->attach(this);
+    for (auto& curve : _curves) curve->attach(this);
+}
+
+void IvcViewer::set_lower_text(const QString& text) {
+    if (_lower_text == text) return;
+    clear_lower_text();
+    QwtText label = text_with_font(text, 10);
+    label.setColor(_grid_color);
+    label.setRenderFlags(Qt::AlignLeft);
+    _lower_marker = make_text_marker(label, -_scale.first, -_scale.second);
+    _lower_marker->setSpacing(10);
+    _lower_marker->setLabelAlignment(Qt::AlignTop | Qt::AlignRight);
+    _lower_marker->attach(this);
+    _lower_text = text;
+    replot();
+}
+
+void IvcViewer::clear_lower_text() {
+    _lower_marker.reset();
+    _lower_text.reset();
+    replot();
+}
+
+// --- Mouse -------------------------------------------------------------------------
+
+bool IvcViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != canvas()) return QwtPlot::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        _on_press(mouse->pos(), mouse->button());
+        return true;
+    }
+    // The canvas does not track the mouse, so moves arrive only with a button held.
+    if (event->type() == QEvent::MouseMove) {
+        _on_move(static_cast<QMouseEvent*>(event)->pos());
+        return true;
+    }
+    return QwtPlot::eventFilter(watched, event);
+}
+
+void IvcViewer::_on_press(const QPoint& position, Qt::MouseButton button) {
+    const QPointF point = canvas_to_plot(position);
+    _cursors.set_current_cursor(point);
+    if (button == Qt::LeftButton) {
+        if (_adding_cursor)
+            _cursors.add_cursor(point);
+        else if (_removing_cursor)
+            _cursors.remove_current_cursor();
+    }
+    replot();
+}
+
+void IvcViewer::_on_move(const QPoint& position) {
+    _cursors.move_current_cursor(canvas_to_plot(position));
+    replot();
+}
+
+// --- Viewer ------------------------------------------------------------------------
+
+Viewer::Viewer(QWidget* parent, bool solid_axis_enabled, const QColor& grid_color, const QColor& back_color,
+               const QColor& text_color, bool axis_sign_enabled)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    _plot = new IvcViewer(this, this, solid_axis_enabled, grid_color, back_color, text_color, axis_sign_enabled);
+    layout->addWidget(_plot);
+}
+
+}  // namespace ivora

@@ -1,0 +1,239 @@
+// The IV-curve viewer on a shown widget: curves, scale, texts and cursors
+// placed, selected, dragged and removed with synthesized mouse events.
+#include "views/ivc_viewer.h"
+
+#include "views/plot_math.h"
+
+#include "model/measurement.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <qwt_plot_marker.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_map.h>
+#include <qwt_text.h>
+
+#include <cmath>
+
+namespace ivora {
+namespace {
+
+class IvcViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        viewer.resize(700, 500);
+        viewer.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    }
+
+    IvcViewer& plot() { return *viewer.plot(); }
+
+    QPoint pixel_of(double x, double y) {
+        return QPoint(static_cast<int>(std::lround(plot().canvasMap(QwtPlot::xBottom).transform(x))),
+                      static_cast<int>(std::lround(plot().canvasMap(QwtPlot::yLeft).transform(y))));
+    }
+
+    void press(double x, double y, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mousePress(plot().canvas(), button, {}, pixel_of(x, y));
+        QTest::mouseRelease(plot().canvas(), button, {}, pixel_of(x, y));
+    }
+
+    void drag(QPointF from, QPointF to) {
+        QWidget* canvas = plot().canvas();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, pixel_of(from.x(), from.y()));
+        const QPoint target = pixel_of(to.x(), to.y());
+        QMouseEvent move(QEvent::MouseMove, target, canvas->mapToGlobal(target), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, target);
+    }
+
+    std::vector<QwtPlotMarker*> markers() {
+        std::vector<QwtPlotMarker*> found;
+        for (QwtPlotItem* item : plot().itemList(QwtPlotItem::Rtti_PlotMarker))
+            found.push_back(static_cast<QwtPlotMarker*>(item));
+        return found;
+    }
+
+    Viewer viewer;
+};
+
+TEST_F(IvcViewerTest, StartsAtMinimumBordersThenFollowsOnlyTheScale) {
+    EXPECT_EQ(plot().axisInterval(QwtPlot::xBottom), QwtInterval(-1.0, 1.0));
+    EXPECT_EQ(plot().axisInterval(QwtPlot::yLeft), QwtInterval(-0.5, 0.5));
+
+    PlotCurve* reference = plot().add_curve();
+    PlotCurve* test = plot().add_curve();
+    EXPECT_EQ(plot().curves().size(), 2u);
+    // A measured record goes in directly; the axes take the stored scale, not the data.
+    test->set_curve(IVCurve({0.0, 0.02, 0.0}, {-5.0, 0.0, 5.0}));
+    ASSERT_EQ(test->dataSize(), 4u);
+    EXPECT_EQ(test->sample(3), test->sample(0));
+    EXPECT_DOUBLE_EQ(test->sample(1).y(), 20.0);
+    EXPECT_EQ(plot().axisInterval(QwtPlot::xBottom), QwtInterval(-1.5, 1.5));
+    EXPECT_EQ(plot().axisInterval(QwtPlot::yLeft), QwtInterval(-0.4, 0.4));
+    EXPECT_EQ(reference->dataSize(), 0u);
+
+    plot().set_scale(12.0, 30.0);
+    EXPECT_EQ(plot().axisInterval(QwtPlot::xBottom), QwtInterval(-12.0, 12.0));
+    test->clear_curve();
+    EXPECT_EQ(test->dataSize(), 0u);
+    EXPECT_FALSE(test->get_curve());
+    EXPECT_EQ(plot().axisInterval(QwtPlot::yLeft), QwtInterval(-30.0, 30.0));
+}
+
+TEST_F(IvcViewerTest, MinimumBordersAreStoredAbsoluteAndSignalled) {
+    QSignalSpy changed(&plot(), &IvcViewer::min_borders_changed);
+    plot().set_scale(2.0, 1.0);
+    plot().set_min_borders(-3.0, 0.25);
+    EXPECT_EQ(plot().get_min_borders(), std::make_pair(3.0, 0.25));
+    EXPECT_EQ(plot().axisInterval(QwtPlot::xBottom), QwtInterval(-2.0, 2.0));
+    plot().clear_min_borders();
+    EXPECT_EQ(plot().get_min_borders(), std::make_pair(1.0, 0.5));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(IvcViewerTest, MinorStepsFollowTheScale) {
+    struct Case {
+        double voltage, current;
+        std::pair<double, double> steps;
+    };
+    const Case cases[] = {
+        {1.5, 0.4, {0.2, 0.05}},  // 0.05 mA lines around a medium line at 0.1
+        {12.0, 30.0, {1.0, 5.0}},
+        {0.01, 1.0, {0.0, 0.1}},  // spacing 0.002 V comes out as 0
+    };
+    for (const Case& c : cases) {
+        plot().set_scale(c.voltage, c.current);
+        const auto steps = plot().get_minor_axis_step();
+        EXPECT_DOUBLE_EQ(steps.first, c.steps.first) << c.voltage;
+        EXPECT_DOUBLE_EQ(steps.second, c.steps.second) << c.current;
+    }
+}
+
+TEST_F(IvcViewerTest, CentreTextHidesThePlotUntilCleared) {
+    PlotCurve* curve = plot().add_curve();
+    plot().set_state_adding_cursor(true);
+    press(0.5, 0.1);
+    const std::size_t items_shown = plot().itemList().size();
+
+    plot().set_center_text("НЕТ ПОДКЛЮЧЕНИЯ");
+    ASSERT_EQ(plot().itemList().size(), 1u);
+    QwtPlotItem* marker = plot().itemList().front();
+    plot().set_center_text("НЕТ ПОДКЛЮЧЕНИЯ");
+    EXPECT_EQ(plot().itemList().size(), 1u);
+    EXPECT_EQ(plot().itemList().front(), marker);
+    plot().set_center_text("Другой текст");
+    ASSERT_EQ(markers().size(), 1u);
+    EXPECT_EQ(markers().front()->label().text(), "Другой текст");
+    EXPECT_EQ(markers().front()->value(), QPointF(0.0, 0.0));
+
+    // Data set while hidden shows up when the plot comes back.
+    curve->set_curve(Curve({0.0, 1.0}, {0.0, 0.001}));
+    EXPECT_EQ(curve->plot(), nullptr);
+    plot().clear_center_text();
+    EXPECT_FALSE(plot().center_text());
+    EXPECT_EQ(plot().itemList().size(), items_shown);
+    EXPECT_EQ(curve->plot(), &plot());
+    EXPECT_EQ(curve->dataSize(), 3u);
+}
+
+TEST_F(IvcViewerTest, LowerTextSitsInTheLowerLeftCorner) {
+    plot().set_lower_text("caption");
+    plot().set_lower_text("caption");
+    ASSERT_EQ(markers().size(), 1u);
+    EXPECT_EQ(markers().front()->value(), QPointF(-1.5, -0.4));
+    plot().set_scale(5.0, 2.0);
+    EXPECT_EQ(markers().front()->value(), QPointF(-5.0, -2.0));
+    // The centre text hides the rest but not the caption.
+    plot().set_center_text("status");
+    EXPECT_EQ(markers().size(), 2u);
+    plot().clear_center_text();
+    plot().clear_lower_text();
+    EXPECT_TRUE(markers().empty());
+}
+
+TEST_F(IvcViewerTest, AddingModeAddsCursorsEvenOnTopOfOthers) {
+    press(0.5, 0.1);  // no mode: nothing happens
+    EXPECT_TRUE(plot().cursors().cursors().empty());
+    EXPECT_FALSE(plot().cursors().current_index());
+
+    plot().set_state_adding_cursor(true);
+    press(0.5, 0.1);
+    const auto& cursors = plot().cursors().cursors();
+    ASSERT_EQ(cursors.size(), 1u);
+    EXPECT_EQ(plot().cursors().current_index(), 0u);
+    EXPECT_EQ(cursors[0]->color(), IvcCursors::current_color);
+    const QPointF expected = plot().canvas_to_plot(pixel_of(0.5, 0.1));
+    EXPECT_EQ(cursors[0]->label_text().toStdString(), cursor_label(expected.x(), expected.y()));
+    EXPECT_EQ(std::round(cursors[0]->x() * 100) / 100, cursors[0]->x());
+
+    press(0.5, 0.1);
+    ASSERT_EQ(cursors.size(), 2u);
+    EXPECT_EQ(plot().cursors().current_index(), 1u);
+    EXPECT_EQ(cursors[0]->color(), IvcCursors::last_color);
+    EXPECT_EQ(cursors[1]->color(), IvcCursors::current_color);
+
+    press(-0.5, -0.1, Qt::RightButton);
+    EXPECT_EQ(cursors.size(), 2u);
+}
+
+TEST_F(IvcViewerTest, PressSelectsNearCursorAndDragMovesIt) {
+    plot().set_state_adding_cursor(true);
+    press(-0.5, -0.2);
+    press(0.5, 0.2);
+    plot().set_state_adding_cursor(false);
+
+    press(-0.5, -0.2);
+    EXPECT_EQ(plot().cursors().current_index(), 0u);
+    press(1.0, -0.3);  // far from both: the current cursor stays
+    EXPECT_EQ(plot().cursors().current_index(), 0u);
+
+    drag({0.5, 0.2}, {1.0, 0.3});
+    const auto& cursors = plot().cursors().cursors();
+    EXPECT_EQ(plot().cursors().current_index(), 1u);
+    EXPECT_EQ(QPointF(cursors[1]->x(), cursors[1]->y()), plot().canvas_to_plot(pixel_of(1.0, 0.3)));
+    EXPECT_EQ(cursors[0]->color(), IvcCursors::last_color);
+}
+
+TEST_F(IvcViewerTest, RemovingModeDropsTheCurrentCursor) {
+    plot().set_state_adding_cursor(true);
+    press(-0.5, -0.2);
+    press(0.5, 0.2);
+    plot().set_state_adding_cursor(false);
+    plot().set_state_removing_cursor(true);
+    press(-0.5, -0.2);
+    ASSERT_EQ(plot().cursors().cursors().size(), 1u);
+    EXPECT_FALSE(plot().cursors().current_index());
+    // With no current cursor a drag moves nothing and a press removes nothing.
+    drag({1.0, 0.0}, {1.2, 0.1});
+    press(1.2, 0.1);
+    ASSERT_EQ(plot().cursors().cursors().size(), 1u);
+    EXPECT_NEAR(plot().cursors().cursors()[0]->x(), 0.5, 0.01);
+}
+
+TEST_F(IvcViewerTest, CrossKeepsItsPixelSizeAcrossScales) {
+    plot().set_state_adding_cursor(true);
+    press(0.5, 0.1);
+    for (double voltage : {1.5, 12.0}) {
+        plot().set_scale(voltage, voltage);
+        plot().redraw_cursors();
+        const QwtScaleMap x_map = plot().canvasMap(QwtPlot::xBottom);
+        int arms = 0;
+        for (QwtPlotItem* item : plot().itemList(QwtPlotItem::Rtti_PlotCurve)) {
+            auto* curve = static_cast<QwtPlotCurve*>(item);
+            if (curve->pen().style() != Qt::SolidLine || curve->pen().color() != Qt::white) continue;
+            if (curve->sample(0).y() != curve->sample(1).y()) continue;  // the vertical arm
+            EXPECT_NEAR(x_map.transform(curve->sample(1).x()) - x_map.transform(curve->sample(0).x()),
+                        2 * IvcCursor::CROSS_SIZE, 1e-6);
+            ++arms;
+        }
+        EXPECT_EQ(arms, 1) << voltage;
+    }
+}
+
+}  // namespace
+}  // namespace ivora
