@@ -15,8 +15,10 @@ namespace ivora {
 
 std::optional<std::string> validate_json(const Json& document, const Json& schema) {
     // valijson's adapter works on the plain nlohmann type; key order does not matter here.
-    const nlohmann::json plain_schema = nlohmann::json::parse(schema.dump());
-    const nlohmann::json plain_document = nlohmann::json::parse(document.dump());
+    // Converted node by node rather than through text, which would turn NaN and
+    // the infinities into null and make documents with them fail their schema.
+    const nlohmann::json plain_schema(schema);
+    const nlohmann::json plain_document(document);
 
     valijson::Schema compiled;
     valijson::SchemaParser parser;

@@ -8,6 +8,8 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <tuple>
 
 namespace ivora {
@@ -21,6 +23,15 @@ constexpr qint64 max_image_pixels = qint64(1) << 27;
 template <typename T>
 Json optional_json(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
+}
+
+// Pin positions that hold whole values are written without a fraction, so a
+// new board's pin reads "x": 0 as technicians know the document.
+Json position_json(double value) {
+    constexpr double exact_integer_limit = 9007199254740992.0;  // 2^53
+    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < exact_integer_limit)
+        return static_cast<std::int64_t>(value);
+    return value;
 }
 
 Json point_to_json(const Point& point) { return Json::array({point.first, point.second}); }
@@ -105,7 +116,7 @@ void Pin::set_reference_measurement(Measurement measurement) {
 }
 
 Json Pin::to_json() const {
-    Json json = {{"comment", optional_json(comment)}, {"x", x}, {"y", y}, {"iv_curves", records_to_json(measurements)}};
+    Json json = {{"comment", optional_json(comment)}, {"x", position_json(x)}, {"y", position_json(y)}, {"iv_curves", records_to_json(measurements)}};
     return remove_unused(json);
 }
 

@@ -1,0 +1,305 @@
+// Board files: the exact document text, archives and their members, images,
+// legacy files on load, validation messages, and hostile or failing files.
+#include "core/errors.h"
+#include "fixtures.h"
+#include "model/ufiv.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace ivora;
+
+namespace {
+
+const char* const small_document = R"({
+ "elements": [
+  {
+   "pins": [
+    {
+     "x": 0,
+     "y": 0,
+     "iv_curves": []
+    }
+   ]
+  }
+ ],
+ "version": "1.1.1"
+})";
+
+struct Member {
+    std::string name;
+    QByteArray data;
+    bool stored;
+};
+
+std::vector<Member> read_members(const std::string& path) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive) throw std::runtime_error("not a zip: " + path);
+    std::vector<Member> members;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, i, 0, &stat);
+        QByteArray data(static_cast<int>(stat.size), '\0');
+        zip_file_t* file = zip_fopen_index(archive, i, 0);
+        zip_fread(file, data.data(), stat.size);
+        zip_fclose(file);
+        members.push_back({stat.name, data, stat.comp_method == ZIP_CM_STORE});
+    }
+    zip_discard(archive);
+    return members;
+}
+
+// An archive with the given members, deflated, names taken as they are.
+void write_zip(const QString& path, const std::vector<std::pair<std::string, QByteArray>>& members) {
+    int error = 0;
+    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, data] : members) {
+        zip_source_t* source = zip_source_buffer(archive, data.constData(), data.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_RAW), 0) << name;
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage test_picture() {
+    QImage picture(8, 6, QImage::Format_RGB32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(x * 30, y * 40, 128));
+    return picture;
+}
+
+QByteArray encoded(const QImage& picture, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+Board new_board() { return Board({Element({Pin(0, 0)})}); }
+
+Board measured_board() {
+    const MeasurementSettings settings(100000, 4750.0, 5.0, 100, 0.001);
+    Measurement reference(settings, IVCurve({0.001, 0.0, -0.001}, {1.0, 0.0, -1.0}), std::string("эталон"),
+                          std::nullopt, true);
+    Measurement test(settings, IVCurve({1e-05, 2e-05}, {0.5, 0.25}), std::nullopt, false, false);
+    return Board({Element({Pin(12.5, 30, {test, reference}, std::string("вход, контакт 1")), Pin(1, 2)},
+                          std::string("U1"), std::string("DIP-8"), Point{3, 4}, std::vector<Point>{{0, 0}, {5, 5}}),
+                  Element()});
+}
+
+class UfivFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string path(const QString& name) const { return dir.filePath(name).toStdString(); }
+};
+
+}  // namespace
+
+TEST_F(UfivFiles, NewBoardSavesAsTheSmallDocument) {
+    const std::string written = save_board_to_ufiv(path("board"), new_board());
+    EXPECT_EQ(written, path("board.uzf"));
+    const std::vector<Member> members = read_members(written);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].name, "board.json");
+    EXPECT_TRUE(members[0].stored);
+    EXPECT_EQ(members[0].data.toStdString(), small_document);
+
+    EXPECT_EQ(save_board_to_ufiv(path("board.UZF"), new_board()), path("board.UZF.uzf"));
+    EXPECT_EQ(read_members(path("board.UZF.uzf"))[0].name, "board.UZF.json");
+}
+
+TEST_F(UfivFiles, ArchiveRoundTripKeepsBoardAndPicture) {
+    Board board = measured_board();
+    board.image = test_picture();
+    save_board_to_ufiv(path("round.uzf"), board);
+
+    const std::vector<Member> members = read_members(path("round.uzf"));
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[1].name, "round.png");
+    EXPECT_TRUE(members[0].stored && members[1].stored);
+    EXPECT_TRUE(members[0].data.contains(R"("comment": "\u0432\u0445\u043e\u0434)"));
+    EXPECT_TRUE(members[1].data.startsWith("\x89PNG"));
+
+    const Board loaded = load_board_from_ufiv(path("round.uzf"));
+    EXPECT_EQ(loaded.elements, board.elements);
+    ASSERT_TRUE(loaded.image);
+    EXPECT_EQ(loaded.image->convertToFormat(QImage::Format_RGB32), test_picture());
+
+    // Saving the loaded board over its own archive keeps the same picture bytes.
+    save_board_to_ufiv(path("round.uzf"), loaded);
+    EXPECT_EQ(read_members(path("round.uzf"))[1].data, members[1].data);
+}
+
+TEST_F(UfivFiles, JpegPictureKeepsItsBytes) {
+    const QByteArray jpeg = encoded(test_picture(), "JPG");
+    write_file(dir.filePath("photo.jpg"), jpeg);
+    Board board = new_board();
+    add_image_to_ufiv(path("photo.jpg"), board);
+    save_board_to_ufiv(path("photo_board"), board);
+
+    const std::vector<Member> members = read_members(path("photo_board.uzf"));
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[1].name, "photo_board.png");
+    EXPECT_EQ(members[1].data, jpeg);
+    EXPECT_EQ(load_board_from_ufiv(path("photo_board.uzf")).image, QImage::fromData(jpeg));
+
+    EXPECT_THROW(add_image_to_ufiv(path("missing.png"), board), OsError);
+    write_file(dir.filePath("broken.png"), "not a picture");
+    EXPECT_THROW(add_image_to_ufiv(path("broken.png"), board), ValueError);
+    EXPECT_EQ(board.image_file_bytes(), jpeg);  // the previous picture stays
+}
+
+TEST_F(UfivFiles, NonFiniteValuesSurviveValidatedRoundTrip) {
+    const double inf = std::numeric_limits<double>::infinity();
+    Board board({Element({Pin(0, 0, {Measurement(MeasurementSettings(100, 475, 5, 10),
+                                                 IVCurve({std::nan(""), inf}, {-inf, 1.0}), std::nullopt,
+                                                 std::nullopt, true)})})});
+    save_board_to_ufiv(path("nan"), board);
+    EXPECT_TRUE(read_members(path("nan.uzf"))[0].data.contains("[\n        NaN,\n        Infinity\n"));
+    const Board loaded = load_board_from_ufiv(path("nan.uzf"));
+    EXPECT_EQ(dump_json(loaded.to_json()), dump_json(board.to_json()));
+}
+
+TEST_F(UfivFiles, PlainDocumentTakesThePictureBesideIt) {
+    write_file(dir.filePath("x.json"), small_document);
+    write_file(dir.filePath("X.PNG"), encoded(test_picture(), "PNG"));
+    EXPECT_EQ(detect_format(path("x.json")), Formats::UFIV);
+    EXPECT_FALSE(load_board_from_ufiv(path("x.json")).image);
+
+    write_file(dir.filePath("x.bmp"), encoded(test_picture(), "BMP"));
+    const Board board = load_board_from_ufiv(path("x.json"));
+    ASSERT_TRUE(board.image);
+    EXPECT_EQ(board.image->convertToFormat(QImage::Format_RGB32), test_picture());
+    EXPECT_EQ(board.elements, new_board().elements);
+}
+
+TEST_F(UfivFiles, LegacyFilesConvertOnLoad) {
+    QFile::copy(QString::fromStdString(fixture_path("vanta_normal.json")), dir.filePath("elements.json"));
+    write_file(dir.filePath("image.png"), encoded(test_picture(), "PNG"));
+    EXPECT_EQ(detect_format(path("elements.json")), Formats::NORMAL_VANTA);
+    const Board board = load_board_from_ufiv(path("elements.json"));
+    EXPECT_TRUE(board.image);
+    ASSERT_EQ(board.elements.size(), 2u);
+    const Pin& pin = board.elements[0].pins[1];
+    ASSERT_TRUE(pin.get_reference_measurement());
+    EXPECT_EQ(pin.get_reference_measurement()->settings, MeasurementSettings(100000, 475.0, 12, 1000, 0.5));
+    EXPECT_EQ(board.to_json()["version"], "1.1.1");
+    EXPECT_EQ(board.elements[0].pins[0].measurements.size(), 2u);
+
+    // Without conversion the legacy document is no board.
+    EXPECT_THROW(load_board_from_ufiv(path("elements.json"), true, false), ValidationError);
+
+    EXPECT_EQ(detect_format(fixture_path("vanta_alternative.json")), Formats::NEW_VANTA);
+    EXPECT_EQ(load_board_from_ufiv(fixture_path("vanta_alternative.json")).elements[0].pins.size(), 1u);
+
+    write_file(dir.filePath("other.json"), R"({"elements": [{"pins": "none"}]})");
+    try {
+        detect_format(path("other.json"));
+        FAIL();
+    } catch (const ValidationError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("The input file has invalid format: ", 0), 0u) << error.what();
+    }
+}
+
+TEST_F(UfivFiles, ValidationMessagesAreCut) {
+    Json document = new_board().to_json();
+    document["elements"] = Json::array();
+    for (int i = 0; i < 40; ++i) document["elements"].push_back(Json{{"pins", "not pins"}});
+    const auto [valid, error] = _validate_json_with_schema(document, read_json_file(path_to_ufiv_schema()));
+    EXPECT_FALSE(valid);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(std::string(error->what()).size(), std::string("The input file has invalid format: ").size() + 256);
+    EXPECT_TRUE(_validate_json_with_schema(new_board().to_json(), read_json_file(path_to_ufiv_schema())).first);
+}
+
+TEST_F(UfivFiles, UnsafeArchiveMembersAreRefused) {
+    const char* const names[] = {"../evil.json", "/tmp/evil.json", "..\\evil.json", "sub/../../evil.json",
+                                 "C:\\evil.json", "sub\\..\\..\\evil.json"};
+    for (const char* name : names) {
+        const QString archive = dir.filePath("unsafe.uzf");
+        write_zip(archive, {{"ok.json", small_document}, {name, "{}"}});
+        QTemporaryDir target(dir.filePath("extract-XXXXXX"));
+        try {
+            FileArchivedUFIVFormat::convert_to_ufiv(archive.toStdString(), target.path().toStdString(),
+                                                    max_extracted_size);
+            ADD_FAILURE() << name;
+        } catch (const ValueError& error) {
+            EXPECT_NE(std::string(error.what()).find("Refusing archive member"), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath("evil.json"))) << name;
+        EXPECT_THROW(load_board_from_ufiv(archive.toStdString()), ValueError) << name;
+    }
+    EXPECT_FALSE(QFile::exists("/tmp/evil.json"));
+}
+
+TEST_F(UfivFiles, ExtractionIsBoundedByWrittenBytes) {
+    const QString archive = dir.filePath("bomb.uzf");
+    write_zip(archive, {{"a.json", QByteArray(600000, ' ')}, {"b.png", QByteArray(600000, '\0')}});
+    QTemporaryDir target(dir.filePath("extract-XXXXXX"));
+    EXPECT_THROW(FileArchivedUFIVFormat::convert_to_ufiv(archive.toStdString(), target.path().toStdString(), 1000000),
+                 ValueError);
+    EXPECT_LE(read_file(target.filePath("b.png")).size(), 1000000 - 600000 + (1 << 16));
+    EXPECT_EQ(FileArchivedUFIVFormat::convert_to_ufiv(archive.toStdString(), dir.filePath("all").toStdString(),
+                                                      2000000),
+              dir.filePath("all/a.json").toStdString());
+}
+
+TEST_F(UfivFiles, HostileFilesFailCleanly) {
+    const std::pair<QString, QByteArray> files[] = {
+        {"random.json", QByteArray("\x8f\x01\xff{[\"", 7)},
+        {"deep.json", QByteArray(100000, '[')},
+        {"truncated.uzf", QByteArray("PK\x03\x04\x14\x00\x00\x00", 8)},
+        {"empty.uzf", QByteArray()},
+        {"wrong.json", R"({"version": "1.1.1", "elements": [{"pins": [{"x": "1", "y": 2, "iv_curves": []}]}]})"},
+    };
+    for (const auto& [name, bytes] : files) {
+        write_file(dir.filePath(name), bytes);
+        EXPECT_THROW(load_board_from_ufiv(path(name)), Error) << name.toStdString();
+    }
+    EXPECT_THROW(load_board_from_ufiv(path("wrong.json"), false), ValueError);
+    EXPECT_THROW(load_board_from_ufiv(path("absent.json")), OsError);
+
+    // A plain document in a folder named like an archive is taken for an archive.
+    QDir(dir.path()).mkdir("old.uzf.d");
+    write_file(dir.filePath("old.uzf.d/board.json"), small_document);
+    EXPECT_THROW(load_board_from_ufiv(path("old.uzf.d/board.json")), ValueError);
+
+    write_zip(dir.filePath("nodoc.uzf"), {{"picture.png", encoded(test_picture(), "PNG")}});
+    EXPECT_THROW(load_board_from_ufiv(path("nodoc.uzf")), OsError);
+}
+
+TEST_F(UfivFiles, FailedSaveKeepsThePreviousFile) {
+    const std::string target = save_board_to_ufiv(path("keep"), measured_board());
+    const QByteArray before = read_file(QString::fromStdString(target));
+
+    Board broken = new_board();
+    broken.image = QImage();  // cannot be encoded
+    EXPECT_THROW(save_board_to_ufiv(target, broken), ValueError);
+    EXPECT_EQ(read_file(QString::fromStdString(target)), before);
+
+    QDir(dir.path()).mkdir("taken.uzf");
+    EXPECT_THROW(save_board_to_ufiv(path("taken.uzf"), new_board()), OsError);
+    EXPECT_THROW(save_board_to_ufiv(path("missing/dir/board"), new_board()), OsError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.uzf"});
+}
