@@ -1,0 +1,112 @@
+// The measurement plan: pin series, navigation, appended pins, references
+// taken from the measurer, and restoring the board.
+#include "core/errors.h"
+#include "measurement/measurement_plan.h"
+#include "measurers/iv_measurer_virtual.h"
+
+#include <gtest/gtest.h>
+
+using namespace ivora;
+
+namespace {
+
+Measurement make_measurement(double value, std::optional<bool> reference = std::nullopt) {
+    return Measurement(MeasurementSettings(10000, 475.0, 5.0, 100), IVCurve({value, value}, {1, 2}), std::nullopt,
+                       std::nullopt, reference);
+}
+
+// E1 (p0, p1) and E2 (p2), told apart by their x.
+Board three_pin_board() { return Board({Element({Pin(0, 0), Pin(1, 0)}), Element({Pin(2, 0)})}); }
+
+class Plan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        measurer.seed(1);
+        measurer.set_settings(MeasurementSettings(100000, 4750.0, 3.3, 1000));
+    }
+    IVMeasurerVirtual measurer;
+    MeasurementPlan plan{three_pin_board(), &measurer};
+};
+
+}  // namespace
+
+TEST_F(Plan, SeriesFollowsElementOrderAndWraps) {
+    std::vector<double> xs;
+    for (const auto& [number, pin] : plan.all_pins_iterator()) {
+        EXPECT_EQ(number, static_cast<int>(xs.size()));
+        xs.push_back(pin->x);
+    }
+    EXPECT_EQ(xs, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(plan.get_current_index(), 0);
+    plan.go_prev_pin();
+    EXPECT_EQ(plan.get_current_index(), 2);
+    EXPECT_EQ(plan.get_current_pin().x, 2);
+    plan.go_next_pin();
+    EXPECT_EQ(plan.get_current_index(), 0);
+}
+
+TEST_F(Plan, GoPinOutsideTheSeriesFails) {
+    plan.go_pin(1);
+    for (int number : {3, -1}) {
+        try {
+            plan.go_pin(number);
+            ADD_FAILURE() << number;
+        } catch (const ValueError& error) {
+            EXPECT_EQ(std::string(error.what()), "Pin " + std::to_string(number) + " does not exists");
+        }
+        EXPECT_EQ(plan.get_current_index(), 1);
+    }
+}
+
+TEST_F(Plan, AppendPinGoesToTheLastElementAndBecomesCurrent) {
+    plan.append_pin(Pin(3, 0));
+    EXPECT_EQ(plan.get_current_index(), 3);
+    EXPECT_EQ(plan.elements[1].pins.size(), 2u);
+    EXPECT_EQ(plan.get_current_pin().x, 3);
+
+    MeasurementPlan empty(Board(), &measurer);
+    EXPECT_THROW(empty.get_current_pin(), ValueError);
+    empty.go_next_pin();  // nothing to move through
+    empty.append_pin(Pin(5, 5));
+    ASSERT_EQ(empty.elements.size(), 1u);
+    EXPECT_EQ(empty.elements[0], Element({Pin(5, 5)}));
+    EXPECT_EQ(empty.get_current_index(), 0);
+}
+
+TEST_F(Plan, SavedReferenceIsTheMeasurersLastCurve) {
+    EXPECT_THROW(plan.save_last_measurement_as_reference(), ValueError);  // "Cache is empty"
+    EXPECT_TRUE(plan.get_current_pin().measurements.empty());
+
+    plan.get_current_pin().measurements = {make_measurement(1), make_measurement(2, true), make_measurement(3)};
+    measurer.measure_iv_curve();
+    plan.save_last_measurement_as_reference();
+    const IVCurve first = measurer.get_last_cached_iv_curve();
+    measurer.measure_iv_curve();
+    plan.save_last_measurement_as_reference();
+    const IVCurve second = measurer.get_last_cached_iv_curve();
+    ASSERT_NE(first, second);
+
+    // Settings are copied: later changes of the measurer do not reach the stored reference.
+    measurer.set_settings(MeasurementSettings(100000, 475.0, 5.0, 100));
+    const std::vector<Measurement>& stored = plan.get_current_pin().measurements;
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0], make_measurement(1));
+    EXPECT_EQ(stored[1], make_measurement(3));
+    EXPECT_EQ(stored[2], Measurement(MeasurementSettings(100000, 4750.0, 3.3, 1000), second, std::nullopt,
+                                     std::nullopt, true));
+}
+
+TEST_F(Plan, RestoreGivesTheBoardAtConstructionAgain) {
+    plan.get_current_pin().comment = "проверить";
+    EXPECT_EQ(plan.to_json()["elements"][0]["pins"][0]["comment"], "проверить");  // edits reach the saved board
+
+    plan.append_pin(Pin(9, 9));
+    measurer.measure_iv_curve();
+    plan.save_last_measurement_as_reference();
+    for (int round = 0; round < 2; ++round) {
+        plan.restore_original_board();
+        EXPECT_EQ(plan.elements, three_pin_board().elements);
+        EXPECT_EQ(plan.all_pins_iterator().size(), 3u);
+        EXPECT_EQ(plan.get_current_index(), 0);
+    }
+}
