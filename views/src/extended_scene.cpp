@@ -45,6 +45,7 @@ void without_anchor(QGraphicsView& view, Change change) {
 
 ExtendedScene::ExtendedScene(const std::optional<QPixmap>& background, double zoom_speed, QWidget* parent)
     : QGraphicsView(parent), _zoom_speed(zoom_speed), _scene(new QGraphicsScene(this)) {
+    qRegisterMetaType<AbstractComponent*>();
     if (background) set_background(*background);
     setScene(_scene);
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);

@@ -81,9 +81,10 @@ public:
     bool has_background() const { return _background != nullptr; }
 
 signals:
-    void on_component_left_click(AbstractComponent* component);
-    void on_component_right_click(AbstractComponent* component);
-    void on_component_moved(AbstractComponent* component);
+    // Qualified type names, so that the signal arguments match the registered meta type.
+    void on_component_left_click(ivora::AbstractComponent* component);
+    void on_component_right_click(ivora::AbstractComponent* component);
+    void on_component_moved(ivora::AbstractComponent* component);
     void on_right_click(QPointF scene_position);
     void on_middle_click();
 
@@ -112,3 +113,6 @@ private:
 };
 
 }  // namespace ivora
+
+// Lets component pointers travel in QVariant, as signal spies and queued connections need.
+Q_DECLARE_METATYPE(ivora::AbstractComponent*)
