@@ -1,0 +1,65 @@
+// Loading of the comparison library and the two calls of IVCComparator.
+#include "measurement/ivc_comparator.h"
+
+#include "core/errors.h"
+#include "core/resources.h"
+
+#include <QLibrary>
+#include <QString>
+#include <QSysInfo>
+
+#include <limits>
+
+namespace ivora {
+
+namespace {
+
+template <typename Function>
+Function resolve(QLibrary& file, const char* name) {
+    auto function = reinterpret_cast<Function>(file.resolve(name));
+    if (!function) throw OsError(file.errorString().toStdString());
+    return function;
+}
+
+}  // namespace
+
+std::string tensa_library_relative_path(const std::string& os_name, int pointer_size) {
+    if (os_name == "winnt" || os_name == "windows") {
+        return pointer_size == 4 ? "tensa-win32/tensa.dll" : "tensa-win64/tensa.dll";
+    }
+    if (os_name == "linux") return "tensa-debian/libtensa.so";
+    throw NotImplementedError("Unsupported platform " + os_name);
+}
+
+IVCComparator::IVCComparator()
+    : IVCComparator(resource_path("measurement/" +
+                                  tensa_library_relative_path(QSysInfo::kernelType().toLower().toStdString(),
+                                                              static_cast<int>(sizeof(void*))))) {}
+
+IVCComparator::IVCComparator(const std::string& library_path)
+    : _library(std::make_unique<QLibrary>(QString::fromStdString(library_path))) {
+    // The library keeps process-wide state (the noise amplitudes), so it is
+    // never unloaded while the program runs.
+    _library->setLoadHints(QLibrary::PreventUnloadHint);
+    if (!_library->load()) throw OsError(_library->errorString().toStdString());
+    _set_min_vc = resolve<SetMinVCCall>(*_library, "SetMinVC");
+    _compare_ivc = resolve<CompareIVCCall>(*_library, "CompareIVC");
+}
+
+IVCComparator::~IVCComparator() = default;
+
+void IVCComparator::set_min_ivc(double min_var_v, double min_var_c) { _set_min_vc(min_var_v, min_var_c); }
+
+double IVCComparator::compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc) {
+    // The fields are public, so a record may have been left with unequal
+    // sequences; the library must never read past the shorter one.
+    if (first_ivc.voltages.size() != first_ivc.currents.size() ||
+        second_ivc.voltages.size() != second_ivc.currents.size()) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    // A vector already is an array of doubles, and the library only reads it.
+    return _compare_ivc(first_ivc.voltages.data(), first_ivc.currents.data(), first_ivc.voltages.size(),
+                        second_ivc.voltages.data(), second_ivc.currents.data(), second_ivc.voltages.size());
+}
+
+}  // namespace ivora

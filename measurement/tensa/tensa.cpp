@@ -1,0 +1,257 @@
+// Our comparison library: the difference score of two IV curves, exported as
+// the two C calls SetMinVC and CompareIVC.
+//
+// How the score is made, and why:
+//
+// 1. Noise units. Every sample is divided by the noise amplitudes last given to
+//    SetMinVC (volts and amperes apart), so that one unit on either axis is
+//    "as much as the noise can move a point". Volts and amperes never mix, and
+//    a curve that is flat against the noise (an open circuit's current, a
+//    short's voltage) stays small instead of being blown up to full size.
+//
+// 2. One loop, any start, any count. A curve is one period of the probe sine,
+//    n samples evenly spaced in time. Where sampling started is found from the
+//    first harmonic of the loop z = u + j·w: a delay of the sampling turns the
+//    coefficient c(+1) one way and c(-1) the other, so the delay that best lines
+//    the two loops up (in the least-squares sense, on that harmonic) has the
+//    closed form arg(c_a(+1)·conj c_b(+1) + conj c_a(-1)·c_b(-1)). Each curve
+//    is then resampled, half of the delay each so that swapping the curves only
+//    swaps signs, on max(n_a, n_b) common instants by periodic Catmull-Rom
+//    interpolation. This costs O(n) and keeps the direction in which the loop
+//    is run: a capacitor's loop and an inductor's, run the other way round, do
+//    not line up, unlike under a nearest-neighbour measure.
+//
+// 3. Averaging along the loop. Real differences between loads are smooth along
+//    the loop (the probe is a sine and the loads are low-order), while noise
+//    changes from sample to sample. The signed point-by-point differences are
+//    therefore averaged over a short arc of the loop (a twentieth of a period)
+//    before their size is taken, which shrinks the noise and keeps the faults.
+//
+// 4. Two readings of the averaged differences, combined like two independent
+//    alarms, score = 1 - (1 - noise_score)(1 - size_score):
+//    - noise_score follows E, the largest averaged difference in noise units:
+//      0 while E stays within a dead zone of half the noise amplitude, 0.5 at
+//      one noise amplitude and rising steadily towards 1 beyond it; this is what
+//      tells a real difference from two noisy copies of one part.
+//    - size_score follows the part of the differences beyond the noise
+//      amplitude, measured against one scale common to both curves (the larger
+//      of their extents, floored by the noise amplitude so that noise is never
+//      blown up; never each curve's own size, which would hide a resistor's
+//      drift): its root mean square over the loop, reaching 1 when it is 0.4 of
+//      the curves' size, as for an open circuit against a short.
+//    Identical curves give exactly 0; the score lies in [0, 1]; it grows with the
+//    difference and reaches 1 for curves that have nothing in common.
+//
+// Input that cannot be compared (a null array, fewer than two points, a NaN or
+// an infinite sample) gives NaN.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#if defined(_WIN32)
+#define TENSA_EXPORT extern "C" __declspec(dllexport)
+#else
+#define TENSA_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// Share of the period over which point differences are averaged.
+constexpr double averaging_arc = 0.05;
+// Averaged differences up to this many noise amplitudes count as none.
+constexpr double dead_zone = 0.5;
+// Largest averaged difference, in noise amplitudes, that scores one half.
+constexpr double half_score_difference = 1.0;
+// Root mean square of the excess over the noise, as a share of the curves'
+// common size, that alone scores 1.
+constexpr double saturating_share = 0.4;
+
+// Until the first SetMinVC: the amplitudes the program starts with.
+double noise_voltage = 0.6;
+double noise_current = 0.002;
+
+struct Complex {
+    double re = 0.0;
+    double im = 0.0;
+};
+
+Complex times(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+Complex conjugate(Complex a) { return {a.re, -a.im}; }
+
+// A curve as the algorithm sees it: n samples over one period, in noise units.
+struct Loop {
+    const double* voltages;
+    const double* currents;
+    std::size_t count;
+
+    double u(std::size_t k) const { return voltages[k] / noise_voltage; }
+    double w(std::size_t k) const { return currents[k] / noise_current; }
+};
+
+struct Harmonics {
+    Complex forward;   // coefficient of exp(+j·phase)
+    Complex backward;  // coefficient of exp(-j·phase)
+};
+
+Harmonics first_harmonics(const Loop& loop) {
+    const double step = 2.0 * pi / static_cast<double>(loop.count);
+    const Complex turn{std::cos(step), -std::sin(step)};
+    Complex rotor{1.0, 0.0};
+    Harmonics sums;
+    for (std::size_t k = 0; k < loop.count; ++k) {
+        const Complex z{loop.u(k), loop.w(k)};
+        const Complex f = times(z, rotor);
+        const Complex b = times(z, conjugate(rotor));
+        sums.forward.re += f.re;
+        sums.forward.im += f.im;
+        sums.backward.re += b.re;
+        sums.backward.im += b.im;
+        rotor = times(rotor, turn);
+    }
+    return sums;
+}
+
+// Delay of b against a, as a share of the period, that lines up their first harmonics.
+double delay(const Loop& a, const Loop& b) {
+    const Harmonics ha = first_harmonics(a);
+    const Harmonics hb = first_harmonics(b);
+    const Complex p = times(ha.forward, conjugate(hb.forward));
+    const Complex q = times(conjugate(ha.backward), hb.backward);
+    const double shift = std::atan2(p.im + q.im, p.re + q.re) / (2.0 * pi);
+    // Absurdly large samples can overflow the sums; then no delay is assumed.
+    return std::isfinite(shift) ? shift : 0.0;
+}
+
+struct Point {
+    double u = 0.0;
+    double w = 0.0;
+};
+
+// The loop at a fractional sample position, read round the end of the period.
+Point at(const Loop& loop, double position) {
+    const std::size_t n = loop.count;
+    const double period = static_cast<double>(n);
+    position -= std::floor(position / period) * period;
+    auto i1 = static_cast<std::size_t>(position);
+    double t = position - static_cast<double>(i1);
+    if (i1 >= n) {  // rounding can land exactly on the period
+        i1 = 0;
+        t = 0.0;
+    }
+    const std::size_t i0 = i1 == 0 ? n - 1 : i1 - 1;
+    const std::size_t i2 = i1 + 1 == n ? 0 : i1 + 1;
+    const std::size_t i3 = i2 + 1 == n ? 0 : i2 + 1;
+    auto spline = [t](double x0, double x1, double x2, double x3) {
+        return x1 + 0.5 * t * (x2 - x0 + t * (2.0 * x0 - 5.0 * x1 + 4.0 * x2 - x3 + t * (3.0 * (x1 - x2) + x3 - x0)));
+    };
+    return {spline(loop.u(i0), loop.u(i1), loop.u(i2), loop.u(i3)),
+            spline(loop.w(i0), loop.w(i1), loop.w(i2), loop.w(i3))};
+}
+
+// Extent of both curves on each axis in noise units, never below one noise amplitude.
+Point common_size(const Loop& a, const Loop& b) {
+    Point size{1.0, 1.0};
+    for (const Loop* loop : {&a, &b}) {
+        for (std::size_t k = 0; k < loop->count; ++k) {
+            size.u = std::max(size.u, std::abs(loop->u(k)));
+            size.w = std::max(size.w, std::abs(loop->w(k)));
+        }
+    }
+    return size;
+}
+
+struct Differences {
+    double largest = 0.0;        // largest averaged difference, noise units
+    double excess_share = 0.0;   // rms excess over the noise, share of the common size
+};
+
+Differences measure(const Loop& a, const Loop& b) {
+    const std::size_t count = std::max(a.count, b.count);
+    const double half_delay = 0.5 * delay(a, b);
+    thread_local std::vector<Point> difference;
+    difference.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double instant = static_cast<double>(k) / static_cast<double>(count);
+        const Point pa = at(a, (instant - half_delay) * static_cast<double>(a.count));
+        const Point pb = at(b, (instant + half_delay) * static_cast<double>(b.count));
+        difference[k] = {pa.u - pb.u, pa.w - pb.w};
+    }
+
+    const std::size_t half_window =
+        std::min((count - 1) / 2, static_cast<std::size_t>(static_cast<double>(count) * averaging_arc / 2.0));
+    const std::size_t window = 2 * half_window + 1;
+    const Point size = common_size(a, b);
+    auto wrapped = [count](std::size_t k) { return k >= count ? k - count : k; };
+
+    Point sum;
+    for (std::size_t k = count - half_window; k < count + half_window + 1; ++k) {
+        sum.u += difference[wrapped(k)].u;
+        sum.w += difference[wrapped(k)].w;
+    }
+    Differences result;
+    double excess_squares = 0.0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double du = sum.u / static_cast<double>(window);
+        const double dw = sum.w / static_cast<double>(window);
+        // Samples near the limits of the number range can overflow into NaN.
+        if (std::isnan(du + dw)) return {std::nan(""), std::nan("")};
+        result.largest = std::max(result.largest, std::hypot(du, dw));
+        const double eu = std::max(0.0, std::abs(du) - 1.0) / size.u;
+        const double ew = std::max(0.0, std::abs(dw) - 1.0) / size.w;
+        excess_squares += eu * eu + ew * ew;
+        const Point& entering = difference[wrapped(k + half_window + 1)];
+        const Point& leaving = difference[wrapped(k + count - half_window)];
+        sum.u += entering.u - leaving.u;
+        sum.w += entering.w - leaving.w;
+    }
+    result.excess_share = std::sqrt(excess_squares / static_cast<double>(count));
+    return result;
+}
+
+double noise_score(double largest) {
+    if (std::isnan(largest)) return largest;
+    if (largest <= dead_zone) return 0.0;
+    const double ratio = (half_score_difference - dead_zone) / (largest - dead_zone);
+    return 1.0 / (1.0 + ratio * ratio);
+}
+
+double size_score(double excess_share) {
+    const double share = std::min(1.0, excess_share / saturating_share);
+    return share * share;
+}
+
+bool comparable(const double* voltages, const double* currents, std::size_t count) {
+    if (!voltages || !currents || count < 2) return false;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!std::isfinite(voltages[k]) || !std::isfinite(currents[k])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Noise amplitudes (volts, amperes) for every later comparison. Values that are
+// not positive finite numbers would make every difference infinite, so they
+// leave the amplitude of that axis as it was.
+TENSA_EXPORT void SetMinVC(double min_var_v, double min_var_c) {
+    if (std::isfinite(min_var_v) && min_var_v > 0.0) noise_voltage = min_var_v;
+    if (std::isfinite(min_var_c) && min_var_c > 0.0) noise_current = min_var_c;
+}
+
+TENSA_EXPORT double CompareIVC(const double* first_voltages, const double* first_currents, std::size_t first_count,
+                               const double* second_voltages, const double* second_currents,
+                               std::size_t second_count) {
+    if (!comparable(first_voltages, first_currents, first_count) ||
+        !comparable(second_voltages, second_currents, second_count)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const Differences differences =
+        measure({first_voltages, first_currents, first_count}, {second_voltages, second_currents, second_count});
+    const double noise = noise_score(differences.largest);
+    const double size = size_score(differences.excess_share);
+    return 1.0 - (1.0 - noise) * (1.0 - size);
+}
