@@ -70,9 +70,9 @@ ProductBase::ParameterMap options() {
     };
     return {
         {ProductParameter::frequency,
-         parameter(ProductParameter::frequency, {Json::array({1, 100}), Json::array({10, 1000}),
-                                                 Json::array({100, 10000}), Json::array({1000, 100000}),
-                                                 Json::array({10000, 1000000}), Json::array({100000, 2000000})})},
+         parameter(ProductParameter::frequency,
+                   {Json::array({1, 100}), Json::array({10, 1000}), Json::array({100, 10000}),
+                    Json::array({1000, 100000}), Json::array({10000, 1000000}), Json::array({100000, 2000000})})},
         {ProductParameter::sensitive, parameter(ProductParameter::sensitive, {475.0, 4750.0, 47500.0})},
         {ProductParameter::voltage, parameter(ProductParameter::voltage, {1.2, 3.3, 5.0, 12.0})},
     };
@@ -95,12 +95,12 @@ TEST(Searcher, FrequencyStepsByTheAreasOfTheTwoTrials) {
         int second_trial_frequency, result_frequency;
     };
     const Case cases[] = {
-        {0.002, 0.003, 10, 1},       // small, then more than 1.2 times larger: one back
-        {0.002, 0.001, 10, 1000},    // smaller: two forward
-        {0.002, 0.0022, 10, 10},     // slightly larger: kept
-        {0.01, 0.005, 1000, 100000}, // large enough at first: kept, then two forward
-        {0.0, 0.001, 10, 1},         // after 0 the ratio is infinite
-        {0.0, 0.0, 10, 10},          // 0 after 0 gives no number
+        {0.002, 0.003, 10, 1},        // small, then more than 1.2 times larger: one back
+        {0.002, 0.001, 10, 1000},     // smaller: two forward
+        {0.002, 0.0022, 10, 10},      // slightly larger: kept
+        {0.01, 0.005, 1000, 100000},  // large enough at first: kept, then two forward
+        {0.0, 0.001, 10, 1},          // after 0 the ratio is infinite
+        {0.0, 0.0, 10, 10},           // 0 after 0 gives no number
     };
     for (const Case& c : cases) {
         ScriptedMeasurer measurer([&](const MeasurementSettings& settings, int trial) {
@@ -111,8 +111,9 @@ TEST(Searcher, FrequencyStepsByTheAreasOfTheTwoTrials) {
         EXPECT_EQ(measurer.applied[0].probe_signal_frequency, 1000);
         EXPECT_EQ(measurer.applied[1].probe_signal_frequency, c.second_trial_frequency) << c.first_area;
         EXPECT_EQ(result.probe_signal_frequency, c.result_frequency) << c.first_area << " " << c.second_area;
-        const int index = static_cast<int>(std::find(std::begin(frequencies), std::end(frequencies),
-                                                     result.probe_signal_frequency) - std::begin(frequencies));
+        const int index =
+            static_cast<int>(std::find(std::begin(frequencies), std::end(frequencies), result.probe_signal_frequency) -
+                             std::begin(frequencies));
         EXPECT_EQ(result.sampling_rate, options().at(ProductParameter::frequency).options[index].value[1]);
     }
 }

@@ -19,9 +19,9 @@ const std::array<const char*, 6> label_names{"Напряжение", "Ампл. 
                                              "Ток",        "Чувствительность",    "Различие"};
 constexpr int grid_columns = 3;
 
-QString tr_t(const char* text) { return QCoreApplication::translate("t", text); }
-
-QString number_text(double value) { return QString::fromStdString(format_number(value)); }
+QString number_text(double value) {
+    return QString::fromStdString(format_number(value));
+}
 
 }  // namespace
 
@@ -53,26 +53,32 @@ void LowSettingsPanel::_set(const char* name, const QString& text) {
 }
 
 void LowSettingsPanel::set_volt(double voltage) {
-    _set("Напряжение", tr_t("  Напряжение: ") + number_text(voltage) + tr_t(" В / дел."));
+    _set("Напряжение", QCoreApplication::translate("t", "  Напряжение: ") + number_text(voltage) +
+                           QCoreApplication::translate("t", " В / дел."));
 }
 
 void LowSettingsPanel::set_v_ampl(double max_v) {
-    _set("Ампл. проб. сигнала", tr_t("Ампл. проб. сигнала: ") + number_text(max_v) + tr_t(" B"));
+    _set("Ампл. проб. сигнала", QCoreApplication::translate("t", "Ампл. проб. сигнала: ") + number_text(max_v) +
+                                    QCoreApplication::translate("t", " B"));
 }
 
 void LowSettingsPanel::set_probe_freq(int probe_freq) {
-    _set("Частота", tr_t("Частота: ") + QString::number(probe_freq) + tr_t(" Гц"));
+    _set("Частота", QCoreApplication::translate("t", "Частота: ") + QString::number(probe_freq) +
+                        QCoreApplication::translate("t", " Гц"));
 }
 
 void LowSettingsPanel::set_cur(double current) {
-    _set("Ток", tr_t("  Ток: ") + number_text(current) + tr_t(" мА / дел."));
+    _set("Ток", QCoreApplication::translate("t", "  Ток: ") + number_text(current) +
+                    QCoreApplication::translate("t", " мА / дел."));
 }
 
 void LowSettingsPanel::set_sensity(const QString& sensity) {
-    _set("Чувствительность", tr_t("Чувствительность: ") + sensity);
+    _set("Чувствительность", QCoreApplication::translate("t", "Чувствительность: ") + sensity);
 }
 
-void LowSettingsPanel::set_score(const QString& score) { _set("Различие", tr_t("Различие: ") + score); }
+void LowSettingsPanel::set_score(const QString& score) {
+    _set("Различие", QCoreApplication::translate("t", "Различие: ") + score);
+}
 
 void LowSettingsPanel::set_all_parameters(const PanelParameters& fields) {
     set_volt(fields.voltage);

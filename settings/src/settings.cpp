@@ -12,14 +12,19 @@ namespace ivora {
 
 namespace {
 
-std::string quoted_file(const QSettings& store) { return "\"" + store.fileName().toStdString() + "\""; }
+std::string quoted_file(const QSettings& store) {
+    return "\"" + store.fileName().toStdString() + "\"";
+}
 
 // Raises the store's error, if it met one, as "Can't <action> "<file>": <kind>".
 void check_status(const QSettings& store, const std::string& action) {
     switch (store.status()) {
-    case QSettings::NoError: return;
-    case QSettings::AccessError: throw RuntimeError("Can't " + action + " " + quoted_file(store) + ": Access error");
-    case QSettings::FormatError: throw RuntimeError("Can't " + action + " " + quoted_file(store) + ": Format error");
+        case QSettings::NoError:
+            return;
+        case QSettings::AccessError:
+            throw RuntimeError("Can't " + action + " " + quoted_file(store) + ": Access error");
+        case QSettings::FormatError:
+            throw RuntimeError("Can't " + action + " " + quoted_file(store) + ": Format error");
     }
 }
 
@@ -129,17 +134,25 @@ QVariant get_parameter(const QSettings& store, const QString& key, const Paramet
     }
 }
 
-void set_parameter(QSettings& store, const QString& key, const QVariant& value) { store.setValue(key, value); }
+void set_parameter(QSettings& store, const QString& key, const QVariant& value) {
+    store.setValue(key, value);
+}
 
-void remove_parameter(QSettings& store, const QString& key) { store.remove(key); }
+void remove_parameter(QSettings& store, const QString& key) {
+    store.remove(key);
+}
 
 bool to_bool(const QVariant& value) {
     switch (static_cast<QMetaType::Type>(value.type())) {
-    case QMetaType::Bool: return value.toBool();
-    case QMetaType::QString: return value.toString().toLower() == QLatin1String("true");
-    case QMetaType::QStringList:
-    case QMetaType::QVariantList: return !value.toList().isEmpty();
-    default: return value.toBool();
+        case QMetaType::Bool:
+            return value.toBool();
+        case QMetaType::QString:
+            return value.toString().toLower() == QLatin1String("true");
+        case QMetaType::QStringList:
+        case QMetaType::QVariantList:
+            return !value.toList().isEmpty();
+        default:
+            return value.toBool();
     }
 }
 
@@ -166,49 +179,46 @@ void SettingsHandler::_bind(QSettings* settings, std::unique_ptr<QSettings> open
     _store = settings;
 }
 
-void SettingsHandler::read(QSettings* settings, const QString& path) {
+QSettings& SettingsHandler::_bind_source(QSettings* settings, const QString& path, bool must_exist) {
     if (settings) {
         _bind(settings, nullptr);
-    } else if (auto opened = open_store(path, true)) {
+    } else if (auto opened = open_store(path, must_exist)) {
         _bind(nullptr, std::move(opened));
     }
-    QSettings& store = *require_store(_store);
+    return *require_store(_store);
+}
+
+void SettingsHandler::_read_checked(QSettings& store, const std::string& action) {
     store.sync();
     _read(store);
     emit changed();
-    check_status(store, "read settings from");
+    check_status(store, action);
+}
+
+void SettingsHandler::_write_checked(QSettings& store, const std::string& action) {
+    _write(store);
+    // Write failures show only once the file is written, and a settings file
+    // the operator believes saved must never be lost silently.
+    store.sync();
+    check_status(store, action);
+}
+
+void SettingsHandler::read(QSettings* settings, const QString& path) {
+    _read_checked(_bind_source(settings, path, true), "read settings from");
 }
 
 void SettingsHandler::import_(QSettings* settings, const QString& path) {
-    std::unique_ptr<QSettings> opened = settings ? nullptr : open_store(path, true);
-    QSettings& store = *require_store(settings ? settings : opened.get());
-    store.sync();
-    _read(store);
-    emit changed();
-    check_status(store, "import settings from");
+    const std::unique_ptr<QSettings> opened = settings ? nullptr : open_store(path, true);
+    _read_checked(*require_store(settings ? settings : opened.get()), "import settings from");
 }
 
 void SettingsHandler::write(QSettings* settings, const QString& path) {
-    if (settings) {
-        _bind(settings, nullptr);
-    } else if (auto opened = open_store(path, false)) {
-        _bind(nullptr, std::move(opened));
-    }
-    QSettings& store = *require_store(_store);
-    _write(store);
-    check_status(store, "write settings to");
-    // Write failures show only once the file is written.
-    store.sync();
-    check_status(store, "write settings to");
+    _write_checked(_bind_source(settings, path, false), "write settings to");
 }
 
 void SettingsHandler::export_(QSettings* settings, const QString& path) {
-    std::unique_ptr<QSettings> opened = settings ? nullptr : open_store(path, false);
-    QSettings& store = *require_store(settings ? settings : opened.get());
-    _write(store);
-    store.sync();
-    // Checked so that a settings file the operator believes saved is never lost silently.
-    check_status(store, "export settings to");
+    const std::unique_ptr<QSettings> opened = settings ? nullptr : open_store(path, false);
+    _write_checked(*require_store(settings ? settings : opened.get()), "export settings to");
 }
 
 void SettingsHandler::sync() {
@@ -225,7 +235,9 @@ void SettingsHandler::set_settings(QSettings* settings) {
     }
 }
 
-QString SettingsHandler::settings_path() const { return _store ? _store->fileName() : QString(); }
+QString SettingsHandler::settings_path() const {
+    return _store ? _store->fileName() : QString();
+}
 
 void SettingsHandler::set_settings_path(const QString& path) {
     if (path.isEmpty()) {
@@ -235,15 +247,23 @@ void SettingsHandler::set_settings_path(const QString& path) {
     }
 }
 
-void SettingsHandler::_read(QSettings&) { throw NotImplementedError("Read not implemented"); }
+void SettingsHandler::_read(QSettings&) {
+    throw NotImplementedError("Read not implemented");
+}
 
-void SettingsHandler::_write(QSettings&) { throw NotImplementedError("Write not implemented"); }
+void SettingsHandler::_write(QSettings&) {
+    throw NotImplementedError("Write not implemented");
+}
 
 // --- SettingsEditor ---
 
-SettingsEditor::SettingsEditor(Settings& settings) : _settings(settings) { _settings.add_editor(this); }
+SettingsEditor::SettingsEditor(Settings& settings) : _settings(settings) {
+    _settings.add_editor(this);
+}
 
-SettingsEditor::~SettingsEditor() { _settings.remove_editor(this); }
+SettingsEditor::~SettingsEditor() {
+    _settings.remove_editor(this);
+}
 
 // --- Settings ---
 
@@ -252,7 +272,9 @@ const std::array<std::pair<const char*, WorkMode>, 3> Settings::Modes{
 
 Settings::Settings(QObject* parent) : SettingsHandler(parent) {}
 
-void Settings::add_editor(SettingsEditor* editor) { _active_editors.insert(editor); }
+void Settings::add_editor(SettingsEditor* editor) {
+    _active_editors.insert(editor);
+}
 
 void Settings::remove_editor(SettingsEditor* editor) {
     _active_editors.erase(editor);

@@ -3,10 +3,10 @@
 
 #include "core/errors.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace ivora {
 namespace {
@@ -146,8 +146,8 @@ TEST_F(SettingsFile, BadValuesAreRefusedWithTheirKey) {
     };
     int index = 0;
     for (const auto& [line, key] : cases) {
-        const QString file = write_file(QString("bad_%1.ini").arg(index++),
-                                        QByteArray("[%General]\nscore_threshold=0.50\n") + line);
+        const QString file =
+            write_file(QString("bad_%1.ini").arg(index++), QByteArray("[%General]\nscore_threshold=0.50\n") + line);
         Settings settings;
         try {
             settings.import_(nullptr, file);
@@ -231,9 +231,7 @@ TEST(SettingsEditorScope, ChangedOnlyWhenTheLastScopeCloses) {
     QSignalSpy changed(&settings, &SettingsHandler::changed);
     {
         SettingsEditor outer(settings);
-        {
-            SettingsEditor inner(settings);
-        }
+        { SettingsEditor inner(settings); }
         EXPECT_EQ(changed.count(), 0);
     }
     EXPECT_EQ(changed.count(), 1);

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -64,8 +64,8 @@ TEST_F(SettingsWindowTest, CancelClosesWithoutCallingAnything) {
 
 TEST_F(SettingsWindowTest, ThresholdFieldTakesWholePercentagesUpTo100) {
     const std::pair<const char*, const char*> typed[] = {
-        {"5%", "5%"}, {"05", "05"}, {"999", "99"}, {"100%", "100%"}, {"101", "10"},
-        {"%5", "5"},  {"5%%", "5%"}, {"-5", "5"},  {"1.5", "15"},
+        {"5%", "5%"}, {"05", "05"},  {"999", "99"}, {"100%", "100%"}, {"101", "10"},
+        {"%5", "5"},  {"5%%", "5%"}, {"-5", "5"},   {"1.5", "15"},
     };
     QLineEdit* field = window.score_treshold_value_lineEdit();
     for (const auto& [keys, shown] : typed) {
@@ -83,8 +83,8 @@ TEST(ThresholdText, ReadAndWrittenAsWholePercentages) {
     for (const auto& [text, value] : read) EXPECT_DOUBLE_EQ(threshold_from_text(text), value) << text;
     EXPECT_THROW(threshold_from_text("abc"), ValueError);
 
-    const std::pair<double, const char*> written[] = {{0.5, "50%"}, {0.125, "12%"}, {0.025, "2%"}, {0.7, "70%"},
-                                                      {1.5, "150%"}};
+    const std::pair<double, const char*> written[] = {
+        {0.5, "50%"}, {0.125, "12%"}, {0.025, "2%"}, {0.7, "70%"}, {1.5, "150%"}};
     for (const auto& [value, text] : written) EXPECT_EQ(threshold_to_text(value), text) << value;
 }
 
@@ -103,7 +103,8 @@ TEST(SettingsWindowForm, MissingObjectIsNamed) {
         SettingsWindow window(nullptr, handlers);
         ADD_FAILURE() << "the form lacks every button";
     } catch (const RuntimeError& error) {
-        EXPECT_EQ(std::string(error.what()), "Form 'gui/settings.ui' lacks the QPushButton 'auto_calibration_push_button'");
+        EXPECT_EQ(std::string(error.what()),
+                  "Form 'gui/settings.ui' lacks the QPushButton 'auto_calibration_push_button'");
     }
     QFile::remove(stage.filePath("gui/settings.ui"));
     EXPECT_THROW(SettingsWindow(nullptr, handlers), RuntimeError);

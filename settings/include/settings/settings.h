@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace ivora {
@@ -80,9 +81,10 @@ protected:
     virtual void _write(QSettings& store);
 
 private:
-    // The store to use: the given one, a new one on the path, or the bound one.
-    QSettings* _source(QSettings* settings, const QString& path, bool must_exist,
-                       std::unique_ptr<QSettings>& opened) const;
+    // Binds the given store, or a new one on the path, and returns the bound store.
+    QSettings& _bind_source(QSettings* settings, const QString& path, bool must_exist);
+    void _read_checked(QSettings& store, const std::string& action);
+    void _write_checked(QSettings& store, const std::string& action);
     void _bind(QSettings* settings, std::unique_ptr<QSettings> opened);
 
     QSettings* _store = nullptr;
