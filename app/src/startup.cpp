@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/resources.h"
+#include "kelt/hardware_startup.h"
 #include "measurers/iv_measurer_virtual.h"
 #include "shell/shell_types.h"
 
@@ -73,6 +74,7 @@ namespace {
 // "virtual" or a device URL gives a measurer; any other text gives none.
 std::shared_ptr<IVMeasurerBase> create_measurer(const QString& description) {
     if (description == "virtual") return std::make_shared<IVMeasurerVirtual>();
+    if (description.contains("com:")) return create_hardware_measurer(description.toStdString());
     return nullptr;
 }
 
@@ -89,6 +91,8 @@ std::vector<std::shared_ptr<IVMeasurerBase>> create_measurers(const CommandLine&
         if (auto ref = create_measurer(arguments.ref)) measurers.push_back(ref);
     }
     if (measurers.empty()) measurers.push_back(std::make_shared<IVMeasurerVirtual>());
+    // The same physical device is "test" whatever order the ports were typed in.
+    if (measurers.size() == 2) measurers = sort_devices_by_usb_numbers(std::move(measurers));
     measurers[0]->set_name("test");
     if (measurers.size() > 1) measurers[1]->set_name("ref");
     return measurers;

@@ -38,7 +38,8 @@ ParsedCommandLine parse_command_line(const QStringList& arguments);
 // The parsed document of a file, or nothing for an empty path.
 std::optional<Json> read_json(const QString& path);
 
-// One or two measurers from the descriptions, named "test" and "ref".
+// One or two measurers from the descriptions ("virtual" or a device URL with
+// "com:"), two of them in USB hub order, named "test" and "ref".
 std::vector<std::shared_ptr<IVMeasurerBase>> create_measurers(const CommandLine& arguments);
 
 // With --en: installs the English translation (a missing file leaves the

@@ -1,0 +1,217 @@
+// Main window: settings window and settings files, the score threshold, the
+// parameter panel, the optimal-settings search, screenshots, the about box and
+// the tool-bar style that follows the window width.
+#include "app/ivora_window.h"
+
+#include "core/dialogs.h"
+#include "core/number_format.h"
+#include "feedback/score_wrapper.h"
+#include "feedback/sound_player.h"
+#include "measurement/measurement_system.h"
+#include "measurement/searcher.h"
+#include "settings/low_settings_panel.h"
+#include "settings/settings.h"
+#include "views/ivc_viewer.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QToolBar>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ivora {
+
+namespace {
+
+const char* const settings_file_filter = "Ini file (*.ini);;All Files (*)";
+
+QString t(const char* text) { return QCoreApplication::translate("t", text); }
+
+double round_to_tenths(double value) { return std::round(value * 10.0) / 10.0; }
+
+}  // namespace
+
+void IvoraWindow::_connect_settings_actions() {
+    connect(_action("search_optimal_action"), &QAction::triggered, this, &IvoraWindow::_on_search_optimal);
+    connect(_action("save_screen_action"), &QAction::triggered, this, &IvoraWindow::_on_save_image);
+    connect(_action("about_action"), &QAction::triggered, this, &IvoraWindow::_about_product_message);
+    connect(_action("settings_mode_action"), &QAction::triggered, this, &IvoraWindow::_show_settings_window);
+}
+
+void IvoraWindow::plot_parameters(const MeasurementSettings& settings) {
+    const auto [voltage_step, current_step] = _iv_window->plot()->get_minor_axis_step();
+    PanelParameters fields;
+    fields.voltage = voltage_step;
+    fields.current = current_step;
+    fields.score = _score_wrapper->get_score();
+    const Options options = _product->settings_to_options(settings);
+    const auto sensitivity = options.find(Ivora::Parameter::sensitive);
+    QRadioButton* button =
+        sensitivity == options.end() ? nullptr : option_button(Ivora::Parameter::sensitive, sensitivity->second);
+    // Settings outside the option table still tell the operator the resistance in use.
+    fields.sensity = button ? button->text()
+                            : QString::fromStdString(format_number(settings.internal_resistance)) + " " + t("Ом");
+    fields.max_voltage = round_to_tenths(settings.max_voltage);
+    fields.probe_signal_frequency = settings.probe_signal_frequency;
+    low_panel_settings->set_all_parameters(fields);
+}
+
+double IvoraWindow::_get_threshold_value() const {
+    return threshold_from_text(_settings_window->score_treshold_value_lineEdit()->text());
+}
+
+void IvoraWindow::_init_threshold() {
+    const double threshold = _score_wrapper->threshold();
+    _update_threshold_in_settings_wnd(threshold);
+    _update_threshold(threshold);
+}
+
+void IvoraWindow::_update_threshold(double threshold) {
+    _score_wrapper->set_threshold(threshold);
+    _player->set_threshold(threshold);
+}
+
+void IvoraWindow::_update_threshold_in_settings_wnd(double threshold) {
+    _settings_window->score_treshold_value_lineEdit()->setText(threshold_to_text(threshold));
+}
+
+void IvoraWindow::_step_threshold(double step) {
+    _update_threshold_in_settings_wnd(std::clamp(_get_threshold_value() + step, 0.0, 1.0));
+}
+
+void IvoraWindow::_on_threshold_dec() { _step_threshold(-0.05); }
+void IvoraWindow::_on_threshold_inc() { _step_threshold(0.05); }
+
+void IvoraWindow::_show_settings_window() {
+    _update_threshold_in_settings_wnd(_score_wrapper->threshold());
+    _settings_window->open();
+    _loaded_settings.reset();
+}
+
+void IvoraWindow::_on_open_settings() {
+    const QString path = dialogs().open_file_name(this, t("Открыть файл"), ".", settings_file_filter);
+    if (path.isEmpty()) return;
+    auto settings = std::make_unique<Settings>();
+    settings->import_(nullptr, path);
+    _loaded_settings = std::move(settings);
+    _update_threshold_in_settings_wnd(_loaded_settings->score_threshold);
+}
+
+void IvoraWindow::_save_settings_to_file() {
+    QString path = dialogs().save_file_name(this, t("Сохранить файл"), "settings.ini", settings_file_filter);
+    if (path.isEmpty()) return;
+    if (!path.endsWith(".ini")) path += ".ini";
+    _device_errors_handler.run([&] {
+        Settings settings;
+        _store_settings(settings);
+        settings.export_(nullptr, path);
+    });
+}
+
+void IvoraWindow::_store_settings(Settings& settings) {
+    settings.set_measurement_settings(_msystem->get_settings());
+    settings.work_mode = _action("testing_mode_action")->isChecked()   ? WorkMode::test
+                         : _action("writing_mode_action")->isChecked() ? WorkMode::write
+                                                                       : WorkMode::compare;
+    settings.score_threshold = _get_threshold_value();
+    settings.hide_curve_a = _action("hide_curve_a_action")->isChecked();
+    settings.hide_curve_b = _action("hide_curve_b_action")->isChecked();
+    settings.sound_enabled = _action("sound_enabled_action")->isChecked();
+}
+
+void IvoraWindow::_load_settings() {
+    const double threshold = _get_threshold_value();
+    // The field shows a loaded threshold as a whole percentage, so that is
+    // what an unedited field reads back as.
+    if (!_loaded_settings ||
+        threshold_from_text(threshold_to_text(_loaded_settings->score_threshold)) != threshold) {
+        _update_threshold(threshold);
+        return;
+    }
+    const Settings& loaded = *_loaded_settings;
+    _on_work_mode_switch(loaded.work_mode);
+    _device_errors_handler.run([&] {
+        // A file may leave settings out; those keep their present values.
+        MeasurementSettings settings = _msystem->get_settings();
+        if (loaded.max_voltage) settings.max_voltage = *loaded.max_voltage;
+        if (loaded.internal_resistance) settings.internal_resistance = *loaded.internal_resistance;
+        if (loaded.frequency) {
+            settings.probe_signal_frequency = loaded.frequency->first;
+            settings.sampling_rate = loaded.frequency->second;
+        }
+        _options_to_ui(_product->settings_to_options(settings));
+        _set_msystem_settings(settings);
+    });
+    _action("hide_curve_a_action")->setChecked(loaded.hide_curve_a);
+    _action("hide_curve_b_action")->setChecked(loaded.hide_curve_b);
+    _action("sound_enabled_action")->setChecked(loaded.sound_enabled);
+    _update_threshold(loaded.score_threshold);
+}
+
+void IvoraWindow::_on_search_optimal() {
+    _device_errors_handler.run([&] {
+        Searcher searcher(*_msystem->measurers()[0], _product->mparams);
+        const MeasurementSettings settings = searcher.search_optimal_settings();
+        _set_msystem_settings(settings);
+        _options_to_ui(_product->settings_to_options(settings));
+    });
+}
+
+QString IvoraWindow::screenshot_file_name(const QDateTime& time) {
+    return "ivora_" + time.toString("yyyy-MM-dd_HH-mm-ss") + ".png";
+}
+
+void IvoraWindow::_on_save_image() {
+    const QPixmap image = grab();
+    QDir directory(default_path);
+    QDir().mkpath(directory.path());
+    directory.mkpath("Screenshot");
+    const QString proposed = QDir(directory.filePath("Screenshot")).filePath(screenshot_file_name(QDateTime::currentDateTime()));
+    QString path = dialogs().save_file_name(this, t("Сохранить ВАХ"), proposed, "Image (*.png)");
+    if (path.isEmpty()) return;
+    if (!path.endsWith(".png")) path += ".png";
+    if (!image.save(path, "PNG")) {
+        dialogs().message(this, QMessageBox::Warning, t("Ошибка"), t("Не удалось сохранить изображение"), path);
+    }
+}
+
+void IvoraWindow::_about_product_message() {
+    const QString site = IVORA_WEBSITE_URL;
+    const QString details =
+        t("Программное обеспечение для работы с устройствами линейки Corvane, предназначенными для поиска "
+          "неисправностей на печатных платах в ручном режиме (при помощи ручных щупов).") +
+        " " + t("Чтобы узнать больше, перейдите по ссылке на сайт Corvane: %1").arg(site);
+    const QStringList buttons = {t("Перейти"), t("ОК")};
+    const int answer = dialogs().ask(this, QMessageBox::Information, t("Справка"), windowTitle(), buttons, 0, details);
+    if (answer < 0) return;
+    const QString clicked = buttons[answer];
+    if (clicked == "Перейти" || clicked == "Go") QDesktopServices::openUrl(QUrl(site));
+}
+
+int IvoraWindow::tool_bar_width_limit(bool windows, Language language) {
+    if (windows) return language == Language::en ? 1100 : 1350;
+    return language == Language::en ? 1300 : 1600;
+}
+
+void IvoraWindow::resizeEvent(QResizeEvent* event) {
+#ifdef Q_OS_WIN
+    constexpr bool windows = true;
+#else
+    constexpr bool windows = false;
+#endif
+    const bool narrow = event->size().width() < tool_bar_width_limit(windows, application_language());
+    for (const char* name : {"toolBar_write", "toolBar_cursor", "toolBar_mode"}) {
+        findChild<QToolBar*>(name)->setToolButtonStyle(narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    }
+    QMainWindow::resizeEvent(event);
+}
+
+}  // namespace ivora
