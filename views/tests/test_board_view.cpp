@@ -1,0 +1,180 @@
+// Pin markers, the board view's pin signals and the board window filled from a board.
+#include "views/board_view.h"
+
+#include "core/errors.h"
+#include "model/board.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace ivora {
+namespace {
+
+TEST(Pen, PaletteAndFallbackWidths) {
+    const QColor color = Pen::color();
+    EXPECT_EQ(color.red(), 32);
+    EXPECT_EQ(color.green(), 223);
+    EXPECT_EQ(color.blue(), 223);
+    EXPECT_DOUBLE_EQ(Pen::get_pin_pen().widthF(), 1.43);
+    EXPECT_DOUBLE_EQ(Pen::get_pin_pen(0.0).widthF(), 1.43);
+    EXPECT_DOUBLE_EQ(Pen::get_pin_pen(3.0).widthF(), 3.0);
+    EXPECT_DOUBLE_EQ(Pen::get_purple_pen().widthF(), 0.67);
+    EXPECT_EQ(Pen::get_purple_pen().color(), QColor(255, 0, 255));
+}
+
+TEST(GraphicsManualPinItem, KeepsItsScreenSizeAndGrowsWhenSelected) {
+    GraphicsManualPinItem marker({10, 20}, 4);
+    EXPECT_EQ(marker.zValue(), Z::NEW_MANUAL_ELEMENT_PIN);
+    marker.update_scale(1.0);
+    EXPECT_DOUBLE_EQ(marker.point_radius(), 1.25);
+    EXPECT_NEAR(marker.ring_radius(), 4.165, 1e-12);
+    marker.update_scale(0.5);
+    EXPECT_DOUBLE_EQ(marker.point_radius(), 2.5);
+
+    marker.update_scale(1.0);
+    const QList<QGraphicsItem*> children = marker.childItems();
+    ASSERT_EQ(children.size(), 2);
+    auto* point = static_cast<QGraphicsEllipseItem*>(children[0]);
+    EXPECT_DOUBLE_EQ(point->pen().widthF(), 7.15);
+    EXPECT_EQ(point->brush().color(), Pen::color());
+    marker.select();
+    EXPECT_DOUBLE_EQ(marker.point_radius(), 3.125);
+    EXPECT_DOUBLE_EQ(point->pen().widthF(), 7.15);
+    EXPECT_EQ(marker.zValue(), Z::SELECTED_ELEMENT_PIN);
+    // The hit area follows the enlarged ellipses.
+    EXPECT_GT(marker.boundingRect().width(), 2 * 2.5 * 4.165);
+    marker.select(false);
+    EXPECT_NEAR(marker.ring_radius(), 4.165, 1e-12);
+    EXPECT_EQ(marker.zValue(), Z::NEW_MANUAL_ELEMENT_PIN);
+}
+
+QImage picture(int width, int height, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(width, height, format);
+    image.fill(Qt::darkGray);
+    return image;
+}
+
+Board board_with_pins(std::optional<QImage> image) {
+    return Board({Element({Pin(100, 100), Pin(300, 200)}), Element({Pin(500, 400)})}, std::move(image));
+}
+
+class BoardWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(600, 600);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    BoardView& view() { return *window.workspace(); }
+    std::vector<GraphicsManualPinItem*> markers() { return view().all_components<GraphicsManualPinItem>(); }
+    QPoint at(QPointF scene_point) { return view().mapFromScene(scene_point); }
+
+    BoardWidget window;
+};
+
+TEST_F(BoardWidgetTest, SetBoardFitsThePictureAndNumbersPinsInPlanOrder) {
+    window.set_board(board_with_pins(picture(1200, 1200)));
+    const double fitted = view().scale_factor();
+    EXPECT_DOUBLE_EQ(fitted, std::min(window.width() / 1200.0, window.height() / 1200.0));
+    ASSERT_EQ(markers().size(), 3u);
+    const QPointF positions[] = {{100, 100}, {300, 200}, {500, 400}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(markers()[i]->number(), i);
+        EXPECT_EQ(markers()[i]->pos(), positions[i]);
+        EXPECT_DOUBLE_EQ(markers()[i]->point_radius(), 1.25 / fitted);
+    }
+    EXPECT_TRUE(view().has_background());
+
+    // A board without picture replaces it all: markers at their coordinates at scale 1.
+    window.set_board(Board({Element({Pin(7, 8)})}));
+    EXPECT_FALSE(view().has_background());
+    EXPECT_DOUBLE_EQ(view().scale_factor(), 1.0);
+    ASSERT_EQ(markers().size(), 1u);
+    EXPECT_EQ(markers()[0]->pos(), QPointF(7, 8));
+    EXPECT_DOUBLE_EQ(markers()[0]->point_radius(), 1.25);
+    window.add_point(20, 30, 1);
+    EXPECT_EQ(markers().size(), 2u);
+}
+
+TEST_F(BoardWidgetTest, SelectPointIsUniqueAndRejectsUnknownNumbers) {
+    window.set_board(board_with_pins(std::nullopt));
+    QSignalSpy selected(&view(), &BoardView::point_selected);
+    view().select_point(1);
+    view().select_point(1);
+    EXPECT_TRUE(markers()[1]->is_selected());
+    view().select_point(2);
+    EXPECT_FALSE(markers()[1]->is_selected());
+    EXPECT_TRUE(markers()[2]->is_selected());
+    EXPECT_EQ(markers()[2]->zValue(), Z::SELECTED_ELEMENT_PIN);
+    try {
+        view().select_point(7);
+        FAIL() << "an unknown pin was selected";
+    } catch (const ValueError& error) {
+        EXPECT_STREQ(error.what(), "No such pin 7");
+    }
+    EXPECT_TRUE(markers()[2]->is_selected());
+    EXPECT_EQ(selected.count(), 0);
+}
+
+TEST_F(BoardWidgetTest, ClickAndDragEmitPinSignals) {
+    window.set_board(board_with_pins(std::nullopt));
+    std::vector<bool> selected_at_signal;
+    QObject::connect(&view(), &BoardView::point_selected,
+                     [&](int number) { selected_at_signal.push_back(markers()[number]->is_selected()); });
+    QSignalSpy selected(&view(), &BoardView::point_selected);
+    QSignalSpy moved(&view(), &BoardView::point_moved);
+    QSignalSpy right(&view(), &ExtendedScene::on_right_click);
+
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, at({300, 200}));
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, at({300, 200}));
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected[0][0].toInt(), 1);
+    EXPECT_EQ(selected_at_signal, std::vector<bool>{false});  // signalled before the selection changes
+    EXPECT_TRUE(markers()[1]->is_selected());
+    ASSERT_EQ(moved.count(), 1);  // a click without movement reports the position too
+    EXPECT_EQ(moved[0][0].toInt(), 1);
+    EXPECT_EQ(moved[0][1].toPointF(), QPointF(300, 200));
+
+    QTest::mousePress(view().viewport(), Qt::RightButton, {}, at({500, 400}));
+    EXPECT_EQ(right.count(), 0);
+    EXPECT_EQ(selected.count(), 1);
+    QTest::mousePress(view().viewport(), Qt::RightButton, {}, at({400, 100}));
+    ASSERT_EQ(right.count(), 1);
+
+    view().allow_drag(false);
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, at({100, 100}));
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, at({100, 100}));
+    EXPECT_EQ(selected.count(), 2);
+    EXPECT_EQ(moved.count(), 1);
+}
+
+TEST(BoardPictureToPixmap, ShowsEveryFormatInItsOwnColours) {
+    QImage palette(4, 2, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    palette.fill(0);
+    palette.setPixel(3, 1, 1);
+    QImage grey(4, 2, QImage::Format_Grayscale8);
+    grey.fill(QColor(90, 90, 90));
+    QImage transparent(4, 2, QImage::Format_ARGB32);
+    // Alpha values that survive the premultiplied form of a pixmap exactly.
+    transparent.fill(QColor(10, 20, 30));
+    transparent.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    transparent.setPixel(1, 0, qRgba(255, 255, 255, 128));
+
+    for (const QImage& image : {palette, grey, transparent, picture(4, 2)}) {
+        const QPixmap pixmap = board_picture_to_pixmap(image);
+        EXPECT_EQ(pixmap.size(), image.size());
+        EXPECT_EQ(pixmap.depth(), 32);
+        EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32),
+                  image.convertToFormat(QImage::Format_ARGB32))
+            << image.format();
+    }
+    EXPECT_EQ(board_picture_to_pixmap(palette).toImage().pixel(3, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(board_picture_to_pixmap(transparent).toImage().pixel(1, 0)), 128);
+}
+
+}  // namespace
+}  // namespace ivora
