@@ -1,0 +1,174 @@
+// The Kelt hardware measurer against the simulator: settings, frames,
+// post-processing and the close-on-error rule.
+#include "core/errors.h"
+#include "kelt/iv_measurer_kelt10.h"
+#include "kelt/safe_open.h"
+#include "kelt_simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ivora;
+using ivora::test_support::KeltSimulator;
+
+namespace {
+
+const QString config_text = "[Global]\nName = KeltSim10\n[01.00.00]\nsim = 1.0-2.0\n";
+
+// A simulator with an open measurer on it.
+struct Bench {
+    explicit Bench(const QStringList& options = {"--noise", "0"})
+        : simulator(options), measurer(simulator.url(), "test", simulator.write_config(config_text)) {}
+
+    QStringList frame_requests() const { return simulator.requests().filter("get_measurement"); }
+
+    KeltSimulator simulator;
+    IVMeasurerKelt10 measurer;
+};
+
+std::string value_error_of(IVMeasurerKelt10& measurer, const MeasurementSettings& settings) {
+    try {
+        measurer.set_settings(settings);
+    } catch (const ValueError& error) {
+        return error.what();
+    }
+    return "accepted";
+}
+
+double max_abs(const std::vector<double>& values) {
+    double result = 0;
+    for (double value : values) result = std::max(result, std::fabs(value));
+    return result;
+}
+
+}  // namespace
+
+TEST(KeltMeasurer, InvalidSettingsAreRefusedWithTheirTextsAndChangeNothing) {
+    Bench bench;
+    const std::string frequency_text =
+        "Should be in [1, 100000]                             and also should be much less than sampling rate.";
+    const std::vector<std::pair<MeasurementSettings, std::string>> cases{
+        {{99.9, 475, 5, 10}, "Invalid value for sampling rate: 99. Should be in [100, 2000000]"},
+        {{2000001, 475, 5, 100}, "Invalid value for sampling rate: 2000001. Should be in [100, 2000000]"},
+        {{10000, 475, 5, 2001}, "Invalid value for probe signal frequency: 2001.0. " + frequency_text},
+        {{2000000, 475, 5, 200000}, "Invalid value for probe signal frequency: 200000.0. " + frequency_text},
+        {{10000, 475, 5, 0}, "Invalid value for probe signal frequency: 0.0. " + frequency_text},
+        {{10000, 100, 5, 2001}, "Invalid value for probe signal frequency: 2001.0. " + frequency_text},
+        {{10000, 100, 5, 100},
+         "Corvane Kelt measurer has only three internal resistances:                    475 Ohm, 4750 Ohm and "
+         "47500 Ohm. Got internal resistance 100.0 Ohm."},
+    };
+    const MeasurementSettings before = bench.measurer.get_settings();
+    for (const auto& [settings, text] : cases) EXPECT_EQ(value_error_of(bench.measurer, settings), text);
+    // A fifth of the sampling rate passes the measurer's check; the device then
+    // refuses the 5 points per period with its own, textless value error.
+    EXPECT_EQ(value_error_of(bench.measurer, {10000, 475, 5, 2000}), "");
+    EXPECT_EQ(bench.measurer.get_settings(), before);
+    EXPECT_TRUE(bench.measurer.device_is_open());
+}
+
+TEST(KeltMeasurer, SettingsRoundTripThroughTheDeviceRecord) {
+    Bench bench;
+    bench.measurer.set_settings({10000, 475.9, 1.2, 1000});
+    MeasurementSettings read = bench.measurer.get_settings();
+    EXPECT_EQ(read.internal_resistance, 475.0);
+    EXPECT_EQ(read.probe_signal_frequency, 1000);
+    EXPECT_NE(read.max_voltage, 1.2);
+    EXPECT_NEAR(read.max_voltage, 1.2, 1e-6) << "the voltage keeps its 32-bit value";
+
+    const std::vector<std::pair<double, std::optional<double>>> delays{{0.5, std::nullopt}, {2.0, 2.0}};
+    for (const auto& [delay, expected] : delays) {
+        bench.measurer.set_settings({10000, 47500, 5, 100, delay});
+        read = bench.measurer.get_settings();
+        EXPECT_EQ(read.precharge_delay, expected) << delay;
+        EXPECT_EQ(read.internal_resistance, 47500.0);
+    }
+}
+
+TEST(KeltMeasurer, DefaultCurveComesInFourFramesInAmperes) {
+    Bench bench({"--noise", "0", "--load", "resistor", "--value", "1000"});
+    bench.simulator.clear_requests();
+    const IVCurve curve = bench.measurer.measure_iv_curve();
+    EXPECT_EQ(bench.frame_requests(), (QStringList{"get_measurement_settings", "get_measurement 0",
+                                                   "get_measurement 1", "get_measurement 2", "get_measurement 3"}));
+    ASSERT_EQ(curve.currents.size(), 100u);
+    // 5 V through 475 Ohm into 1 kOhm, smoothed over five points of a 100-point sine.
+    EXPECT_NEAR(max_abs(curve.voltages), 5.0 * 1000 / 1475, 0.05);
+    EXPECT_NEAR(max_abs(curve.currents), 5.0 / 1475, 5e-5);
+    EXPECT_EQ(bench.measurer.get_last_cached_iv_curve(), curve) << "the read curve is cached";
+}
+
+TEST(KeltMeasurer, PartialLastFrameAndResamplingAboveTwentyKilohertz) {
+    Bench bench;
+    bench.measurer.set_settings({10100, 475, 5, 100});
+    bench.simulator.clear_requests();
+    EXPECT_EQ(bench.measurer.measure_iv_curve().voltages.size(), 101u);
+    EXPECT_EQ(bench.frame_requests().size(), 6) << "settings and five frames";
+
+    bench.measurer.set_settings({2000000, 475, 5, 25000});
+    EXPECT_EQ(bench.measurer.measure_iv_curve().voltages.size(), 100u);
+    bench.measurer.measure_iv_curve();
+    const IVCurve raw = bench.measurer.get_last_iv_curve(true);
+    EXPECT_EQ(raw.voltages.size(), 80u) << "raw curves are neither resampled nor smoothed";
+}
+
+TEST(KeltMeasurer, SettingsTheDeviceRefusesLeaveItOpen) {
+    Bench bench;
+    // 2000000 / 1 points are far more than the device holds; only its answer says so.
+    EXPECT_THROW(bench.measurer.set_settings({2000000, 475, 5, 1}), ValueError);
+    EXPECT_TRUE(bench.measurer.device_is_open());
+}
+
+TEST(KeltMeasurer, FrozenMeasurerMakesNoDeviceCalls) {
+    Bench bench;
+    bench.measurer.measure_iv_curve();
+    bench.measurer.freeze();
+    bench.simulator.clear_requests();
+    bench.measurer.trigger_measurement();
+    EXPECT_FALSE(bench.measurer.measurement_is_ready());
+    bench.measurer.get_last_cached_iv_curve();
+    EXPECT_TRUE(bench.simulator.requests().isEmpty());
+}
+
+TEST(KeltMeasurer, RefusedFrameKeepsTheDeviceOpenAFailedOneClosesIt) {
+    Bench refused({"--fail", "get_measurement=refuse@4"});
+    refused.measurer.measure_iv_curve();
+    EXPECT_THROW(refused.measurer.measure_iv_curve(), ValueError);
+    EXPECT_TRUE(refused.measurer.device_is_open());
+
+    Bench failing({"--fail", "get_measurement=error@4"});
+    const IVCurve first = failing.measurer.measure_iv_curve();
+    EXPECT_THROW(failing.measurer.measure_iv_curve(), RuntimeError);
+    EXPECT_FALSE(failing.measurer.device_is_open());
+    failing.simulator.clear_requests();
+    EXPECT_THROW(failing.measurer.trigger_measurement(), RuntimeError);
+    EXPECT_TRUE(failing.simulator.requests().isEmpty()) << "a closed device fails at once";
+    failing.measurer.freeze();
+    EXPECT_EQ(failing.measurer.get_last_cached_iv_curve(), first) << "the failed read kept the cache";
+    failing.measurer.unfreeze();
+    EXPECT_TRUE(failing.measurer.reconnect());
+    EXPECT_NO_THROW(failing.measurer.trigger_measurement());
+}
+
+TEST(KeltMeasurer, IdentityAndCalibration) {
+    Bench bench;
+    const IVMeasurerIdentityInformation identity = bench.measurer.get_identity_information();
+    EXPECT_EQ(identity, (IVMeasurerIdentityInformation{"Corvane", "Kelt IV Measurer", "KeltSim10", {1, 0, 0},
+                                                       {1, 2, 7}, "KeltSim10", 1}));
+    EXPECT_NO_THROW(bench.measurer.calibrate());
+}
+
+TEST(KeltMeasurer, ConstructionRunsTheSafeCheckAndReleasesTheDevice) {
+    KeltSimulator simulator({"--controller", "Stranger"});
+    const std::string config = simulator.write_config(config_text);
+    EXPECT_THROW(IVMeasurerKelt10 measurer(simulator.url(), "", config, true), BadControllerName);
+    simulator.kill();
+    simulator.start();
+    IVMeasurerKelt10 deferred(simulator.url(), "", config, true);
+    EXPECT_FALSE(deferred.device_is_open());
+    EXPECT_EQ(simulator.descriptors_held_by_this_process(), 0);
+    deferred.open_device();
+    EXPECT_EQ(deferred.get_settings(), MeasurementSettings(10000, 475, 5, 100)) << "opening applies the defaults";
+}
