@@ -22,9 +22,9 @@ void check_status(const QSettings& store, const std::string& action) {
         case QSettings::NoError:
             return;
         case QSettings::AccessError:
-            throw RuntimeError("Can't " + action + " " + quoted_file(store) + ": Access error");
+            throw SettingsFileError("Can't " + action + " " + quoted_file(store) + ": Access error");
         case QSettings::FormatError:
-            throw RuntimeError("Can't " + action + " " + quoted_file(store) + ": Format error");
+            throw SettingsFileError("Can't " + action + " " + quoted_file(store) + ": Format error");
     }
 }
 

@@ -169,7 +169,7 @@ TEST_F(SettingsFile, StoreErrorsComeAfterTheFieldsAreRead) {
     const QString malformed = write_file("malformed.ini", "[%General]\nscore_threshold=0.75\nsound_enabled\n");
     Settings settings;
     QSignalSpy changed(&settings, &SettingsHandler::changed);
-    expect_error<RuntimeError>([&] { settings.import_(nullptr, malformed); },
+    expect_error<SettingsFileError>([&] { settings.import_(nullptr, malformed); },
                                "Can't import settings from \"" + malformed.toStdString() + "\": Format error");
     EXPECT_DOUBLE_EQ(settings.score_threshold, 0.75);
     EXPECT_EQ(changed.count(), 2);
@@ -185,10 +185,15 @@ TEST_F(SettingsFile, StoreErrorsComeAfterTheFieldsAreRead) {
 TEST_F(SettingsFile, WriteFailuresAreReported) {
     QTemporaryDir directory;
     Settings settings;
-    expect_error<RuntimeError>([&] { settings.export_(nullptr, directory.path()); },
+    expect_error<SettingsFileError>([&] { settings.export_(nullptr, directory.path()); },
                                "Can't export settings to \"" + directory.path().toStdString() + "\": Access error");
+    // The device guard must not take a failed save for a lost device.
+    DeviceErrorsHandler guard;
+    EXPECT_THROW(guard.run([&] { settings.export_(nullptr, directory.path()); }), SettingsFileError);
+    EXPECT_TRUE(guard.all_ok());
+
     Settings bound;
-    expect_error<RuntimeError>([&] { bound.write(nullptr, directory.path()); },
+    expect_error<SettingsFileError>([&] { bound.write(nullptr, directory.path()); },
                                "Can't write settings to \"" + directory.path().toStdString() + "\": Access error");
 }
 

@@ -4,6 +4,7 @@
 // "[%General]" because it keeps "[General]" for keys outside any group.
 #pragma once
 
+#include "core/errors.h"
 #include "model/measurement.h"
 #include "shell/shell_types.h"
 
@@ -21,6 +22,11 @@
 #include <utility>
 
 namespace ivora {
+
+// A settings file that cannot be read or written ("Can't read settings from
+// ...: Access error"). A runtime error of its own kind, so that the device
+// guard, which takes plain runtime errors for device failures, lets it pass.
+IVORA_ERROR_KIND(SettingsFileError, RuntimeError);
 
 using ParameterConverter = std::function<QVariant(const QVariant&)>;
 
@@ -60,7 +66,7 @@ public:
     // Binds and writes; store errors, including those of flushing the file, are raised.
     void write(QSettings* settings = nullptr, const QString& path = {});
     // Writes without binding ("export" is a C++ keyword); a file that cannot be
-    // written raises RuntimeError "Can't export settings to ...".
+    // written raises SettingsFileError "Can't export settings to ...".
     void export_(QSettings* settings = nullptr, const QString& path = {});
     // Flushes the bound store and reads it again; nothing without a store.
     void sync();
