@@ -6,7 +6,7 @@
 #include "core/logging.h"
 #include "core/resources.h"
 #include "model/vanta.h"
-#include "zip_archive.h"
+#include "model/zip_archive.h"
 
 #include <QBuffer>
 #include <QDir>

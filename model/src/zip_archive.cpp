@@ -1,6 +1,6 @@
 // Zip reading and writing through libzip, with the checks that keep hostile
 // archives from writing outside the extraction directory or filling the disk.
-#include "zip_archive.h"
+#include "model/zip_archive.h"
 
 #include "core/errors.h"
 

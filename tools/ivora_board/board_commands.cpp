@@ -1,0 +1,149 @@
+// ivora-board commands: summary, validation and CSV export of board files.
+#include "board_commands.h"
+
+#include "core/number_format.h"
+#include "model/ufiv.h"
+#include "model/zip_archive.h"
+
+#include <QDir>
+
+#include <map>
+#include <sstream>
+
+namespace ivora::board_tool {
+
+namespace {
+
+std::string settings_text(const MeasurementSettings& settings) {
+    std::string text = "sampling_rate " + std::to_string(settings.sampling_rate) + " Hz, internal_resistance " +
+                       format_number(settings.internal_resistance) + " Ohm, max_voltage " +
+                       format_number(settings.max_voltage) + " V, probe_signal_frequency " +
+                       std::to_string(settings.probe_signal_frequency) + " Hz";
+    if (settings.precharge_delay) text += ", precharge_delay " + format_number(*settings.precharge_delay) + " s";
+    return text;
+}
+
+// Spreadsheets run cells that start like formulas; text from board files is
+// exported with a leading apostrophe there so that opening a CSV runs nothing.
+std::string csv_text(const std::string& text) {
+    std::string cell = text;
+    if (!cell.empty() && std::string("=+-@\t\r").find(cell.front()) != std::string::npos) cell.insert(0, "'");
+    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+    std::string quoted = "\"";
+    for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string csv_row(const std::vector<std::string>& cells) {
+    std::string row;
+    for (std::size_t i = 0; i < cells.size(); ++i) row += (i ? "," : "") + cells[i];
+    return row + "\n";
+}
+
+std::vector<std::string> settings_cells(const MeasurementSettings& settings) {
+    return {std::to_string(settings.sampling_rate), format_number(settings.internal_resistance),
+            format_number(settings.max_voltage), std::to_string(settings.probe_signal_frequency),
+            settings.precharge_delay ? format_number(*settings.precharge_delay) : ""};
+}
+
+std::string curve_csv(const IVCurve& curve) {
+    std::string text = csv_row({"voltage_V", "current_A"});
+    for (std::size_t i = 0; i < curve.voltages.size(); ++i)
+        text += csv_row({format_number(curve.voltages[i]), format_number(curve.currents[i])});
+    return text;
+}
+
+void write_text(const QDir& directory, const std::string& name, const std::string& text) {
+    write_file_atomically(directory.filePath(QString::fromStdString(name)).toStdString(),
+                          QByteArray::fromStdString(text));
+}
+
+}  // namespace
+
+int info(const std::string& path, std::ostream& out, std::ostream& errors) {
+    try {
+        const Formats format = detect_format(path);
+        const Board board = load_board_from_ufiv(path);
+        std::size_t with_reference = 0;
+        std::map<std::string, std::size_t> settings_in_use;
+        for (const Element& element : board.elements) {
+            for (const Pin& pin : element.pins) {
+                if (pin.get_reference_measurement()) ++with_reference;
+                for (const Measurement& measurement : pin.measurements) ++settings_in_use[settings_text(measurement.settings)];
+            }
+        }
+        const std::size_t pins = pin_count(board);
+        out << "File: " << path << "\n"
+            << "Format: " << format_name(format) << "\n"
+            << "Elements: " << board.elements.size() << "\n"
+            << "Pins: " << pins << " (" << with_reference << " with a reference, " << pins - with_reference
+            << " without)\n"
+            << "Measurement settings in use:" << (settings_in_use.empty() ? " none" : "") << "\n";
+        for (const auto& [text, count] : settings_in_use) out << "  " << text << ": " << count << " measurement(s)\n";
+        out << "Image: ";
+        if (board.image) out << board.image->width() << " x " << board.image->height() << " pixels\n";
+        else out << "none\n";
+        return 0;
+    } catch (const std::exception& error) {
+        errors << "ivora-board: cannot read " << path << ": " << error.what() << "\n";
+        return 1;
+    }
+}
+
+int validate(const std::vector<std::string>& paths, std::ostream& out) {
+    int status = 0;
+    for (const std::string& path : paths) {
+        try {
+            load_board_from_ufiv(path, true);
+            out << path << ": ok\n";
+        } catch (const std::exception& error) {
+            out << path << ": " << error.what() << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int export_csv(const std::string& path, const std::string& directory, std::ostream& out, std::ostream& errors) {
+    try {
+        const Board board = load_board_from_ufiv(path);
+        const QDir target(QString::fromStdString(directory));
+        if (!QDir().mkpath(target.path())) throw OsError("Cannot create directory " + directory);
+        std::string index = csv_row({"pin", "element", "x", "y", "comment", "sampling_rate", "internal_resistance",
+                                     "max_voltage", "probe_signal_frequency", "precharge_delay", "reference",
+                                     "file"});
+        std::size_t number = 0, files = 0;
+        for (const Element& element : board.elements) {
+            for (const Pin& pin : element.pins) {
+                const std::vector<std::string> pin_cells = {std::to_string(number), csv_text(element.name.value_or("")),
+                                                            format_number(pin.x), format_number(pin.y),
+                                                            csv_text(pin.comment.value_or(""))};
+                if (pin.measurements.empty()) {
+                    std::vector<std::string> row = pin_cells;
+                    row.resize(pin_cells.size() + 7);
+                    index += csv_row(row);
+                }
+                for (std::size_t m = 0; m < pin.measurements.size(); ++m) {
+                    const Measurement& measurement = pin.measurements[m];
+                    const std::string name = "pin_" + std::to_string(number) + "_" + std::to_string(m) + ".csv";
+                    write_text(target, name, curve_csv(measurement.ivc));
+                    ++files;
+                    std::vector<std::string> row = pin_cells;
+                    for (const std::string& cell : settings_cells(measurement.settings)) row.push_back(cell);
+                    row.push_back(measurement.is_reference.value_or(false) ? "yes" : "no");
+                    row.push_back(name);
+                    index += csv_row(row);
+                }
+                ++number;
+            }
+        }
+        write_text(target, "index.csv", index);
+        out << "Wrote index.csv and " << files << " measurement file(s) to " << directory << "\n";
+        return 0;
+    } catch (const std::exception& error) {
+        errors << "ivora-board: cannot export " << path << ": " << error.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace ivora::board_tool

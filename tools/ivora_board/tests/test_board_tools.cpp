@@ -1,0 +1,134 @@
+// The board tools run as processes: vanta-convert with its options and
+// ivora-board with its three commands, their output files and exit statuses.
+#include "model/ufiv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ivora;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    QString out;
+    QString err;
+};
+
+ToolRun run_tool(const QString& program, const QStringList& arguments, const QString& working_directory = {}) {
+    QProcess process;
+    if (!working_directory.isEmpty()) process.setWorkingDirectory(working_directory);
+    process.start(QDir::current().absoluteFilePath(program), arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const char* const vanta_board = R"({"elements": [{"is_manual": false, "pins": [{"y": 2, "x": 1,
+    "ivc": {"measure_settings": {"flags": 3, "desc_frequency": 100000, "max_voltage": 5, "probe_signal_frequency": 100},
+            "current": [0.001, -0.001], "voltage": [1, -1]}}]}]})";
+
+Board sample_board() {
+    const MeasurementSettings settings(100000, 4750.0, 5.0, 100);
+    Pin reference_pin(10, 20, {Measurement(settings, IVCurve({0.001, -0.001}, {1.0, -1.0}), std::nullopt, std::nullopt,
+                                           true)},
+                      std::string("=HYPERLINK(\"x\"), см."));
+    Board board({Element({reference_pin, Pin(30, 40)}, std::string("U1"))});
+    QImage picture(16, 9, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    board.image = picture;
+    return board;
+}
+
+}  // namespace
+
+TEST(VantaConvert, DefaultsReferenceAndValidation) {
+    QTemporaryDir dir;
+    write_file(dir.filePath("elements.json"), vanta_board);
+    ToolRun run = run_tool("vanta-convert", {}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QByteArray text = read_file(dir.filePath("converted.json"));
+    EXPECT_TRUE(text.startsWith("{\n \"elements\": [\n  {\n   \"pins\": [\n    {\n     \"iv_curves\": [\n      {\n"
+                                "       \"currents\": ["))
+        << text.toStdString();  // keys sorted by name at every level
+    EXPECT_TRUE(text.endsWith("\"set_automatically\": true\n  }\n ],\n \"version\": \"1.1.0\"\n}"));
+    EXPECT_FALSE(text.contains("is_reference"));
+
+    run = run_tool("vanta-convert",
+                   {"--source", dir.filePath("elements.json"), "--destination=" + dir.filePath("ref.json"), "--reference",
+                    "--validate"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(read_file(dir.filePath("ref.json")).contains("\"is_reference\": true"));
+
+    // A result that fails the schema is still written, and the run fails with the report.
+    write_file(dir.filePath("strict.json"), R"({"type": "object", "required": ["nothing"]})");
+    run = run_tool("vanta-convert", {"--destination", "out.json", "--validate", "strict.json"}, dir.path());
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(run.err.contains("The input file has invalid format: ")) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("out.json")));
+
+    EXPECT_EQ(run_tool("vanta-convert", {"--source", "absent.json"}, dir.path()).status, 1);
+    EXPECT_EQ(run_tool("vanta-convert", {"--sauce", "x"}, dir.path()).status, 2);
+    const QString help = run_tool("vanta-convert", {"--help"}).out;
+    for (const char* text : {"Convert Corvane Vanta format to Ivora format", "Corvane Vanta elements.json file",
+                             "Ivora output json file", "Validate output file over this schema, optional parameter",
+                             "Set source file IVC curves as REFERENCE curves in output file"})
+        EXPECT_TRUE(help.contains(text)) << text;
+}
+
+TEST(IvoraBoard, InfoAndValidate) {
+    QTemporaryDir dir;
+    const QString board = QString::fromStdString(save_board_to_ufiv(dir.filePath("b").toStdString(), sample_board()));
+    ToolRun run = run_tool("ivora-board", {"info", board});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    for (const char* line : {"Format: UFIV archive", "Elements: 1", "Pins: 2 (1 with a reference, 1 without)",
+                             "sampling_rate 100000 Hz, internal_resistance 4750.0 Ohm, max_voltage 5.0 V, "
+                             "probe_signal_frequency 100 Hz: 1 measurement(s)",
+                             "Image: 16 x 9 pixels"})
+        EXPECT_TRUE(run.out.contains(line)) << line << "\n" << run.out.toStdString();
+
+    write_file(dir.filePath("bad.json"), R"({"version": "1.1.1", "elements": "none"})");
+    run = run_tool("ivora-board", {"validate", board, dir.filePath("bad.json")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.contains(board + ": ok\n"));
+    EXPECT_TRUE(run.out.contains(dir.filePath("bad.json") + ": The input file has invalid format: "));
+    EXPECT_EQ(run_tool("ivora-board", {"validate", board}).status, 0);
+
+    EXPECT_EQ(run_tool("ivora-board", {"info", dir.filePath("bad.json")}).status, 1);
+    EXPECT_NE(run_tool("ivora-board", {"frobnicate"}).status, 0);
+    EXPECT_NE(run_tool("ivora-board", {"info"}).status, 0);
+    for (const char* command : {"info", "validate", "export-csv"}) {
+        run = run_tool("ivora-board", {command, "--help"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.startsWith(QString("usage: ivora-board ") + command)) << command;
+    }
+}
+
+TEST(IvoraBoard, ExportCsv) {
+    QTemporaryDir dir;
+    const QString board = QString::fromStdString(save_board_to_ufiv(dir.filePath("b").toStdString(), sample_board()));
+    const ToolRun run = run_tool("ivora-board", {"export-csv", board, dir.filePath("csv/new")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(read_file(dir.filePath("csv/new/index.csv"))),
+              "pin,element,x,y,comment,sampling_rate,internal_resistance,max_voltage,probe_signal_frequency,"
+              "precharge_delay,reference,file\n"
+              "0,U1,10.0,20.0,\"'=HYPERLINK(\"\"x\"\"), см.\",100000,4750.0,5.0,100,,yes,pin_0_0.csv\n"
+              "1,U1,30.0,40.0,,,,,,,,\n");
+    EXPECT_EQ(read_file(dir.filePath("csv/new/pin_0_0.csv")), "voltage_V,current_A\n1.0,0.001\n-1.0,-0.001\n");
+    EXPECT_EQ(run_tool("ivora-board", {"export-csv", dir.filePath("absent.uzf"), dir.filePath("x")}).status, 1);
+}
