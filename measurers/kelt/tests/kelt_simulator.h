@@ -38,7 +38,9 @@ public:
         while (!_process->canReadLine()) {
             ASSERT_TRUE(_process->waitForReadyRead(5000)) << "kelt-sim does not get ready";
         }
-        ASSERT_TRUE(_process->readLine().startsWith("ready"));
+        const QString line = QString::fromUtf8(_process->readLine()).trimmed();
+        ASSERT_TRUE(line.startsWith("ready "));
+        _terminal = line.mid(6);
     }
 
     // Ends the simulator at once, as pulling the cable would; the link is left dangling.
@@ -64,10 +66,10 @@ public:
 
     // How many descriptors of this process are open on the simulator's terminal.
     int descriptors_held_by_this_process() const {
-        const QString terminal = QFileInfo(_link).canonicalFilePath();
         int count = 0;
-        for (const QFileInfo& entry : QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            if (entry.symLinkTarget() == terminal) ++count;
+        const QDir descriptors("/proc/self/fd");
+        for (const QFileInfo& entry : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.symLinkTarget() == _terminal) ++count;
         }
         return count;
     }
@@ -85,6 +87,7 @@ private:
     QTemporaryDir _folder;
     QString _link;
     QString _log;
+    QString _terminal;  // the pseudo-terminal behind the link
     std::unique_ptr<QProcess> _process;
 };
 
