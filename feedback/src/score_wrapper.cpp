@@ -1,0 +1,48 @@
+// The score label: whole percentages in the good or the bad colour.
+#include "feedback/score_wrapper.h"
+
+#include "core/number_format.h"
+
+#include <QLabel>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ivora {
+
+QString score_text(double score) {
+    if (std::isnan(score)) return QStringLiteral("NaN");
+    if (std::isinf(score)) return score > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
+    // Adding 0.0 turns a negative zero into 0, so that -0.001 reads "0%".
+    const double percent = round_half_even(score * 100.0) + 0.0;
+    return QString::number(percent, 'f', 0) + QLatin1Char('%');
+}
+
+ScoreWrapper::ScoreWrapper(QLabel* label, double score_threshold, double threshold_step)
+    : _label(label), _threshold(score_threshold), _step(threshold_step) {}
+
+void ScoreWrapper::set_score(double score) {
+    // A score that is not a number never compares below, so it is shown red.
+    const char* color = score < _threshold ? good_color : bad_color;
+    _friendly_score = score_text(score);
+    _show(_friendly_score, color);
+}
+
+void ScoreWrapper::set_dummy_score() {
+    _friendly_score = QStringLiteral("-");
+    _show(_friendly_score, good_color);
+}
+
+void ScoreWrapper::increase_threshold() { _threshold = std::min(_threshold + _step, 1.0); }
+
+void ScoreWrapper::decrease_threshold() { _threshold = std::max(_threshold - _step, 0.0); }
+
+void ScoreWrapper::set_threshold(double value) { _threshold = std::clamp(value, 0.0, 1.0); }
+
+void ScoreWrapper::_show(const QString& text, const char* color) {
+    _label->setText(QStringLiteral("<html><head/><body><p><span style=\"font-size:48pt;color:%1;\">%2</span></p>"
+                                   "</body></html>")
+                        .arg(QLatin1String(color), text.toHtmlEscaped()));
+}
+
+}  // namespace ivora

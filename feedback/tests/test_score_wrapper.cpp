@@ -1,0 +1,77 @@
+// The score label: texts, colours and the threshold limits.
+#include "feedback/score_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <cmath>
+#include <limits>
+
+using namespace ivora;
+
+namespace {
+
+QString shown(const QString& text, const char* color) {
+    return QString("<html><head/><body><p><span style=\"font-size:48pt;color:%1;\">%2</span></p></body></html>")
+        .arg(color, text);
+}
+
+}  // namespace
+
+TEST(ScoreWrapper, ShowsWholePercentagesColouredByTheThreshold) {
+    QLabel label;
+    ScoreWrapper wrapper(&label);
+    EXPECT_EQ(wrapper.get_score(), "-");
+    EXPECT_TRUE(label.text().isEmpty());
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double score;
+        const char* text;
+        const char* color;
+    };
+    const Case cases[] = {
+        {0.5, "50%", ScoreWrapper::bad_color},     {0.4999, "50%", ScoreWrapper::good_color},
+        {-0.0, "0%", ScoreWrapper::good_color},    {-0.001, "0%", ScoreWrapper::good_color},
+        {0.125, "12%", ScoreWrapper::good_color},  {0.375, "38%", ScoreWrapper::good_color},
+        {1.0, "100%", ScoreWrapper::bad_color},    {nan, "NaN", ScoreWrapper::bad_color},
+        {inf, "Inf", ScoreWrapper::bad_color},     {-inf, "-Inf", ScoreWrapper::good_color},
+    };
+    for (const Case& c : cases) {
+        wrapper.set_score(c.score);
+        EXPECT_EQ(wrapper.get_score(), c.text) << c.score;
+        EXPECT_EQ(label.text(), shown(c.text, c.color)) << c.score;
+    }
+
+    // Far beyond any integer type, still plain digits.
+    wrapper.set_score(1e30);
+    EXPECT_TRUE(wrapper.get_score().endsWith('%'));
+    EXPECT_FALSE(wrapper.get_score().contains('e')) << wrapper.get_score().toStdString();
+
+    wrapper.set_dummy_score();
+    EXPECT_EQ(wrapper.get_score(), "-");
+    EXPECT_EQ(label.text(), shown("-", ScoreWrapper::good_color));
+}
+
+TEST(ScoreWrapper, ThresholdStaysWithinZeroAndOne) {
+    QLabel label;
+    ScoreWrapper wrapper(&label, 0.3, 0.1);
+    wrapper.set_score(0.35);
+    EXPECT_TRUE(label.text().contains(ScoreWrapper::bad_color));
+
+    for (int k = 0; k < 20; ++k) wrapper.increase_threshold();
+    EXPECT_EQ(wrapper.threshold(), 1.0);
+    for (int k = 0; k < 20; ++k) wrapper.decrease_threshold();
+    EXPECT_EQ(wrapper.threshold(), 0.0);
+    wrapper.increase_threshold();
+    EXPECT_DOUBLE_EQ(wrapper.threshold(), 0.1);
+
+    wrapper.set_threshold(1.7);
+    EXPECT_EQ(wrapper.threshold(), 1.0);
+    wrapper.set_threshold(-0.2);
+    EXPECT_EQ(wrapper.threshold(), 0.0);
+    wrapper.set_threshold(0.42);
+    EXPECT_EQ(wrapper.threshold(), 0.42);
+}
