@@ -132,14 +132,14 @@ TEST_F(WindowLoop, HiddenCurveIsNotDrawnButStillScored) {
     finish_and_wait({test.get(), ref.get()});
     const QString alike_score = score_label()->text();
     action("hide_curve_a_action")->setChecked(true);
-    test->reads = 9;  // the next test curve differs clearly from the reference
+    test->reads = 499;  // the next test curve, 50 mA, differs clearly from the reference
     finish_and_wait({test.get(), ref.get()});
     EXPECT_FALSE(window->test_curve()->get_curve());
     EXPECT_EQ(shown_number(window->reference_curve()), 2);
-    EXPECT_NE(score_label()->text(), alike_score) << "the hidden curve is still scored";
+    EXPECT_NE(score_label()->text().toStdString(), alike_score.toStdString()) << "the hidden curve is still scored";
     action("hide_curve_a_action")->setChecked(false);
     finish_and_wait({test.get(), ref.get()});
-    EXPECT_EQ(shown_number(window->test_curve()), 11);
+    EXPECT_EQ(shown_number(window->test_curve()), 501);
 }
 
 TEST_F(WindowLoop, FrozenMeasurerIsNeitherWaitedForNorRead) {
