@@ -65,7 +65,16 @@ WavFile::WavFile(std::string file_name_) : file_name(std::move(file_name_)) {
 
 WavPlayer::WavPlayer(bool wait) : _wait(wait) {}
 
-WavPlayer::~WavPlayer() { stop(); }
+WavPlayer::~WavPlayer() {
+    // Sounds last a fraction of a second; a player stuck on a busy sound
+    // device must not hold up the end of the program.
+    for (const std::unique_ptr<QProcess>& process : _running) {
+        if (!process->waitForFinished(1000)) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
+    }
+}
 
 std::string WavPlayer::void_sound_path() { return resource_path("feedback/void.wav"); }
 

@@ -191,7 +191,11 @@ TEST(IvoraProduct, DocumentsThatFailTheSchemaRaiseInvalidJson) {
     text_voltage["options"]["voltage"][0]["value"] = "5 V";
     Json short_pair = small_document();
     short_pair["options"]["frequency"][0]["value"] = {100};
-    for (const Json& bad : {missing_sensitive, text_voltage, short_pair}) {
+    Json zero_resistance = small_document();
+    zero_resistance["options"]["sensitive"][0]["value"] = 0;
+    Json bad_color = small_document();
+    bad_color["plot_parameters"]["ref_color"] = "red";
+    for (const Json& bad : {missing_sensitive, text_voltage, short_pair, zero_resistance, bad_color}) {
         try {
             Ivora product(bad);
             FAIL() << dump_json(bad);
