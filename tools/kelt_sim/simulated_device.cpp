@@ -193,8 +193,8 @@ Reply SimulatedDevice::_set_settings(const std::vector<std::uint8_t>& payload) {
     if (payload.size() != sizeof settings) return status_only(wire::STATUS_FAILED);
     std::memcpy(&settings, payload.data(), sizeof settings);
     if (!settings_are_acceptable(settings)) return status_only(wire::STATUS_REFUSED);
+    // A measurement under way runs to its end with the settings it started with.
     _settings = settings;
-    _ready_at.reset();
     return status_only(wire::STATUS_OK);
 }
 
