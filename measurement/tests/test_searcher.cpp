@@ -3,6 +3,8 @@
 #include "measurement/searcher.h"
 
 #include "core/errors.h"
+#include "measurers/iv_measurer_virtual.h"
+#include "product/ivora.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,31 @@ TEST(Searcher, NeedsEnoughOptionsForItsStartingPoint) {
     few = options();
     few.at(ProductParameter::sensitive).options.resize(1);
     EXPECT_THROW(Searcher(measurer, few), ValueError);
+}
+
+// Loop area of a curve as a fraction of the measuring rectangle of its settings.
+double area_fraction(const IVCurve& curve, const MeasurementSettings& settings) {
+    const double full_scale_current = settings.max_voltage / settings.internal_resistance;
+    return std::abs(loop_area(curve) / (4.0 * settings.max_voltage * full_scale_current));
+}
+
+TEST(Searcher, FindsAnOpenLoopOnVirtualCapacitors) {
+    const Ivora product;
+    for (const double capacitance : {1e-7, 1e-6, 1e-5}) {
+        IVMeasurerVirtual measurer;
+        measurer.model = "capacitor";
+        measurer.nominal = capacitance;
+        // Without noise: the first trial's area of a few thousandths lies at
+        // the search's own threshold, where noise alone may decide.
+        measurer.noise_factor = 0.0;
+        const MeasurementSettings start = measurer.get_settings();
+        const MeasurementSettings chosen = Searcher(measurer, product.mparams).search_optimal_settings();
+        EXPECT_EQ(measurer.get_settings(), start);
+
+        measurer.set_settings(chosen);
+        // A flat line of a resistor gives about 0.005 at any settings.
+        EXPECT_GT(area_fraction(measurer.measure_iv_curve(), chosen), 0.1) << capacitance;
+    }
 }
 
 }  // namespace
