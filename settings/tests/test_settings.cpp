@@ -170,7 +170,7 @@ TEST_F(SettingsFile, StoreErrorsComeAfterTheFieldsAreRead) {
     Settings settings;
     QSignalSpy changed(&settings, &SettingsHandler::changed);
     expect_error<SettingsFileError>([&] { settings.import_(nullptr, malformed); },
-                               "Can't import settings from \"" + malformed.toStdString() + "\": Format error");
+                                    "Can't import settings from \"" + malformed.toStdString() + "\": Format error");
     EXPECT_DOUBLE_EQ(settings.score_threshold, 0.75);
     EXPECT_EQ(changed.count(), 2);
 
@@ -185,8 +185,9 @@ TEST_F(SettingsFile, StoreErrorsComeAfterTheFieldsAreRead) {
 TEST_F(SettingsFile, WriteFailuresAreReported) {
     QTemporaryDir directory;
     Settings settings;
-    expect_error<SettingsFileError>([&] { settings.export_(nullptr, directory.path()); },
-                               "Can't export settings to \"" + directory.path().toStdString() + "\": Access error");
+    expect_error<SettingsFileError>(
+        [&] { settings.export_(nullptr, directory.path()); },
+        "Can't export settings to \"" + directory.path().toStdString() + "\": Access error");
     // The device guard must not take a failed save for a lost device.
     DeviceErrorsHandler guard;
     EXPECT_THROW(guard.run([&] { settings.export_(nullptr, directory.path()); }), SettingsFileError);
@@ -194,7 +195,7 @@ TEST_F(SettingsFile, WriteFailuresAreReported) {
 
     Settings bound;
     expect_error<SettingsFileError>([&] { bound.write(nullptr, directory.path()); },
-                               "Can't write settings to \"" + directory.path().toStdString() + "\": Access error");
+                                    "Can't write settings to \"" + directory.path().toStdString() + "\": Access error");
 }
 
 TEST(SettingsSources, NoSourceIsRefused) {
