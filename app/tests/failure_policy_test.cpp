@@ -1,6 +1,7 @@
 // The application-wide failure policy: a failure escaping an event handler is
 // recorded, every window closes, the loop ends, and the error window shows it.
 #include "app/startup.h"
+#include "window_fixture.h"
 
 #include "core/errors.h"
 
@@ -47,6 +48,25 @@ TEST(FailurePolicy, ErrorWindowShowsTextsAndItsButtonQuits) {
     QTimer::singleShot(0, button, &QPushButton::click);
     QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(qApp->exec(), 0);
+}
+
+class WindowFailure : public test_support::WindowTest {};
+
+TEST_F(WindowFailure, NonDeviceErrorInTheLoopReachesTheHandlerAndStopsTheLoop) {
+    auto measurer = std::make_shared<test_support::ScriptedMeasurer>();
+    build({measurer});
+    measurer->unreadable = true;
+    measurer->finish();
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(qApp->exec(), 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->board_window().isVisible());
+    const std::optional<QString> failure = take_recorded_failure();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith("ValueError: Cache is empty")) << failure->toStdString();
+    const int queries = measurer->readiness_queries;
+    test_support::run_for(100);
+    EXPECT_EQ(measurer->readiness_queries, queries) << "the loop's timer chain ends with the failure";
 }
 
 }  // namespace

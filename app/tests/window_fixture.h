@@ -9,6 +9,7 @@
 #include "measurement/measurement_system.h"
 #include "measurers/iv_measurer_virtual.h"
 #include "product/ivora.h"
+#include "views/board_view.h"
 #include "views/ivc_viewer.h"
 
 #include <QAction>

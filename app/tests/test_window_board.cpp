@@ -1,0 +1,299 @@
+// Work modes, the current pin and the board and pin commands of the main
+// window, driven through its actions and the dialog seam.
+#include "window_fixture.h"
+
+#include "fake_dialogs.h"
+#include "feedback/score_wrapper.h"
+#include "measurement/measurement_plan.h"
+#include "model/ufiv.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace ivora::test_support {
+namespace {
+
+using Parameter = Ivora::Parameter;
+
+class WindowBoard : public WindowTest {
+protected:
+    void SetUp() override {
+        measurer = scripted();
+        build({measurer});
+        finish_and_wait({measurer.get()});  // a curve exists to be saved as reference
+    }
+
+    void switch_mode(const char* action_name) { action(action_name)->trigger(); }
+    QLineEdit* comment_field() const { return window->findChild<QLineEdit*>("line_comment_pin"); }
+    QLineEdit* number_field() const { return window->pin_number_field(); }
+    MeasurementPlan& plan() const { return window->measurement_plan(); }
+
+    void go_to(const QString& number) {
+        number_field()->setText(number);
+        emit number_field()->returnPressed();
+    }
+
+    // Adds pins until the plan holds `count` and saves a reference on each,
+    // except on the pins listed in `skip`.
+    void write_plan(int count, const std::vector<int>& skip = {}) {
+        switch_mode("writing_mode_action");
+        while (static_cast<int>(plan().pin_count()) < count) action("new_point_action")->trigger();
+        for (int pin = 0; pin < count; ++pin) {
+            if (std::find(skip.begin(), skip.end(), pin) != skip.end()) continue;
+            go_to(QString::number(pin));
+            action("save_point_action")->trigger();
+        }
+    }
+
+    const ShownDialog& last_dialog() const { return fake.shown.back(); }
+
+    FakeDialogs fake;
+    QTemporaryDir directory;
+    std::shared_ptr<ScriptedMeasurer> measurer;
+};
+
+TEST_F(WindowBoard, WriteModeOnDefaultBoardShowsPinZeroWithoutReference) {
+    switch_mode("writing_mode_action");
+    EXPECT_EQ(window->work_mode(), WorkMode::write);
+    EXPECT_EQ(number_field()->text(), "0");
+    EXPECT_TRUE(number_field()->isEnabled());
+    EXPECT_TRUE(comment_field()->isEnabled());
+    EXPECT_TRUE(comment_field()->text().isEmpty());
+    const auto markers = window->board_window().workspace()->all_components<GraphicsManualPinItem>();
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_TRUE(markers[0]->is_selected());
+    EXPECT_TRUE(window->board_window().workspace()->is_drag_allowed());
+    EXPECT_TRUE(action("save_point_action")->isEnabled());
+    finish_and_wait({measurer.get()});
+    EXPECT_FALSE(window->reference_curve()->get_curve());
+    EXPECT_TRUE(score_label()->text().contains(">-<"));
+
+    switch_mode("testing_mode_action");
+    EXPECT_FALSE(action("save_point_action")->isEnabled());
+    EXPECT_FALSE(window->board_window().workspace()->is_drag_allowed());
+    const Ivora product;
+    for (const auto& option : product.mparams.at(Parameter::voltage).options)
+        EXPECT_FALSE(window->option_button(Parameter::voltage, option.name)->isEnabled());
+
+    switch_mode("testing_mode_action");  // the same mode again stays checked
+    EXPECT_TRUE(action("testing_mode_action")->isChecked());
+    EXPECT_FALSE(action("writing_mode_action")->isChecked());
+}
+
+TEST_F(WindowBoard, SavedReferenceBecomesCurveBAndIsScored) {
+    switch_mode("writing_mode_action");
+    comment_field()->setText("R12 pin 1");
+    action("save_point_action")->trigger();
+    const auto reference = plan().get_current_pin().get_reference_measurement();
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(reference->ivc, ScriptedMeasurer::curve_number(1));
+    EXPECT_EQ(plan().get_current_pin().comment, "R12 pin 1");
+    // Applying the reference's settings drops one measurement, then it is scored.
+    finish_and_wait({measurer.get()});
+    finish_and_wait({measurer.get()});
+    EXPECT_EQ(shown_number(window->reference_curve()), 1);
+    EXPECT_EQ(shown_number(window->test_curve()), 3);
+    EXPECT_TRUE(score_label()->text().contains(QRegularExpression(">\\d+%<")));
+
+    // Back to compare with one measurer: the reference goes with the next curve.
+    switch_mode("comparing_mode_action");
+    finish_and_wait({measurer.get()});
+    EXPECT_FALSE(window->reference_curve()->get_curve());
+    EXPECT_FALSE(comment_field()->isEnabled());
+}
+
+TEST_F(WindowBoard, PlanCheckRefusesSavesOfPinsWithoutMeasurements) {
+    action("save_file_action")->trigger();
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(last_dialog().title, "Ошибка");
+    EXPECT_EQ(last_dialog().icon, QMessageBox::Warning);
+    EXPECT_EQ(last_dialog().text, "Точка 0 не содержит сохраненных измерений. Для сохранения плана тестирования "
+                                  "все точки должны содержать сохраненные измерения");
+    EXPECT_EQ(last_dialog().informative_text, "\n...");
+    EXPECT_TRUE(fake.file_dialogs.empty()) << "refused before any file dialog";
+
+    write_plan(6, {2, 5});
+    action("save_as_file_action")->trigger();
+    EXPECT_EQ(last_dialog().text, "Точки 2, 5 не содержат сохраненных измерений. Для сохранения плана "
+                                  "тестирования все точки должны содержать сохраненные измерения");
+    EXPECT_TRUE(fake.file_dialogs.empty());
+}
+
+TEST_F(WindowBoard, WriteSaveOpenTestRoundTrip) {
+    const Ivora product;
+    const MeasurementSettings first(10000, 475, 12, 100), second(100000, 4750, 3.3, 1000);
+    write_plan(1);
+    measurer->settings = second;  // as if chosen with the option buttons
+    action("new_point_action")->trigger();
+    action("save_point_action")->trigger();
+    go_to("0");
+    measurer->settings = first;  // pin 0's reference is taken anew under its own settings
+    action("save_point_action")->trigger();
+
+    fake.file_names = {directory.filePath("board")};
+    action("save_as_file_action")->trigger();
+    ASSERT_TRUE(window->current_file_path());
+    EXPECT_EQ(*window->current_file_path(), directory.filePath("board.uzf"));
+    EXPECT_TRUE(QFile::exists(directory.filePath("board.uzf")));
+    EXPECT_EQ(fake.file_dialogs.back().caption, "Сохранить плату");
+    EXPECT_EQ(fake.file_dialogs.back().directory, QDir("../Ivora-Files/Reference").filePath("board.uzf"));
+    EXPECT_TRUE(QDir("../Ivora-Files/Reference").exists());
+
+    measurer->settings = IVMeasurerVirtual::default_settings();
+    fake.file_names = {directory.filePath("board.uzf")};
+    action("open_file_action")->trigger();
+    EXPECT_EQ(plan().pin_count(), 2u);
+    switch_mode("testing_mode_action");
+    EXPECT_EQ(measurer->settings, first);
+    for (const auto& [parameter, name] : product.settings_to_options(first))
+        EXPECT_TRUE(window->option_button(parameter, name)->isChecked()) << name;
+    finish_and_wait({measurer.get()});  // dropped: it may have been taken under the old settings
+    const int shown_before = shown_number(window->test_curve());
+    finish_and_wait({measurer.get()});
+    EXPECT_NE(shown_number(window->test_curve()), shown_before);
+    EXPECT_TRUE(window->reference_curve()->get_curve());
+    EXPECT_TRUE(score_label()->text().contains(QRegularExpression(">\\d+%<")));
+
+    action("next_point_action")->trigger();
+    EXPECT_EQ(measurer->settings, second);
+    EXPECT_EQ(number_field()->text(), "1");
+}
+
+TEST_F(WindowBoard, FailedOpenKeepsBoardAndCurrentFile) {
+    write_plan(1);
+    fake.file_names = {directory.filePath("good.uzf")};
+    action("save_as_file_action")->trigger();
+    const QString bad = directory.filePath("bad.json");
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"not\": \"a board\"}");
+    file.close();
+
+    fake.file_names = {bad};
+    action("open_file_action")->trigger();
+    EXPECT_EQ(last_dialog().title, "Ошибка");
+    EXPECT_EQ(last_dialog().text, "Формат файла не подходит");
+    EXPECT_EQ(*window->current_file_path(), directory.filePath("good.uzf"));
+
+    const std::size_t dialogs_before = fake.file_dialogs.size();
+    action("save_file_action")->trigger();
+    EXPECT_EQ(fake.file_dialogs.size(), dialogs_before) << "Save writes to the current file without asking";
+    EXPECT_EQ(load_board_from_ufiv(directory.filePath("good.uzf").toStdString()).elements, plan().elements);
+}
+
+TEST_F(WindowBoard, PinNumbersNavigateWrapAndReportBadInput) {
+    write_plan(3);
+    go_to("1");
+    EXPECT_EQ(plan().get_current_index(), 1);
+    struct Case {
+        QString text;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"abc", "Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"},
+        {"3", "Точка с таким номером не найдена на данной плате."},
+        {"-1", "Точка с таким номером не найдена на данной плате."},
+    };
+    for (const Case& c : cases) {
+        go_to(c.text);
+        EXPECT_EQ(last_dialog().title, "Ошибка открытия точки") << c.text.toStdString();
+        EXPECT_EQ(last_dialog().text, c.message) << c.text.toStdString();
+        EXPECT_EQ(plan().get_current_index(), 1) << c.text.toStdString();
+    }
+    go_to("2");
+    action("next_point_action")->trigger();
+    EXPECT_EQ(plan().get_current_index(), 0);
+    action("last_point_action")->trigger();
+    EXPECT_EQ(plan().get_current_index(), 2);
+    EXPECT_EQ(number_field()->text(), "2");
+}
+
+TEST_F(WindowBoard, PinsAreAddedByRightClickOnlyInWriteMode) {
+    BoardView* view = window->board_window().workspace();
+    switch_mode("testing_mode_action");
+    emit view->on_right_click(QPointF(12, 34));
+    EXPECT_EQ(plan().pin_count(), 1u);
+
+    switch_mode("writing_mode_action");
+    emit view->on_right_click(QPointF(12, 34));
+    ASSERT_EQ(plan().pin_count(), 2u);
+    EXPECT_EQ(plan().get_current_index(), 1);
+    EXPECT_EQ(plan().get_current_pin().x, 12);
+    EXPECT_EQ(plan().get_current_pin().y, 34);
+    EXPECT_EQ(view->all_components<GraphicsManualPinItem>().size(), 2u);
+
+    action("new_point_action")->trigger();  // no picture: the new pin lies at the origin
+    EXPECT_EQ(plan().get_current_pin().x, 0);
+    EXPECT_EQ(plan().get_current_pin().y, 0);
+
+    emit view->point_moved(0, QPointF(7, 8));
+    EXPECT_EQ(plan().get_current_index(), 0);
+    EXPECT_EQ(plan().get_current_pin().x, 7);
+}
+
+TEST_F(WindowBoard, NewBoardAsksAboutSavingWhileAFileIsInUse) {
+    write_plan(2);
+    fake.file_names = {directory.filePath("first.uzf")};
+    action("save_as_file_action")->trigger();
+    const std::size_t file_dialogs = fake.file_dialogs.size();
+
+    fake.answers = {2};  // "Отмена"
+    action("new_file_action")->trigger();
+    EXPECT_EQ(last_dialog().title, "Внимание");
+    EXPECT_EQ(last_dialog().buttons, QStringList({"Да", "Нет", "Отмена"}));
+    EXPECT_EQ(fake.file_dialogs.size(), file_dialogs);
+    EXPECT_EQ(plan().pin_count(), 2u);
+
+    fake.answers = {1};  // "Нет"
+    fake.file_names = {directory.filePath("second.uzf")};
+    action("new_file_action")->trigger();
+    EXPECT_EQ(plan().pin_count(), 1u);
+    EXPECT_EQ(*window->current_file_path(), directory.filePath("second.uzf"));
+    const Board written = load_board_from_ufiv(directory.filePath("second.uzf").toStdString());
+    ASSERT_EQ(pin_count(written), 1u);
+    EXPECT_TRUE(written.elements[0].pins[0].measurements.empty());
+}
+
+TEST_F(WindowBoard, BoardWindowOpensOnlyWithAPicture) {
+    action("open_window_board_action")->trigger();
+    EXPECT_EQ(last_dialog().title, "Открытие изображения платы");
+    EXPECT_EQ(last_dialog().text, "Для данной платы изображение не задано!");
+    EXPECT_FALSE(window->board_window().isVisible());
+
+    switch_mode("writing_mode_action");
+    const QString picture = directory.filePath("board.png");
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(picture));
+    fake.file_names = {directory.filePath("not_a_picture.png"), picture};
+    action("add_board_image_action")->trigger();
+    EXPECT_EQ(last_dialog().title, "Ошибка") << "a file that is no picture is reported";
+    EXPECT_FALSE(plan().image);
+    action("add_board_image_action")->trigger();
+    ASSERT_TRUE(plan().image);
+    EXPECT_TRUE(window->board_window().isVisible());
+    window->close();
+    EXPECT_FALSE(window->board_window().isVisible());
+}
+
+TEST_F(WindowBoard, CommentsAreStoredOnlyWhenAskedFor) {
+    write_plan(2);
+    go_to("0");
+    comment_field()->setText("kept");
+    window->findChild<QPushButton*>("save_comment_push_button")->click();
+    comment_field()->setText("dropped");
+    action("next_point_action")->trigger();
+    action("last_point_action")->trigger();
+    EXPECT_EQ(comment_field()->text(), "kept");
+    comment_field()->clear();
+    emit comment_field()->returnPressed();
+    EXPECT_EQ(plan().get_current_pin().comment, "");
+}
+
+}  // namespace
+}  // namespace ivora::test_support
