@@ -40,22 +40,39 @@ void wheel(ivora::BoardView& view, int angle) {
 void BM_SetBoard(benchmark::State& state) {
     const ivora::Board board = large_board();
     auto window = shown_window();
-    for (auto _ : state) window->set_board(board);
+    for (auto _ : state) {
+        window->set_board(board);
+        // In the program the event loop runs between two loads: the scene
+        // indexes and paints the new markers there, outside this measure.
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
     state.counters["markers"] = static_cast<double>(window->workspace()->all_components().size());
 }
 BENCHMARK(BM_SetBoard)->Unit(benchmark::kMillisecond);
 
-// Zooms in and out by turns about the window centre so the scale stays near
-// the fitted one, where every marker is on screen.
+// What the operator waits for after a load: set_board and the first paint.
+void BM_SetBoardAndPaint(benchmark::State& state) {
+    const ivora::Board board = large_board();
+    auto window = shown_window();
+    for (auto _ : state) {
+        window->set_board(board);
+        window->workspace()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_SetBoardAndPaint)->Unit(benchmark::kMillisecond);
+
+// Zooms in and out by turns about the window centre so the scale stays at
+// the fitted one (1.12 × 0.893), where every marker is on screen.
 void BM_ZoomStepAndRepaint(benchmark::State& state) {
     auto window = shown_window();
     window->set_board(large_board());
     ivora::BoardView& view = *window->workspace();
-    int angle = 120;
+    int step = 0;
     for (auto _ : state) {
-        wheel(view, angle);
+        wheel(view, step++ % 2 == 0 ? 120 : -107);
         view.viewport()->repaint();
-        angle = -angle;
     }
     state.counters["scale"] = view.scale_factor();
 }
@@ -67,11 +84,10 @@ void BM_ZoomStepAndRepaintCloseUp(benchmark::State& state) {
     window->set_board(large_board());
     ivora::BoardView& view = *window->workspace();
     while (view.scale_factor() < 1.0) wheel(view, 120);
-    int angle = 120;
+    int step = 0;
     for (auto _ : state) {
-        wheel(view, angle);
+        wheel(view, step++ % 2 == 0 ? 120 : -107);
         view.viewport()->repaint();
-        angle = -angle;
     }
 }
 BENCHMARK(BM_ZoomStepAndRepaintCloseUp)->Unit(benchmark::kMillisecond);

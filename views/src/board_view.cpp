@@ -6,9 +6,13 @@
 
 #include <QGraphicsEllipseItem>
 #include <QImage>
+#include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 
 namespace ivora {
 
@@ -21,6 +25,76 @@ QPen pen_with_fallback(const QColor& color, std::optional<double> width, double 
 // The marker keeps one size on screen: its scene size shrinks as the view zooms in.
 constexpr double kScreenSize = 5.0;
 constexpr double kSelectedGrowth = 2.5;
+
+// An ellipse of a marker. All markers look the same on screen at a given zoom,
+// so each look is stroked once into a cached sprite and then only copied:
+// stroking thousands of wide outlines made every zoom step lag.
+class MarkerEllipse : public QGraphicsEllipseItem {
+public:
+    using QGraphicsEllipseItem::QGraphicsEllipseItem;
+
+    // The outline of a full ellipse reaches half the pen width beyond the
+    // rectangle. The base class strokes the whole outline to learn this,
+    // which dominated loading and zooming a large board.
+    QRectF boundingRect() const override {
+        const double half_pen = pen().style() == Qt::NoPen ? 0.0 : pen().widthF() / 2;
+        return rect().adjusted(-half_pen, -half_pen, half_pen, half_pen);
+    }
+
+    QPainterPath shape() const override {
+        QPainterPath path;
+        path.addEllipse(boundingRect());
+        return path;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
+        const QTransform transform = painter->worldTransform();
+        if (transform.type() > QTransform::TxScale) return QGraphicsEllipseItem::paint(painter, option, widget);
+        const qreal pixel_ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QImage& sprite = _sprite(transform.m11(), transform.m22(), pixel_ratio);
+        const QPointF centre = transform.map(rect().center());
+        const QSizeF size = QSizeF(sprite.size()) / pixel_ratio;
+        painter->save();
+        painter->resetTransform();
+        painter->drawImage(QPointF(centre.x() - size.width() / 2, centre.y() - size.height() / 2), sprite);
+        painter->restore();
+    }
+
+private:
+    // Everything that decides how the ellipse looks on the device.
+    using SpriteKey = std::tuple<double, double, double, double, QRgb, int, QRgb, qreal>;
+
+    const QImage& _sprite(double scale_x, double scale_y, qreal pixel_ratio) const {
+        // A handful of looks per zoom step; the cache is emptied now and then
+        // so that looks of earlier zoom steps do not pile up. Images rather
+        // than pixmaps, which must not outlive the application object.
+        static std::map<SpriteKey, QImage> sprites;
+        const SpriteKey key{rect().width() * scale_x, rect().height() * scale_y, pen().widthF() * scale_x,
+                            scale_y / scale_x,        pen().color().rgba(),      brush().style(),
+                            brush().color().rgba(),   pixel_ratio};
+        if (auto found = sprites.find(key); found != sprites.end()) return found->second;
+        if (sprites.size() >= 64) sprites.clear();
+        return sprites.emplace(key, _render(scale_x, scale_y, pixel_ratio)).first->second;
+    }
+
+    QImage _render(double scale_x, double scale_y, qreal pixel_ratio) const {
+        const QRectF bounds = QTransform::fromScale(scale_x, scale_y).mapRect(boundingRect());
+        const QSize pixels(static_cast<int>(std::ceil(bounds.width() * pixel_ratio)) + 2,
+                           static_cast<int>(std::ceil(bounds.height() * pixel_ratio)) + 2);
+        QImage sprite(pixels, QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(pixel_ratio);
+        sprite.fill(Qt::transparent);
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(pixels.width() / (2 * pixel_ratio), pixels.height() / (2 * pixel_ratio));
+        painter.scale(scale_x, scale_y);
+        painter.translate(-rect().center());
+        painter.setPen(pen());
+        painter.setBrush(brush());
+        painter.drawEllipse(rect());
+        return sprite;
+    }
+};
 
 }  // namespace
 
@@ -66,9 +140,9 @@ QRectF GraphicsManualPinItem::boundingRect() const { return _bounds; }
 
 void GraphicsManualPinItem::_create_ellipses() {
     const QPen point_pen = Pen::get_pin_pen();
-    auto* point = new QGraphicsEllipseItem(this);
+    auto* point = new MarkerEllipse(this);
     point->setBrush(point_pen.color());
-    auto* ring = new QGraphicsEllipseItem(this);
+    auto* ring = new MarkerEllipse(this);
     ring->setBrush(Qt::NoBrush);
     _ellipses = {{point, Pen::pin_point_radius, point_pen}, {ring, Pen::pin_inner_radius, Pen::get_purple_pen()}};
     for (const Ellipse& ellipse : _ellipses) ellipse.item->setZValue(Z::NEW_MANUAL_ELEMENT_PIN);

@@ -62,8 +62,14 @@ ExtendedScene::ExtendedScene(const std::optional<QPixmap>& background, double zo
 void ExtendedScene::clear_scene() {
     _current_component = nullptr;
     _drag_state = DragState::no_drag;
+    // Newest first: the scene drops an item from the end of its item list in
+    // constant time but from the front in linear time, which made clearing a
+    // board of thousands of markers quadratic.
+    while (!_components.empty()) {
+        delete _components.back();
+        _components.pop_back();
+    }
     _scene->clear();
-    _components.clear();
     _background = nullptr;
     resetTransform();
     _scale = 1.0;
