@@ -1,6 +1,7 @@
-// The main window over a simulated hardware measurer built as start-up builds
-// it: live curves, "НЕТ ПОДКЛЮЧЕНИЯ" once the device is unplugged, and the
-// curves back with the chosen options once it is plugged in again.
+// The main window over simulated hardware measurers built as start-up builds
+// them: live curves, "НЕТ ПОДКЛЮЧЕНИЯ" once the device is unplugged, the
+// curves back with the chosen options once it is plugged in again, and two
+// devices scored against each other.
 #include "app/ivora_window.h"
 #include "app/startup.h"
 #include "kelt_simulator.h"
@@ -10,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -70,4 +73,22 @@ TEST(KeltWindow, UnpluggedDeviceShowsNoConnectionAndComesBackByItself) {
     EXPECT_FALSE(window.viewer()->plot()->center_text());
     EXPECT_NEAR(measurer->get_settings().max_voltage, 12, 1e-6) << "the checked options are applied again";
     EXPECT_NEAR(peak_voltage(window.test_curve()), 12, 0.5);
+}
+
+TEST(KeltWindow, TwoSimulatedDevicesAreScoredAgainstEachOther) {
+    KeltSimulator test_device({"--load", "resistor", "--value", "1000"});
+    KeltSimulator ref_device({"--load", "diode"});
+    CommandLine arguments;
+    arguments.test = QString::fromStdString(test_device.url());
+    arguments.ref = QString::fromStdString(ref_device.url());
+    IvoraWindow window(std::make_unique<MeasurementSystem>(create_measurers(arguments)), std::make_unique<Ivora>());
+    window.resize(1200, 600);
+    window.show();
+    auto* score = window.findChild<QLabel*>("score_label");
+    ASSERT_TRUE(score);
+    ASSERT_TRUE(run_until([&] {
+        return window.test_curve()->get_curve() && window.reference_curve()->get_curve() &&
+               score->text().contains(QRegularExpression(">\\d+%<"));
+    })) << score->text().toStdString();
+    EXPECT_NE(window.test_curve()->get_curve()->voltages, window.reference_curve()->get_curve()->voltages);
 }
