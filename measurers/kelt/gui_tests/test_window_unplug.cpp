@@ -5,35 +5,23 @@
 #include "app/ivora_window.h"
 #include "app/startup.h"
 #include "kelt_simulator.h"
+#include "window_fixture.h"
 #include "measurement/measurement_system.h"
 #include "product/ivora.h"
 #include "views/ivc_viewer.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QRadioButton>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 using namespace ivora;
 using ivora::test_support::KeltSimulator;
+using ivora::test_support::run_until;
 
 namespace {
-
-bool run_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeout_ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 double peak_voltage(const PlotCurve* item) {
     double peak = 0;
@@ -69,7 +57,7 @@ TEST(KeltWindow, UnpluggedDeviceShowsNoConnectionAndComesBackByItself) {
     EXPECT_FALSE(window.test_curve()->get_curve());
 
     simulator.start({"--load", "open", "--noise", "0"});
-    ASSERT_TRUE(run_until([&] { return window.connected() && window.test_curve()->get_curve().has_value(); }));
+    ASSERT_TRUE(run_until([&] { return window.connected() && window.test_curve()->get_curve().has_value(); }, 10000));
     EXPECT_FALSE(window.viewer()->plot()->center_text());
     EXPECT_NEAR(measurer->get_settings().max_voltage, 12, 1e-6) << "the checked options are applied again";
     EXPECT_NEAR(peak_voltage(window.test_curve()), 12, 0.5);
