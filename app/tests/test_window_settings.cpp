@@ -1,0 +1,214 @@
+// The settings side of the main window: threshold field and its buttons,
+// settings files loaded, saved and applied, the parameter panel, the
+// optimal-settings search, screenshots, the about box and tool-bar styles.
+#include "window_fixture.h"
+
+#include "core/number_format.h"
+#include "fake_dialogs.h"
+#include "feedback/score_wrapper.h"
+#include "settings/low_settings_panel.h"
+#include "settings/settings.h"
+#include "settings/settings_window.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+namespace ivora::test_support {
+namespace {
+
+using Parameter = Ivora::Parameter;
+
+class WindowSettings : public WindowTest {
+protected:
+    void SetUp() override {
+        measurer = scripted();
+        build({measurer});
+    }
+
+    QLineEdit* threshold_field() const { return window->settings_window().score_treshold_value_lineEdit(); }
+    double applied_threshold() const {
+        // The settings window shows the applied threshold whenever it opens.
+        window->findChild<QAction*>("settings_mode_action")->trigger();
+        const double value = threshold_from_text(threshold_field()->text());
+        window->settings_window().reject();
+        return value;
+    }
+
+    QString write_settings_file(double threshold, const char* name = "saved.ini") {
+        Settings settings;
+        settings.set_measurement_settings(MeasurementSettings(100000, 4750, 3.3, 1000));
+        settings.score_threshold = threshold;
+        settings.work_mode = WorkMode::write;
+        settings.hide_curve_a = true;
+        settings.hide_curve_b = false;
+        settings.sound_enabled = true;
+        const QString path = directory.filePath(name);
+        settings.export_(nullptr, path);
+        return path;
+    }
+
+    FakeDialogs fake;
+    QTemporaryDir directory;
+    std::shared_ptr<ScriptedMeasurer> measurer;
+};
+
+TEST_F(WindowSettings, ThresholdButtonsEditTheFieldAndApplyAppliesIt) {
+    EXPECT_EQ(threshold_field()->text(), "50%");
+    struct Case {
+        QString start;
+        int presses;  // positive: plus, negative: minus
+        QString end;
+    };
+    const std::vector<Case> cases = {{"55%", 3, "70%"}, {"100%", 1, "100%"}, {"0%", -1, "0%"}, {"7", -1, "2%"}};
+    for (const Case& c : cases) {
+        threshold_field()->setText(c.start);
+        for (int i = 0; i < std::abs(c.presses); ++i) {
+            if (c.presses > 0) window->_on_threshold_inc();
+            else window->_on_threshold_dec();
+        }
+        EXPECT_EQ(threshold_field()->text(), c.end) << c.start.toStdString();
+    }
+    threshold_field()->setText("70%");
+    EXPECT_DOUBLE_EQ(applied_threshold(), 0.5) << "nothing is applied before the apply button";
+    threshold_field()->setText("70%");
+    window->_load_settings();
+    EXPECT_DOUBLE_EQ(applied_threshold(), 0.7);
+    threshold_field()->clear();
+    window->_load_settings();
+    EXPECT_DOUBLE_EQ(applied_threshold(), 0.0);
+}
+
+TEST_F(WindowSettings, LoadedFileAppliesOnlyWithItsOwnThreshold) {
+    const QString path = write_settings_file(0.35);
+    fake.file_names = {path};
+    window->_on_open_settings();
+    EXPECT_EQ(threshold_field()->text(), "35%");
+    EXPECT_EQ(fake.file_dialogs.back().caption, "Открыть файл");
+    threshold_field()->setText("40%");
+    window->_load_settings();
+    EXPECT_DOUBLE_EQ(applied_threshold(), 0.4);
+    EXPECT_EQ(window->work_mode(), WorkMode::compare);
+    EXPECT_EQ(measurer->settings, IVMeasurerVirtual::default_settings());
+    EXPECT_FALSE(action("hide_curve_a_action")->isChecked());
+
+    fake.file_names = {path};
+    window->_on_open_settings();
+    window->_load_settings();
+    EXPECT_EQ(window->work_mode(), WorkMode::write);
+    EXPECT_TRUE(action("writing_mode_action")->isChecked());
+    EXPECT_EQ(measurer->settings, MeasurementSettings(100000, 4750, 3.3, 1000));
+    EXPECT_TRUE(window->option_button(Parameter::sensitive, "middle")->isChecked());
+    EXPECT_TRUE(action("hide_curve_a_action")->isChecked());
+    EXPECT_TRUE(action("sound_enabled_action")->isChecked());
+    // The hide flag took effect as a click would.
+    finish_and_wait({measurer.get()});
+    finish_and_wait({measurer.get()});
+    EXPECT_FALSE(window->test_curve()->get_curve());
+    EXPECT_DOUBLE_EQ(applied_threshold(), 0.35);
+}
+
+TEST_F(WindowSettings, OpeningTheWindowForgetsALoadedFile) {
+    fake.file_names = {write_settings_file(0.35)};
+    window->_on_open_settings();
+    action("settings_mode_action")->trigger();
+    threshold_field()->setText("35%");
+    window->_load_settings();
+    EXPECT_EQ(window->work_mode(), WorkMode::compare) << "only the threshold is applied";
+    EXPECT_DOUBLE_EQ(applied_threshold(), 0.35);
+}
+
+TEST_F(WindowSettings, SavedFileGetsIniAppendedAndHoldsTheWindowState) {
+    action("testing_mode_action")->trigger();
+    action("hide_curve_b_action")->setChecked(true);
+    threshold_field()->setText("65%");
+    fake.file_names = {directory.filePath("bench")};
+    window->_save_settings_to_file();
+    ASSERT_TRUE(QFile::exists(directory.filePath("bench.ini")));
+    Settings read;
+    read.import_(nullptr, directory.filePath("bench.ini"));
+    EXPECT_EQ(read.work_mode, WorkMode::test);
+    EXPECT_DOUBLE_EQ(read.score_threshold, 0.65);
+    EXPECT_TRUE(read.hide_curve_b);
+    EXPECT_FALSE(read.hide_curve_a);
+    EXPECT_EQ(read.measurement_settings(), measurer->settings);
+}
+
+TEST_F(WindowSettings, DeviceErrorWhileSavingWritesNothingAndDisconnects) {
+    measurer->broken = true;
+    measurer->reconnect_result = false;
+    fake.file_names = {directory.filePath("lost.ini")};
+    window->_save_settings_to_file();
+    EXPECT_FALSE(QFile::exists(directory.filePath("lost.ini")));
+    EXPECT_FALSE(window->connected());
+}
+
+TEST_F(WindowSettings, PanelShowsSettingsAndScoreAfterEveryUpdate) {
+    const LowSettingsPanel& panel = window->parameter_panel();
+    EXPECT_TRUE(panel.label("Различие")->text().isEmpty());
+    finish_and_wait({measurer.get()});
+    const auto [voltage_step, current_step] = plot()->get_minor_axis_step();
+    EXPECT_EQ(panel.label("Напряжение")->text(), "  Напряжение: " + QString::fromStdString(format_number(voltage_step)) + " В / дел.");
+    EXPECT_EQ(panel.label("Ток")->text(), "  Ток: " + QString::fromStdString(format_number(current_step)) + " мА / дел.");
+    EXPECT_EQ(panel.label("Ампл. проб. сигнала")->text(), "Ампл. проб. сигнала: 5.0 B");
+    EXPECT_EQ(panel.label("Частота")->text(), "Частота: 100 Гц");
+    EXPECT_EQ(panel.label("Чувствительность")->text(),
+              "Чувствительность: " + window->option_button(Parameter::sensitive, "low")->text());
+    EXPECT_EQ(panel.label("Различие")->text(), "Различие: -");
+}
+
+TEST_F(WindowSettings, ScreenshotIsProposedWithDateAndWrittenAsPng) {
+    EXPECT_EQ(IvoraWindow::screenshot_file_name(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9))),
+              "ivora_2021-03-05_14-07-09.png");
+    fake.file_names = {directory.filePath("shot")};
+    action("save_screen_action")->trigger();
+    ASSERT_EQ(fake.file_dialogs.size(), 1u);
+    EXPECT_EQ(fake.file_dialogs[0].caption, "Сохранить ВАХ");
+    EXPECT_TRUE(fake.file_dialogs[0].directory.startsWith("../Ivora-Files/Screenshot/ivora_"));
+    const QImage written(directory.filePath("shot.png"));
+    EXPECT_EQ(written.size(), window->size());
+}
+
+TEST_F(WindowSettings, AboutBoxNamesProductAndSite) {
+    action("about_action")->trigger();
+    const ShownDialog& box = fake.shown.back();
+    EXPECT_EQ(box.title, "Справка");
+    EXPECT_EQ(box.text, "Ivora 1.1.2");
+    EXPECT_EQ(box.buttons, QStringList({"Перейти", "ОК"}));
+    EXPECT_TRUE(box.informative_text.contains(IVORA_WEBSITE_URL)) << box.informative_text.toStdString();
+}
+
+TEST_F(WindowSettings, ToolBarsShowTextsFromTheWidthLimit) {
+    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(true, Language::en), 1100);
+    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(true, Language::ru), 1350);
+    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(false, Language::en), 1300);
+    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(false, Language::ru), 1600);
+    auto* tool_bar = window->findChild<QToolBar*>("toolBar_mode");
+    window->resize(1599, 600);
+    EXPECT_EQ(tool_bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    window->resize(1600, 600);
+    EXPECT_EQ(tool_bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(window->findChild<QToolBar*>("toolBar_test")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
+
+class WindowSearch : public WindowTest {};
+
+TEST_F(WindowSearch, OptimalSettingsAreAppliedAndShownInTheButtons) {
+    auto capacitor = std::make_shared<IVMeasurerVirtual>();
+    capacitor->model = "capacitor";
+    capacitor->nominal = 1e-6;
+    build({capacitor});
+    action("search_optimal_action")->trigger();
+    const MeasurementSettings chosen = capacitor->get_settings();
+    const auto options = Ivora().settings_to_options(chosen);
+    EXPECT_EQ(options.size(), 3u) << "only offered options are chosen";
+    for (const auto& [parameter, name] : options)
+        EXPECT_TRUE(window->option_button(parameter, name)->isChecked()) << name;
+}
+
+}  // namespace
+}  // namespace ivora::test_support
