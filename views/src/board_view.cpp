@@ -205,6 +205,8 @@ QPixmap board_picture_to_pixmap(const QImage& picture) {
 
 BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
+    // The picture is fitted to the window's size, so the view must fill it.
+    layout->setContentsMargins(0, 0, 0, 0);
     _workspace = new BoardView(std::nullopt, this);
     layout->addWidget(_workspace);
     setStyleSheet("background-color:black;");

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "model/board.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -149,6 +150,29 @@ TEST_F(BoardWidgetTest, ClickAndDragEmitPinSignals) {
     QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, at({100, 100}));
     EXPECT_EQ(selected.count(), 2);
     EXPECT_EQ(moved.count(), 1);
+}
+
+TEST_F(BoardWidgetTest, MarkersAreDrawnAtTheirPinsAndGrowWhenSelected) {
+    window.set_board(Board({Element({Pin(50, 50), Pin(150, 50)})}));
+    view().select_point(1);
+    QApplication::processEvents();
+    const QImage shown = view().viewport()->grab().toImage();
+    auto colour_at = [&](QPointF scene_point, int dx) {
+        const QPoint pixel = at(scene_point) + QPoint(dx, 0);
+        return QColor(shown.pixel(pixel));
+    };
+    // Edges are smoothed, so colours are compared with some slack.
+    auto close_to = [](const QColor& shown_colour, const QColor& expected) {
+        return std::abs(shown_colour.red() - expected.red()) < 16 &&
+               std::abs(shown_colour.green() - expected.green()) < 16 &&
+               std::abs(shown_colour.blue() - expected.blue()) < 16;
+    };
+    const QColor purple(255, 0, 255);
+    EXPECT_TRUE(close_to(colour_at({50, 50}, 0), Pen::color()));
+    EXPECT_TRUE(close_to(colour_at({50, 50}, 4), purple));         // the ring of a plain marker
+    EXPECT_TRUE(close_to(colour_at({150, 50}, 4), Pen::color()));  // still the point of a selected one
+    EXPECT_TRUE(close_to(colour_at({150, 50}, 10), purple));
+    EXPECT_TRUE(close_to(colour_at({100, 50}, 0), Qt::black));
 }
 
 TEST(BoardPictureToPixmap, ShowsEveryFormatInItsOwnColours) {
