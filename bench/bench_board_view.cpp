@@ -3,10 +3,10 @@
 #include "model/board.h"
 #include "views/board_view.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QImage>
 #include <QWheelEvent>
-#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -69,9 +69,9 @@ private:
         // so that looks of earlier zoom steps do not pile up. Images rather
         // than pixmaps, which must not outlive the application object.
         static std::map<SpriteKey, QImage> sprites;
-        const SpriteKey key{rect().width() * scale_x, rect().height() * scale_y, pen().widthF() * scale_x,
-                            scale_y / scale_x,        pen().color().rgba(),      brush().style(),
-                            brush().color().rgba(),   pixel_ratio};
+        const SpriteKey key{
+            rect().width() * scale_x, rect().height() * scale_y, pen().widthF() * scale_x, scale_y / scale_x,
+            pen().color().rgba(),     brush().style(),           brush().color().rgba(),   pixel_ratio};
         if (auto found = sprites.find(key); found != sprites.end()) return found->second;
         if (sprites.size() >= 64) sprites.clear();
         return sprites.emplace(key, _render(scale_x, scale_y, pixel_ratio)).first->second;
@@ -100,9 +100,13 @@ private:
 
 // --- Pen -------------------------------------------------------------------------------
 
-QColor Pen::color() { return QColor::fromHslF(0.5, 0.75, 0.5); }
+QColor Pen::color() {
+    return QColor::fromHslF(0.5, 0.75, 0.5);
+}
 
-QPen Pen::get_pin_pen(std::optional<double> width) { return pen_with_fallback(color(), width, 1.43); }
+QPen Pen::get_pin_pen(std::optional<double> width) {
+    return pen_with_fallback(color(), width, 1.43);
+}
 
 QPen Pen::get_purple_pen(std::optional<double> width) {
     return pen_with_fallback(QColor(255, 0, 255), width, 0.67);
@@ -136,7 +140,9 @@ void GraphicsManualPinItem::update_scale(double scale) {
     _redraw();
 }
 
-QRectF GraphicsManualPinItem::boundingRect() const { return _bounds; }
+QRectF GraphicsManualPinItem::boundingRect() const {
+    return _bounds;
+}
 
 void GraphicsManualPinItem::_create_ellipses() {
     const QPen point_pen = Pen::get_pin_pen();
@@ -223,6 +229,8 @@ void BoardWidget::set_board(const Board& board) {
         for (const Pin& pin : element.pins) add_point(pin.x, pin.y, number++);
 }
 
-void BoardWidget::add_point(double x, double y, int number) { _workspace->add_point(QPointF(x, y), number); }
+void BoardWidget::add_point(double x, double y, int number) {
+    _workspace->add_point(QPointF(x, y), number);
+}
 
 }  // namespace ivora

@@ -24,7 +24,9 @@ void AbstractComponent::select(bool) {}
 
 void AbstractComponent::update_scale(double) {}
 
-QRectF AbstractComponent::boundingRect() const { return childrenBoundingRect(); }
+QRectF AbstractComponent::boundingRect() const {
+    return childrenBoundingRect();
+}
 
 void AbstractComponent::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
 

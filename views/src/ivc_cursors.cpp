@@ -4,11 +4,11 @@
 
 #include "views/plot_math.h"
 
-#include <QFont>
-#include <QPen>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_map.h>
 #include <qwt_text.h>
+#include <QFont>
+#include <QPen>
 
 namespace ivora {
 
@@ -46,7 +46,9 @@ IvcCursor::IvcCursor(QPointF point, IvcViewer* plot)
 
 IvcCursor::~IvcCursor() = default;
 
-QString IvcCursor::label_text() const { return QString::fromStdString(cursor_label(_x, _y)); }
+QString IvcCursor::label_text() const {
+    return QString::fromStdString(cursor_label(_x, _y));
+}
 
 void IvcCursor::move(QPointF point) {
     _x = point.x();

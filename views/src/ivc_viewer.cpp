@@ -4,16 +4,16 @@
 
 #include "views/plot_math.h"
 
+#include <qwt_plot_grid.h>
+#include <qwt_plot_marker.h>
+#include <qwt_scale_div.h>
+#include <qwt_text.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QMouseEvent>
 #include <QPen>
 #include <QVBoxLayout>
-#include <qwt_plot_grid.h>
-#include <qwt_plot_marker.h>
-#include <qwt_scale_div.h>
-#include <qwt_text.h>
 
 #include <cmath>
 
@@ -60,9 +60,13 @@ void PlotCurve::set_curve(std::optional<Curve> curve) {
     _owner->_apply_scale();
 }
 
-void PlotCurve::clear_curve() { set_curve(std::nullopt); }
+void PlotCurve::clear_curve() {
+    set_curve(std::nullopt);
+}
 
-void PlotCurve::set_curve_params(const QColor& color) { setPen(QPen(color, 4)); }
+void PlotCurve::set_curve_params(const QColor& color) {
+    setPen(QPen(color, 4));
+}
 
 // --- IvcViewer -----------------------------------------------------------------
 
@@ -105,8 +109,7 @@ void IvcViewer::_setup_axis_lines() {
 }
 
 void IvcViewer::_setup_axes(bool axis_sign_enabled) {
-    setAxisTitle(QwtPlot::xBottom,
-                 text_with_font("\n" + QCoreApplication::translate("t", "Напряжение (В)"), 20));
+    setAxisTitle(QwtPlot::xBottom, text_with_font("\n" + QCoreApplication::translate("t", "Напряжение (В)"), 20));
     setAxisTitle(QwtPlot::yLeft, text_with_font(QCoreApplication::translate("t", "Ток (мА)") + "\n", 20));
     const QFont tick_font("Consolas", 20);
     setAxisFont(QwtPlot::xBottom, tick_font);
@@ -144,7 +147,9 @@ void IvcViewer::set_min_borders(double voltage, double current) {
     emit min_borders_changed();
 }
 
-void IvcViewer::clear_min_borders() { set_min_borders(min_border_voltage, min_border_current); }
+void IvcViewer::clear_min_borders() {
+    set_min_borders(min_border_voltage, min_border_current);
+}
 
 namespace {
 

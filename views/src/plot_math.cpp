@@ -9,9 +9,13 @@
 
 namespace ivora {
 
-double to_milliamperes(double amperes) { return amperes * 1000.0; }
+double to_milliamperes(double amperes) {
+    return amperes * 1000.0;
+}
 
-double round_to_hundredths(double value) { return std::round(value * 100.0) / 100.0; }
+double round_to_hundredths(double value) {
+    return std::round(value * 100.0) / 100.0;
+}
 
 QVector<QPointF> closed_loop_points(const std::vector<double>& voltages, const std::vector<double>& currents) {
     const std::size_t count = std::min(voltages.size(), currents.size());

@@ -4,11 +4,11 @@
 #include "core/errors.h"
 #include "model/board.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace ivora {
 namespace {
@@ -192,8 +192,7 @@ TEST(BoardPictureToPixmap, ShowsEveryFormatInItsOwnColours) {
         const QPixmap pixmap = board_picture_to_pixmap(image);
         EXPECT_EQ(pixmap.size(), image.size());
         EXPECT_EQ(pixmap.depth(), 32);
-        EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32),
-                  image.convertToFormat(QImage::Format_ARGB32))
+        EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32))
             << image.format();
     }
     EXPECT_EQ(board_picture_to_pixmap(palette).toImage().pixel(3, 1), qRgb(0, 0, 255));

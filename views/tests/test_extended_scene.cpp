@@ -4,13 +4,13 @@
 
 #include "core/errors.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 namespace ivora {
 namespace {
@@ -77,10 +77,8 @@ TEST_F(ExtendedSceneTest, WheelZoomStopsAtTheMinimumScale) {
         double result;
     };
     const Case cases[] = {
-        {0.105, -120, 0.105},  // 0.0924 would be below the minimum
-        {0.2, -120, 0.176},
-        {1.0, 120, 1.12},
-        {1.0, -1000, 1.0},     // a factor of 0 is refused
+        {0.105, -120, 0.105},                                         // 0.0924 would be below the minimum
+        {0.2, -120, 0.176},     {1.0, 120, 1.12}, {1.0, -1000, 1.0},  // a factor of 0 is refused
         {0.1, 240, 0.1 * 1.24},
     };
     for (const Case& c : cases) {

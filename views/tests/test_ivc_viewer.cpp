@@ -6,15 +6,15 @@
 
 #include "model/measurement.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_map.h>
 #include <qwt_text.h>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <cmath>
 

@@ -4,12 +4,12 @@
 // rest and a small caption in the lower-left corner.
 #pragma once
 
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
 #include <QColor>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
-#include <qwt_plot.h>
-#include <qwt_plot_curve.h>
 
 #include <memory>
 #include <optional>
