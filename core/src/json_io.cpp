@@ -84,6 +84,41 @@ bool rewrite_non_finite(const std::string& text, const std::string& marker, std:
     return replaced;
 }
 
+// One quick pass over the text outside strings: refuses nesting deeper than
+// max_json_depth and tells whether a bare token may be present (plain JSON has
+// no 'N' or 'I' outside strings), so that documents without one are parsed as
+// they are, without the rewriting copy.
+bool may_hold_non_finite(const std::string& text) {
+    bool found = false;
+    int depth = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        switch (*p++) {
+        case '"':
+            while (p < end && *p != '"') p += *p == '\\' && p + 1 < end ? 2 : 1;
+            if (p < end) ++p;
+            break;
+        case '[':
+        case '{':
+            if (++depth > max_json_depth)
+                throw ValueError("JSON document is nested deeper than " + std::to_string(max_json_depth) + " levels");
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        case 'N':
+        case 'I':
+            found = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return found;
+}
+
 void restore_non_finite(Json& node, const std::string& marker) {
     if (node.is_string()) {
         const auto& text = node.get_ref<const std::string&>();
@@ -107,7 +142,7 @@ void write_string(const std::string& text, std::string& out) {
 void write_number(double value, std::string& out) {
     if (std::isnan(value)) out += "NaN";
     else if (std::isinf(value)) out += value > 0 ? "Infinity" : "-Infinity";
-    else out += format_number(value);
+    else append_number(value, out);
 }
 
 void write_node(const Json& node, int indent, int level, std::string& out) {
@@ -164,6 +199,13 @@ void write_node(const Json& node, int indent, int level, std::string& out) {
 }  // namespace
 
 Json parse_json(const std::string& text) {
+    if (!may_hold_non_finite(text)) {
+        try {
+            return Json::parse(text);
+        } catch (const nlohmann::json::exception& error) {
+            throw ValueError(error.what());
+        }
+    }
     const std::string marker = make_marker(text);
     std::string rewritten;
     const bool has_non_finite = rewrite_non_finite(text, marker, rewritten);

@@ -9,44 +9,71 @@
 
 namespace ivora {
 
-std::string format_number(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-
-    // The shortest digits with a decimal exponent, e.g. "4.75e+02".
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string scientific(buffer, result.ptr);
-    const auto e_pos = scientific.find('e');
-    const int exponent = std::atoi(scientific.c_str() + e_pos + 1);
-    std::string digits;
-    bool negative = false;
-    for (std::size_t i = 0; i < e_pos; ++i) {
-        const char c = scientific[i];
-        if (c == '-') negative = true;
-        else if (c != '.') digits += c;
+void append_number(double value, std::string& out) {
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? "inf" : "-inf";
+        return;
     }
 
-    std::string text = negative ? "-" : "";
+    // The shortest digits with a decimal exponent, e.g. "4.75e+02". Worked on
+    // in fixed buffers: documents hold millions of numbers, and temporaries
+    // per number would dominate writing them.
+    char scientific[64];
+    const char* const scientific_end =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+    const char* p = scientific;
+    if (*p == '-') {
+        out += '-';
+        ++p;
+    }
+    char digits[32];
+    std::size_t count = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') digits[count++] = *p;
+    }
+    ++p;  // past 'e'
+    if (*p == '+') ++p;
+    int exponent = 0;
+    std::from_chars(p, scientific_end, exponent);
+
     if (exponent < -4 || exponent >= 16) {
-        text += digits.substr(0, 1);
-        if (digits.size() > 1) text += "." + digits.substr(1);
+        out += digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits + 1, count - 1);
+        }
         const int magnitude = std::abs(exponent);
-        text += exponent < 0 ? "e-" : "e+";
-        if (magnitude < 10) text += "0";
-        text += std::to_string(magnitude);
-        return text;
+        out += exponent < 0 ? "e-" : "e+";
+        if (magnitude < 10) out += '0';
+        char magnitude_text[8];
+        out.append(magnitude_text, std::to_chars(magnitude_text, magnitude_text + sizeof magnitude_text, magnitude).ptr);
+        return;
     }
     if (exponent < 0) {
-        text += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-        return text;
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out.append(digits, count);
+        return;
     }
     const auto integer_digits = static_cast<std::size_t>(exponent + 1);
-    if (digits.size() <= integer_digits) {
-        text += digits + std::string(integer_digits - digits.size(), '0') + ".0";
+    if (count <= integer_digits) {
+        out.append(digits, count);
+        out.append(integer_digits - count, '0');
+        out += ".0";
     } else {
-        text += digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
+        out.append(digits, integer_digits);
+        out += '.';
+        out.append(digits + integer_digits, count - integer_digits);
     }
+}
+
+std::string format_number(double value) {
+    std::string text;
+    append_number(value, text);
     return text;
 }
 

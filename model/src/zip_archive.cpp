@@ -11,6 +11,8 @@
 
 #include <zip.h>
 
+#include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace ivora {
@@ -54,13 +56,18 @@ void add_stored_member(zip_t* archive, const ArchiveMember& member) {
 }
 
 QByteArray read_whole_source(zip_source_t* source) {
-    if (zip_source_open(source) < 0) throw RuntimeError("Cannot read the archive back from memory");
-    QByteArray bytes;
-    char chunk[1 << 16];
-    zip_int64_t count;
-    while ((count = zip_source_read(source, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<int>(count));
+    const auto fail = [] { throw RuntimeError("Cannot read the archive back from memory"); };
+    if (zip_source_open(source) < 0) fail();
+    zip_int64_t size = -1;
+    if (zip_source_seek(source, 0, SEEK_END) == 0) size = zip_source_tell(source);
+    if (size < 0 || size > std::numeric_limits<int>::max() || zip_source_seek(source, 0, SEEK_SET) != 0) {
+        zip_source_close(source);
+        throw RuntimeError("The archive is too large to be written");
+    }
+    QByteArray bytes(static_cast<int>(size), Qt::Uninitialized);
+    const zip_int64_t count = zip_source_read(source, bytes.data(), static_cast<zip_uint64_t>(size));
     zip_source_close(source);
-    if (count < 0) throw RuntimeError("Cannot read the archive back from memory");
+    if (count != size) fail();
     return bytes;
 }
 

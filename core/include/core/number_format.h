@@ -8,6 +8,8 @@
 namespace ivora {
 
 std::string format_number(double value);
+// The same text appended to `out`, for writers of many numbers.
+void append_number(double value, std::string& out);
 
 // Rounds to the nearest integer, ties to the even neighbour (0.5 -> 0, 1.5 -> 2).
 double round_half_even(double value);
