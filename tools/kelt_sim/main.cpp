@@ -31,7 +31,9 @@ namespace wire = ivora::kelt_wire;
 
 volatile sig_atomic_t stop_requested = 0;
 
-void request_stop(int) { stop_requested = 1; }
+void request_stop(int) {
+    stop_requested = 1;
+}
 
 [[noreturn]] void fail(const std::string& message) {
     std::cerr << "kelt-sim: " << message << std::endl;
@@ -116,8 +118,8 @@ void serve(const Terminal& terminal, SimulatedDevice& device, std::ofstream& log
             const Reply reply = device.handle(*request);
             if (reply.drop_line) return;
             if (reply.silent) continue;
-            const wire::Frame answer{request->sequence, static_cast<std::uint8_t>(request->command | wire::RESPONSE_FLAG),
-                                     reply.payload};
+            const wire::Frame answer{request->sequence,
+                                     static_cast<std::uint8_t>(request->command | wire::RESPONSE_FLAG), reply.payload};
             write_all(terminal.master, wire::encode(answer));
         }
     }
@@ -146,8 +148,8 @@ int main(int argc, char** argv) {
                                    "due after N answered calls; COMMAND any for all. Repeatable.",
                                    "fault");
     const QCommandLineOption log_file("log", "Append the name of every request to this file.", "path");
-    parser.addOptions({link, load, value, noise, seed, controller, firmware, hardware, manufacturer, product, rank,
-                       fault, log_file});
+    parser.addOptions(
+        {link, load, value, noise, seed, controller, firmware, hardware, manufacturer, product, rank, fault, log_file});
     parser.process(application);
     if (!parser.isSet(link)) fail("--link is required");
 

@@ -22,7 +22,9 @@ Reply ok(const Record& record) {
     return reply;
 }
 
-Reply status_only(std::uint8_t status) { return Reply{false, false, {status}}; }
+Reply status_only(std::uint8_t status) {
+    return Reply{false, false, {status}};
+}
 
 template <std::size_t N>
 void put_text(std::uint8_t (&field)[N], const std::string& text) {
@@ -32,10 +34,14 @@ void put_text(std::uint8_t (&field)[N], const std::string& text) {
 
 double internal_resistance(std::uint32_t mode) {
     switch (mode) {
-        case kelt::CURRENT_SENSE_MODE_I_LOW: return 47500;
-        case kelt::CURRENT_SENSE_MODE_I_MID: return 4750;
-        case kelt::CURRENT_SENSE_MODE_I_HIGH: return 475;
-        default: return INFINITY;  // isolated: no current flows
+        case kelt::CURRENT_SENSE_MODE_I_LOW:
+            return 47500;
+        case kelt::CURRENT_SENSE_MODE_I_MID:
+            return 4750;
+        case kelt::CURRENT_SENSE_MODE_I_HIGH:
+            return 475;
+        default:
+            return INFINITY;  // isolated: no current flows
     }
 }
 
@@ -122,11 +128,16 @@ std::optional<Reply> SimulatedDevice::_fault_reply(std::uint8_t command) {
         const auto found = _faults.find(key);
         if (found == _faults.end() || _answered[key] < found->second.after) continue;
         switch (found->second.mode) {
-            case FaultMode::refuse: return status_only(wire::STATUS_REFUSED);
-            case FaultMode::unimplemented: return status_only(wire::STATUS_NOT_IMPLEMENTED);
-            case FaultMode::error: return status_only(wire::STATUS_FAILED);
-            case FaultMode::silent: return Reply{true, false, {}};
-            case FaultMode::drop: return Reply{true, true, {}};
+            case FaultMode::refuse:
+                return status_only(wire::STATUS_REFUSED);
+            case FaultMode::unimplemented:
+                return status_only(wire::STATUS_NOT_IMPLEMENTED);
+            case FaultMode::error:
+                return status_only(wire::STATUS_FAILED);
+            case FaultMode::silent:
+                return Reply{true, false, {}};
+            case FaultMode::drop:
+                return Reply{true, true, {}};
         }
     }
     return std::nullopt;
@@ -134,7 +145,8 @@ std::optional<Reply> SimulatedDevice::_fault_reply(std::uint8_t command) {
 
 Reply SimulatedDevice::_answer(std::uint8_t command, const std::vector<std::uint8_t>& payload) {
     switch (command) {
-        case wire::PING: return status_only(wire::STATUS_OK);
+        case wire::PING:
+            return status_only(wire::STATUS_OK);
         case wire::GET_IDENTITY: {
             kelt::GetIdentityInformationResponse identity{};
             put_text(identity.manufacturer, _identity.manufacturer);
@@ -160,16 +172,23 @@ Reply SimulatedDevice::_answer(std::uint8_t command, const std::vector<std::uint
             status.temp = 25;
             return ok(status);
         }
-        case wire::START_MEASUREMENT: _measure(); return status_only(wire::STATUS_OK);
+        case wire::START_MEASUREMENT:
+            _measure();
+            return status_only(wire::STATUS_OK);
         case wire::CHECK_MEASUREMENT: {
             kelt::CheckMeasurementStatusResponse status{};
-            status.ready_status = _measurement_complete() ? status.MEASUREMENT_COMPLETE : status.MEASUREMENT_NOT_COMPLETE;
+            status.ready_status =
+                _measurement_complete() ? status.MEASUREMENT_COMPLETE : status.MEASUREMENT_NOT_COMPLETE;
             return ok(status);
         }
-        case wire::GET_FRAME: return _get_frame(payload);
-        case wire::GET_SETTINGS: return ok(_settings);
-        case wire::SET_SETTINGS: return _set_settings(payload);
-        case wire::GET_CALIBRATION: return ok(_calibration);
+        case wire::GET_FRAME:
+            return _get_frame(payload);
+        case wire::GET_SETTINGS:
+            return ok(_settings);
+        case wire::SET_SETTINGS:
+            return _set_settings(payload);
+        case wire::GET_CALIBRATION:
+            return ok(_calibration);
         case wire::SET_CALIBRATION:
             if (payload.size() != sizeof _calibration) return status_only(wire::STATUS_FAILED);
             std::memcpy(&_calibration, payload.data(), sizeof _calibration);
@@ -183,8 +202,11 @@ Reply SimulatedDevice::_answer(std::uint8_t command, const std::vector<std::uint
             reply.payload.insert(reply.payload.end(), _profile.begin(), _profile.end());
             return reply;
         }
-        case wire::SET_PROFILE: _profile.assign(payload.begin(), payload.end()); return status_only(wire::STATUS_OK);
-        default: return status_only(wire::STATUS_NOT_IMPLEMENTED);  // raw converter codes among them
+        case wire::SET_PROFILE:
+            _profile.assign(payload.begin(), payload.end());
+            return status_only(wire::STATUS_OK);
+        default:
+            return status_only(wire::STATUS_NOT_IMPLEMENTED);  // raw converter codes among them
     }
 }
 
@@ -217,7 +239,9 @@ Reply SimulatedDevice::_get_frame(const std::vector<std::uint8_t>& payload) {
 }
 
 // A measurement takes the pre-charge and two probe periods.
-bool SimulatedDevice::_measurement_complete() const { return _ready_at && Clock::now() >= *_ready_at; }
+bool SimulatedDevice::_measurement_complete() const {
+    return _ready_at && Clock::now() >= *_ready_at;
+}
 
 double SimulatedDevice::_noise(double scale) {
     return scale * _noise_level * std::uniform_real_distribution<double>(-1.0, 1.0)(_random);

@@ -5,15 +5,15 @@
 #include "app/ivora_window.h"
 #include "app/startup.h"
 #include "kelt_simulator.h"
-#include "window_fixture.h"
 #include "measurement/measurement_system.h"
 #include "product/ivora.h"
 #include "views/ivc_viewer.h"
+#include "window_fixture.h"
 
-#include <QLabel>
-#include <QRegularExpression>
-#include <QRadioButton>
 #include <gtest/gtest.h>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpression>
 
 #include <cmath>
 

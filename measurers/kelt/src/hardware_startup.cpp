@@ -62,7 +62,9 @@ HostOs host_os() {
 std::optional<std::string> get_port(const std::string& url, HostOs os) {
     static const QRegularExpression linux_form(QStringLiteral("^com:///dev/(?<port>.+)$"));
     static const QRegularExpression windows_form(QStringLiteral("^com:\\\\\\\\.\\\\(?<port>.+)$"));
-    const QRegularExpression* form = os == HostOs::Linux ? &linux_form : os == HostOs::Windows ? &windows_form : nullptr;
+    const QRegularExpression* form = os == HostOs::Linux     ? &linux_form
+                                     : os == HostOs::Windows ? &windows_form
+                                                             : nullptr;
     if (!form) return std::nullopt;
     const QRegularExpressionMatch match = form->match(QString::fromStdString(url));
     if (!match.hasMatch()) return std::nullopt;

@@ -43,9 +43,10 @@ std::uint32_t sensor_mode_for(const MeasurementSettings& settings) {
     for (const auto& entry : resistance_modes) {
         if (ohms == entry.ohms) return entry.mode;
     }
-    throw ValueError("Corvane Kelt measurer has only three internal resistances:                    "
-                     "475 Ohm, 4750 Ohm and 47500 Ohm. Got internal resistance " +
-                     format_number(settings.internal_resistance) + " Ohm.");
+    throw ValueError(
+        "Corvane Kelt measurer has only three internal resistances:                    "
+        "475 Ohm, 4750 Ohm and 47500 Ohm. Got internal resistance " +
+        format_number(settings.internal_resistance) + " Ohm.");
 }
 
 // A delay whose product with the rate is not whole is cut to whole samples.
@@ -87,7 +88,9 @@ IVMeasurerKelt10::IVMeasurerKelt10(std::string url_, std::string name, std::stri
     if (!defer_open) open_device();
 }
 
-MeasurementSettings IVMeasurerKelt10::default_settings() { return MeasurementSettings(10000, 475.0, 5.0, 100, 0.0); }
+MeasurementSettings IVMeasurerKelt10::default_settings() {
+    return MeasurementSettings(10000, 475.0, 5.0, 100, 0.0);
+}
 
 void IVMeasurerKelt10::open_device() {
     _guarded([&] {
@@ -130,10 +133,10 @@ void IVMeasurerKelt10::set_settings(const MeasurementSettings& settings) {
         record.probe_signal_frequency = static_cast<float>(settings.probe_signal_frequency);
         const double frequency = std::trunc(record.probe_signal_frequency);
         if (frequency < 1 || frequency > 100000 || frequency > record.sampling_rate / 5.0) {
-            throw ValueError("Invalid value for probe signal frequency: " +
-                             format_number(record.probe_signal_frequency) +
-                             ". Should be in [1, 100000]                             "
-                             "and also should be much less than sampling rate.");
+            throw ValueError(
+                "Invalid value for probe signal frequency: " + format_number(record.probe_signal_frequency) +
+                ". Should be in [1, 100000]                             "
+                "and also should be much less than sampling rate.");
         }
         record.current_sensor_mode = sensor_mode_for(settings);
         record.number_points = static_cast<std::uint32_t>(settings.sampling_rate / settings.probe_signal_frequency);
@@ -150,8 +153,8 @@ MeasurementSettings IVMeasurerKelt10::get_settings() {
         std::optional<double> precharge_delay;
         const double delay = static_cast<double>(record.number_charge_points) / record.sampling_rate;
         if (std::trunc(delay) != 0) precharge_delay = delay;
-        return MeasurementSettings(record.sampling_rate, resistance, record.max_voltage,
-                                   record.probe_signal_frequency, precharge_delay);
+        return MeasurementSettings(record.sampling_rate, resistance, record.max_voltage, record.probe_signal_frequency,
+                                   precharge_delay);
     });
 }
 

@@ -131,7 +131,9 @@ void load_kelt_library() {
     library_calls.set_logging_callback(&logging_callback, nullptr);
 }
 
-bool kelt_library_is_loaded() { return loaded_library != nullptr; }
+bool kelt_library_is_loaded() {
+    return loaded_library != nullptr;
+}
 
 void unload_kelt_library_callback() {
     if (loaded_library) library_calls.set_logging_callback(nullptr, nullptr);
@@ -139,21 +141,34 @@ void unload_kelt_library_callback() {
 
 void check_kelt_result(std::int32_t code) {
     switch (code) {
-        case kelt::RESULT_OK: return;
-        case kelt::RESULT_NOT_IMPLEMENTED: throw NotImplementedError();
-        case kelt::RESULT_VALUE_ERROR: throw ValueError();
-        default: throw RuntimeError();
+        case kelt::RESULT_OK:
+            return;
+        case kelt::RESULT_NOT_IMPLEMENTED:
+            throw NotImplementedError();
+        case kelt::RESULT_VALUE_ERROR:
+            throw ValueError();
+        default:
+            throw RuntimeError();
     }
 }
 
 void kelt_log(int level, const std::string& message) {
     const QString text = QString::fromStdString(message);
     switch (level) {
-        case 1: qCCritical(ivoraLog).noquote() << text; break;
-        case 2: qCWarning(ivoraLog).noquote() << text; break;
-        case 3: qCInfo(ivoraLog).noquote() << text; break;
-        case 4: qCDebug(ivoraLog).noquote() << text; break;
-        default: break;
+        case 1:
+            qCCritical(ivoraLog).noquote() << text;
+            break;
+        case 2:
+            qCWarning(ivoraLog).noquote() << text;
+            break;
+        case 3:
+            qCInfo(ivoraLog).noquote() << text;
+            break;
+        case 4:
+            qCDebug(ivoraLog).noquote() << text;
+            break;
+        default:
+            break;
     }
 }
 
@@ -197,9 +212,13 @@ std::string KeltDeviceHandle::lib_version() {
     return std::string(buffer);
 }
 
-void KeltDeviceHandle::reset_locks() { check_kelt_result(library().reset_locks()); }
+void KeltDeviceHandle::reset_locks() {
+    check_kelt_result(library().reset_locks());
+}
 
-void KeltDeviceHandle::fix_usbser_sys() { check_kelt_result(library().fix_usbser_sys()); }
+void KeltDeviceHandle::fix_usbser_sys() {
+    check_kelt_result(library().fix_usbser_sys());
+}
 
 namespace {
 

@@ -24,7 +24,9 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
+std::string lower(const std::string& text) {
+    return QString::fromStdString(text).toLower().toStdString();
+}
 
 std::string join(const std::vector<std::string>& items) {
     std::string text;
@@ -73,7 +75,8 @@ std::string firmware_version_of(const kelt::GetIdentityInformationResponse& iden
 
 std::string absolute_config_path(const std::string& path) {
     if (QFileInfo(QString::fromStdString(path)).isAbsolute()) return path;
-    return QDir(QString::fromStdString(resource_path("measurers"))).absoluteFilePath(QString::fromStdString(path))
+    return QDir(QString::fromStdString(resource_path("measurers")))
+        .absoluteFilePath(QString::fromStdString(path))
         .toStdString();
 }
 

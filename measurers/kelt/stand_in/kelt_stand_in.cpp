@@ -79,7 +79,9 @@ bool configure_raw(int fd) {
 enum class Io { ok, gone, timeout };
 
 // Errors that mean the device has left (unplugged, simulator ended).
-bool port_is_gone(int error) { return error == EIO || error == ENXIO || error == ENODEV || error == EBADF; }
+bool port_is_gone(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
+}
 
 int remaining_ms(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -129,10 +131,14 @@ Io read_answer(Port& port, const wire::Frame& request, wire::Frame& answer, Cloc
 
 std::int32_t status_code(std::uint8_t status) {
     switch (status) {
-        case wire::STATUS_OK: return RESULT_OK;
-        case wire::STATUS_REFUSED: return RESULT_VALUE_ERROR;
-        case wire::STATUS_NOT_IMPLEMENTED: return RESULT_NOT_IMPLEMENTED;
-        default: return RESULT_ERROR;
+        case wire::STATUS_OK:
+            return RESULT_OK;
+        case wire::STATUS_REFUSED:
+            return RESULT_VALUE_ERROR;
+        case wire::STATUS_NOT_IMPLEMENTED:
+            return RESULT_NOT_IMPLEMENTED;
+        default:
+            return RESULT_ERROR;
     }
 }
 
@@ -247,10 +253,14 @@ std::int32_t kelt_set_logging_callback(kelt_logging_callback_t callback, void* u
 }
 
 // Ports are opened without locks, so there is nothing to reset.
-std::int32_t kelt_reset_locks(void) { return RESULT_OK; }
+std::int32_t kelt_reset_locks(void) {
+    return RESULT_OK;
+}
 
 // Only meaningful for a Windows driver.
-std::int32_t kelt_fix_usbser_sys(void) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t kelt_fix_usbser_sys(void) {
+    return RESULT_NOT_IMPLEMENTED;
+}
 
 std::int32_t kelt_get_identity_information(std::int32_t dev, GetIdentityInformationResponse* response) {
     return fetch(dev, wire::GET_IDENTITY, nullptr, 0, response);
@@ -264,7 +274,9 @@ std::int32_t kelt_get_status(std::int32_t dev, GetStatusResponse* response) {
     return fetch(dev, wire::GET_STATUS, nullptr, 0, response);
 }
 
-std::int32_t kelt_start_measurement(std::int32_t dev) { return send(dev, wire::START_MEASUREMENT, nullptr, 0); }
+std::int32_t kelt_start_measurement(std::int32_t dev) {
+    return send(dev, wire::START_MEASUREMENT, nullptr, 0);
+}
 
 std::int32_t kelt_check_measurement_status(std::int32_t dev, CheckMeasurementStatusResponse* response) {
     return fetch(dev, wire::CHECK_MEASUREMENT, nullptr, 0, response);

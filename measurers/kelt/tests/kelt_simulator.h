@@ -4,13 +4,13 @@
 
 #include "kelt/kelt_device_handle.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -32,8 +32,7 @@ public:
     void start(const QStringList& options = {}) {
         _process = std::make_unique<QProcess>();
         _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process->start(QDir::current().filePath("kelt-sim"),
-                        QStringList{"--link", _link, "--log", _log} + options);
+        _process->start(QDir::current().filePath("kelt-sim"), QStringList{"--link", _link, "--log", _log} + options);
         ASSERT_TRUE(_process->waitForStarted(5000)) << "kelt-sim does not start";
         while (!_process->canReadLine()) {
             ASSERT_TRUE(_process->waitForReadyRead(5000)) << "kelt-sim does not get ready";
@@ -68,7 +67,8 @@ public:
     int descriptors_held_by_this_process() const {
         int count = 0;
         const QDir descriptors("/proc/self/fd");
-        for (const QFileInfo& entry : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& entry :
+             descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             if (entry.symLinkTarget() == _terminal) ++count;
         }
         return count;

@@ -26,8 +26,8 @@ std::string raised_kind(const std::function<void()>& call) {
 
 TEST(KeltBinding, ResultCodesBecomeErrorKinds) {
     const std::vector<std::pair<int, std::string>> cases{
-        {0, "none"}, {-1, "RuntimeError"}, {-2, "NotImplementedError"}, {-3, "ValueError"},
-        {-4, "RuntimeError"}, {5, "RuntimeError"}};
+        {0, "none"},        {-1, "RuntimeError"}, {-2, "NotImplementedError"},
+        {-3, "ValueError"}, {-4, "RuntimeError"}, {5, "RuntimeError"}};
     for (const auto& [code, kind] : cases) {
         EXPECT_EQ(raised_kind([code = code] { check_kelt_result(code); }), kind) << code;
     }
@@ -72,10 +72,10 @@ TEST(KeltBinding, ClosedHandleRefusesDeviceCallsWithoutReachingTheDevice) {
     KeltSimulator simulator;
     KeltDeviceHandle handle(simulator.url(), true);
     const std::vector<std::function<void()>> calls{
-        [&] { handle.get_identity_information(); },   [&] { handle.start_measurement(); },
-        [&] { handle.check_measurement_status(); },   [&] { handle.get_measurement(0); },
-        [&] { handle.get_measurement_settings(); },   [&] { handle.start_autocalibration(); },
-        [&] { handle.set_profile("x"); },             [&] { handle.get_device_rank(); },
+        [&] { handle.get_identity_information(); }, [&] { handle.start_measurement(); },
+        [&] { handle.check_measurement_status(); }, [&] { handle.get_measurement(0); },
+        [&] { handle.get_measurement_settings(); }, [&] { handle.start_autocalibration(); },
+        [&] { handle.set_profile("x"); },           [&] { handle.get_device_rank(); },
     };
     for (const auto& call : calls) EXPECT_EQ(raised_kind(call), "RuntimeError");
     EXPECT_TRUE(simulator.requests().isEmpty());
@@ -132,8 +132,8 @@ TEST(KeltBinding, ByteFieldLongerThanTheRecordIsRefusedBeforeTheCall) {
 }
 
 TEST(KeltBinding, DeviceFailuresArriveAsTheirResultCodes) {
-    KeltSimulator simulator({"--fail", "set_measurement_settings=refuse", "--fail", "start_measurement=error",
-                             "--fail", "get_status=silent"});
+    KeltSimulator simulator({"--fail", "set_measurement_settings=refuse", "--fail", "start_measurement=error", "--fail",
+                             "get_status=silent"});
     KeltDeviceHandle handle(simulator.url());
     EXPECT_EQ(raised_kind([&] { handle.set_measurement_settings(handle.get_measurement_settings()); }), "ValueError");
     EXPECT_EQ(raised_kind([&] { handle.get_measurement_raw(0); }), "NotImplementedError");
@@ -144,4 +144,11 @@ TEST(KeltBinding, DeviceFailuresArriveAsTheirResultCodes) {
     simulator.kill();
     EXPECT_EQ(raised_kind([&] { handle.get_identity_information(); }), "RuntimeError") << "device gone";
     EXPECT_TRUE(handle.close()) << "the handle is forgotten even when the port is gone";
+}
+
+TEST(KeltBinding, DroppedLineIsADeviceError) {
+    KeltSimulator simulator({"--fail", "get_status=drop"});
+    KeltDeviceHandle handle(simulator.url());
+    EXPECT_EQ(raised_kind([&] { handle.get_status(); }), "RuntimeError");
+    EXPECT_EQ(raised_kind([&] { handle.get_identity_information(); }), "RuntimeError");
 }

@@ -91,8 +91,8 @@ TEST(KeltMeasurer, DefaultCurveComesInFourFramesInAmperes) {
     Bench bench({"--noise", "0", "--load", "resistor", "--value", "1000"});
     bench.simulator.clear_requests();
     const IVCurve curve = bench.measurer.measure_iv_curve();
-    EXPECT_EQ(bench.frame_requests(), (QStringList{"get_measurement_settings", "get_measurement 0",
-                                                   "get_measurement 1", "get_measurement 2", "get_measurement 3"}));
+    EXPECT_EQ(bench.frame_requests(), (QStringList{"get_measurement_settings", "get_measurement 0", "get_measurement 1",
+                                                   "get_measurement 2", "get_measurement 3"}));
     ASSERT_EQ(curve.currents.size(), 100u);
     // 5 V through 475 Ohm into 1 kOhm, smoothed over five points of a 100-point sine.
     EXPECT_NEAR(max_abs(curve.voltages), 5.0 * 1000 / 1475, 0.05);
@@ -155,8 +155,8 @@ TEST(KeltMeasurer, RefusedFrameKeepsTheDeviceOpenAFailedOneClosesIt) {
 TEST(KeltMeasurer, IdentityAndCalibration) {
     Bench bench;
     const IVMeasurerIdentityInformation identity = bench.measurer.get_identity_information();
-    EXPECT_EQ(identity, (IVMeasurerIdentityInformation{"Corvane", "Kelt IV Measurer", "KeltSim10", {1, 0, 0},
-                                                       {1, 2, 7}, "KeltSim10", 1}));
+    EXPECT_EQ(identity, (IVMeasurerIdentityInformation{
+                            "Corvane", "Kelt IV Measurer", "KeltSim10", {1, 0, 0}, {1, 2, 7}, "KeltSim10", 1}));
     EXPECT_NO_THROW(bench.measurer.calibrate());
 }
 

@@ -29,11 +29,11 @@ struct Recorder {
 
 TEST(FirmwareMask, MatchesSingleVersionsAndInclusiveRanges) {
     const std::vector<std::tuple<std::string, std::string, bool>> cases{
-        {"1.2.7", "1.2.7", true},         {"1.2.7", "1.0.0-1.5.0", true},  {"1.2.7", "1.2.7-1.2.7", true},
-        {"1.2.7", "1.2.8", false},        {"1.2.7", "1.3-2.0", false},     {"1.2.7", "1.0.0 - 1.5.0", false},
-        {"2.0.0", "2.0", true},           {"1.2.7", "1.0-2.0-3.0", false}, {"1.2.7", "garbage", false},
-        {"1.2.7", "", false},             {"1.2.0", "1.2b1-1.2", true},    {"1.2.0", "1.2a1-1.2b9", false},
-        {"1.2.7", "1.2.7-", false},       {"10.0.0", "9.0-10.0", true},
+        {"1.2.7", "1.2.7", true},   {"1.2.7", "1.0.0-1.5.0", true},  {"1.2.7", "1.2.7-1.2.7", true},
+        {"1.2.7", "1.2.8", false},  {"1.2.7", "1.3-2.0", false},     {"1.2.7", "1.0.0 - 1.5.0", false},
+        {"2.0.0", "2.0", true},     {"1.2.7", "1.0-2.0-3.0", false}, {"1.2.7", "garbage", false},
+        {"1.2.7", "", false},       {"1.2.0", "1.2b1-1.2", true},    {"1.2.0", "1.2a1-1.2b9", false},
+        {"1.2.7", "1.2.7-", false}, {"10.0.0", "9.0-10.0", true},
     };
     for (const auto& [firmware, mask, expected] : cases) {
         EXPECT_EQ(firmware_matches_mask(firmware, mask), expected) << firmware << " in " << mask;
@@ -52,8 +52,8 @@ TEST(DeviceConfig, ReadsSectionsExactlyAndKeysWithoutCase) {
 }
 
 TEST(DeviceConfig, RejectsWhatIsNoIniText) {
-    for (const std::string text : {"[A]\nplain words\n", "key = 1\n", "[A]\n[A]\n", "[A]\nk = 1\nK: 2\n",
-                                   "[A]\n= value\n"}) {
+    for (const std::string text :
+         {"[A]\nplain words\n", "key = 1\n", "[A]\n[A]\n", "[A]\nk = 1\nK: 2\n", "[A]\n= value\n"}) {
         EXPECT_THROW(DeviceConfig::parse(text), ValueError) << text;
     }
 }
@@ -82,8 +82,9 @@ TEST(SafeOpen, MismatchesNameTheFourValues) {
     } catch (const BadControllerName& error) {
         EXPECT_EQ(error.found().controller_name, "Other");
         EXPECT_TRUE(error.found().firmware_masks.empty()) << "the name is checked before the masks are read";
-        EXPECT_STREQ(error.what(), "Unexpected controller name: controller name \"Other\", library version "
-                                   "\"01.00.00\", firmware version \"1.3.0\", firmware masks []");
+        EXPECT_STREQ(error.what(),
+                     "Unexpected controller name: controller name \"Other\", library version "
+                     "\"01.00.00\", firmware version \"1.3.0\", firmware masks []");
     }
     simulator.kill();
     simulator.start({"--firmware", "1.3.0"});
@@ -109,8 +110,8 @@ TEST(SafeOpen, FailuresAreLoggedRaisedAndCloseTheDevice) {
         {"[Global]\n[01.00.00]\nx = 1.2.7\n", "BadConfig", "Section Global parameter Name not found"},
     };
     for (const Case& c : cases) {
-        const std::string path = c.config.isEmpty() ? simulator.write_config("") + ".missing"
-                                                    : simulator.write_config(c.config);
+        const std::string path =
+            c.config.isEmpty() ? simulator.write_config("") + ".missing" : simulator.write_config(c.config);
         Recorder recorder;
         try {
             open_device_safe(simulator.url(), path, recorder.log());

@@ -46,8 +46,7 @@ KELT_API std::int32_t kelt_get_calibration_settings(std::int32_t dev,
                                                     ivora::kelt::CalibrationSettingsResponse* response);
 KELT_API std::int32_t kelt_set_calibration_settings(std::int32_t dev,
                                                     const ivora::kelt::CalibrationSettingsRequest* request);
-KELT_API std::int32_t kelt_start_autocalibration(std::int32_t dev,
-                                                 ivora::kelt::StartAutocalibrationResponse* response);
+KELT_API std::int32_t kelt_start_autocalibration(std::int32_t dev, ivora::kelt::StartAutocalibrationResponse* response);
 KELT_API std::int32_t kelt_get_profile(std::int32_t dev, char** text, kelt_allocator_t allocator);
 KELT_API std::int32_t kelt_set_profile(std::int32_t dev, const char* text, int length);
 

@@ -51,7 +51,8 @@ std::uint16_t crc16(const std::uint8_t* data, std::size_t size, std::uint16_t cr
     for (std::size_t i = 0; i < size; ++i) {
         crc = static_cast<std::uint16_t>(crc ^ (data[i] << 8));
         for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
+            crc =
+                (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
         }
     }
     return crc;
@@ -72,7 +73,9 @@ std::vector<std::uint8_t> encode(const Frame& frame) {
     return bytes;
 }
 
-void FrameDecoder::feed(const std::uint8_t* data, std::size_t size) { _buffer.insert(_buffer.end(), data, data + size); }
+void FrameDecoder::feed(const std::uint8_t* data, std::size_t size) {
+    _buffer.insert(_buffer.end(), data, data + size);
+}
 
 std::optional<Frame> FrameDecoder::next() {
     while (!_buffer.empty()) {
@@ -93,8 +96,8 @@ std::optional<Frame> FrameDecoder::next() {
             _buffer.erase(_buffer.begin());
             continue;
         }
-        Frame frame{_buffer[3], _buffer[4], std::vector<std::uint8_t>(_buffer.begin() + HEADER_SIZE,
-                                                                      _buffer.begin() + HEADER_SIZE + length)};
+        Frame frame{_buffer[3], _buffer[4],
+                    std::vector<std::uint8_t>(_buffer.begin() + HEADER_SIZE, _buffer.begin() + HEADER_SIZE + length)};
         _buffer.erase(_buffer.begin(), _buffer.begin() + total);
         return frame;
     }
