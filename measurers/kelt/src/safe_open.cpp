@@ -2,6 +2,7 @@
 // the firmware version masks.
 #include "kelt/safe_open.h"
 
+#include "core/logging.h"
 #include "core/resources.h"
 
 #include <QDir>
@@ -105,8 +106,17 @@ private:
             if (_log) _log(1, "Error occurred, but device will be opened because force_open flag is set to True");
             return;
         }
-        _result.handle->close();
+        close_quietly();
         throw failure;
+    }
+
+    // The check's own failure is what the caller must see, not a failing close.
+    void close_quietly() {
+        try {
+            _result.handle->close();
+        } catch (const RuntimeError&) {
+            qCDebug(ivoraLog) << "Closing" << QString::fromStdString(_uri) << "after a failed check failed too";
+        }
     }
 
     bool open() {
