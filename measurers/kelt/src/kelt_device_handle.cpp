@@ -6,6 +6,7 @@
 #include "core/resources.h"
 #include "kelt/kelt_c_api.h"
 
+#include <QFileInfo>
 #include <QLibrary>
 #include <QString>
 #include <QSysInfo>
@@ -120,6 +121,10 @@ void load_kelt_library() {
     const std::string os_name = QSysInfo::kernelType().toLower().toStdString();
     const std::string path =
         resource_path("measurers/" + kelt_library_relative_path(os_name, static_cast<int>(sizeof(void*))));
+    // QLibrary's own message for a missing file lists name variants it tried, not the path.
+    if (!QFileInfo::exists(QString::fromStdString(path))) {
+        throw OsError("The Kelt device library is missing: " + path);
+    }
     auto file = std::make_unique<QLibrary>(QString::fromStdString(path));
     if (!file->load()) {
         throw OsError("Cannot load the Kelt device library " + path + ": " + file->errorString().toStdString());
