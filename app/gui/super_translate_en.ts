@@ -3,5 +3,469 @@
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
     <name>t</name>
+    <message>
+        <source>Ivora</source>
+        <translation>Ivora</translation>
+    </message>
+    <message>
+        <source>Плата</source>
+        <translation>Board</translation>
+    </message>
+    <message>
+        <source>Точки</source>
+        <translation>Pins</translation>
+    </message>
+    <message>
+        <source>График</source>
+        <translation>Plot</translation>
+    </message>
+    <message>
+        <source>Режим</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Параметры</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>Различие кривых A и B</source>
+        <translation>Difference between curves A and B</translation>
+    </message>
+    <message>
+        <source>Частота</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Напряжение</source>
+        <translation>Voltage</translation>
+    </message>
+    <message>
+        <source>Чувствительность</source>
+        <translation>Sensitivity</translation>
+    </message>
+    <message>
+        <source>Комментарий к точке</source>
+        <translation>Pin comment</translation>
+    </message>
+    <message>
+        <source>Комментарий</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Сохранить комментарий</source>
+        <translation>Save comment</translation>
+    </message>
+    <message>
+        <source>Создать план</source>
+        <translation>New plan</translation>
+    </message>
+    <message>
+        <source>Создать новый план тестирования</source>
+        <translation>Create a new test plan</translation>
+    </message>
+    <message>
+        <source>Открыть план</source>
+        <translation>Open plan</translation>
+    </message>
+    <message>
+        <source>Открыть план тестирования из файла</source>
+        <translation>Open a test plan from a file</translation>
+    </message>
+    <message>
+        <source>Сохранить план</source>
+        <translation>Save plan</translation>
+    </message>
+    <message>
+        <source>Сохранить план тестирования</source>
+        <translation>Save the test plan</translation>
+    </message>
+    <message>
+        <source>Сохранить план как...</source>
+        <translation>Save plan as...</translation>
+    </message>
+    <message>
+        <source>Сохранить план тестирования в новый файл</source>
+        <translation>Save the test plan to a new file</translation>
+    </message>
+    <message>
+        <source>Загрузить изображение платы</source>
+        <translation>Load board image</translation>
+    </message>
+    <message>
+        <source>Показать плату</source>
+        <translation>Show board</translation>
+    </message>
+    <message>
+        <source>Показать окно с изображением платы</source>
+        <translation>Show the board image window</translation>
+    </message>
+    <message>
+        <source>Новая точка</source>
+        <translation>New pin</translation>
+    </message>
+    <message>
+        <source>Добавить новую точку в план</source>
+        <translation>Add a new pin to the plan</translation>
+    </message>
+    <message>
+        <source>Сохранить точку</source>
+        <translation>Save pin</translation>
+    </message>
+    <message>
+        <source>Сохранить текущую кривую как эталон точки</source>
+        <translation>Save the current curve as the pin's reference</translation>
+    </message>
+    <message>
+        <source>Предыдущая точка</source>
+        <translation>Previous pin</translation>
+    </message>
+    <message>
+        <source>Перейти к предыдущей точке</source>
+        <translation>Go to the previous pin</translation>
+    </message>
+    <message>
+        <source>Следующая точка</source>
+        <translation>Next pin</translation>
+    </message>
+    <message>
+        <source>Перейти к следующей точке</source>
+        <translation>Go to the next pin</translation>
+    </message>
+    <message>
+        <source>Поставить метку</source>
+        <translation>Add cursor</translation>
+    </message>
+    <message>
+        <source>Режим установки меток на графике</source>
+        <translation>Place cursors on the plot</translation>
+    </message>
+    <message>
+        <source>Удалить метку</source>
+        <translation>Remove cursor</translation>
+    </message>
+    <message>
+        <source>Режим удаления меток с графика</source>
+        <translation>Remove cursors from the plot</translation>
+    </message>
+    <message>
+        <source>Заморозить кривую A</source>
+        <translation>Freeze curve A</translation>
+    </message>
+    <message>
+        <source>Заморозить кривую A (тест)</source>
+        <translation>Freeze curve A (test)</translation>
+    </message>
+    <message>
+        <source>Заморозить кривую B</source>
+        <translation>Freeze curve B</translation>
+    </message>
+    <message>
+        <source>Заморозить кривую B (эталон)</source>
+        <translation>Freeze curve B (reference)</translation>
+    </message>
+    <message>
+        <source>Скрыть кривую A</source>
+        <translation>Hide curve A</translation>
+    </message>
+    <message>
+        <source>Скрыть кривую A (тест)</source>
+        <translation>Hide curve A (test)</translation>
+    </message>
+    <message>
+        <source>Скрыть кривую B</source>
+        <translation>Hide curve B</translation>
+    </message>
+    <message>
+        <source>Скрыть кривую B (эталон)</source>
+        <translation>Hide curve B (reference)</translation>
+    </message>
+    <message>
+        <source>Снимок экрана</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>Сохранить снимок окна в файл PNG</source>
+        <translation>Save a picture of the window as PNG</translation>
+    </message>
+    <message>
+        <source>Сравнение</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Режим сравнения двух щупов</source>
+        <translation>Compare two probes</translation>
+    </message>
+    <message>
+        <source>Запись</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Режим записи плана тестирования</source>
+        <translation>Write a test plan</translation>
+    </message>
+    <message>
+        <source>Тестирование</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Режим тестирования по плану</source>
+        <translation>Test by the plan</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Открыть окно настроек</source>
+        <translation>Open the settings window</translation>
+    </message>
+    <message>
+        <source>Подбор параметров</source>
+        <translation>Find settings</translation>
+    </message>
+    <message>
+        <source>Подобрать оптимальные параметры измерения</source>
+        <translation>Find the best measurement settings</translation>
+    </message>
+    <message>
+        <source>Звук</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>Включить или выключить звук</source>
+        <translation>Sound on or off</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Справка о программе</source>
+        <translation>About the program</translation>
+    </message>
+    <message>
+        <source>Порог различия</source>
+        <translation>Difference threshold</translation>
+    </message>
+    <message>
+        <source>−</source>
+        <translation>−</translation>
+    </message>
+    <message>
+        <source>Уменьшить порог на 5 %</source>
+        <translation>Lower the threshold by 5 %</translation>
+    </message>
+    <message>
+        <source>Порог в процентах, от 0 до 100</source>
+        <translation>Threshold in percent, 0 to 100</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Увеличить порог на 5 %</source>
+        <translation>Raise the threshold by 5 %</translation>
+    </message>
+    <message>
+        <source>Калибровка</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Откалибровать измерители</source>
+        <translation>Calibrate the measurers</translation>
+    </message>
+    <message>
+        <source>Файл настроек</source>
+        <translation>Settings file</translation>
+    </message>
+    <message>
+        <source>Загрузить...</source>
+        <translation>Load...</translation>
+    </message>
+    <message>
+        <source>Сохранить...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>Применить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>НЕТ ПОДКЛЮЧЕНИЯ</source>
+        <translation>NO CONNECTION</translation>
+    </message>
+    <message>
+        <source>  Напряжение: </source>
+        <translation>  Voltage: </translation>
+    </message>
+    <message>
+        <source> В / дел.</source>
+        <translation> V / div.</translation>
+    </message>
+    <message>
+        <source>Ампл. проб. сигнала: </source>
+        <translation>Probe amplitude: </translation>
+    </message>
+    <message>
+        <source> B</source>
+        <translation> V</translation>
+    </message>
+    <message>
+        <source>Частота: </source>
+        <translation>Frequency: </translation>
+    </message>
+    <message>
+        <source> Гц</source>
+        <translation> Hz</translation>
+    </message>
+    <message>
+        <source>  Ток: </source>
+        <translation>  Current: </translation>
+    </message>
+    <message>
+        <source> мА / дел.</source>
+        <translation> mA / div.</translation>
+    </message>
+    <message>
+        <source>Чувствительность: </source>
+        <translation>Sensitivity: </translation>
+    </message>
+    <message>
+        <source>Различие: </source>
+        <translation>Difference: </translation>
+    </message>
+    <message>
+        <source>Напряжение (В)</source>
+        <translation>Voltage (V)</translation>
+    </message>
+    <message>
+        <source>Ток (мА)</source>
+        <translation>Current (mA)</translation>
+    </message>
+    <message>
+        <source>Открытие изображения платы</source>
+        <translation>Opening the board image</translation>
+    </message>
+    <message>
+        <source>Для данной платы изображение не задано!</source>
+        <translation>This board has no image!</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Сохранить изменения в файл?</source>
+        <translation>Save the changes to the file?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Создать новую плату</source>
+        <translation>Create a new board</translation>
+    </message>
+    <message>
+        <source>Точки POINTS_PARAM не содержат сохраненных измерений. Для сохранения плана тестирования все точки должны содержать сохраненные измерения</source>
+        <translation>Pins POINTS_PARAM hold no saved measurements. To save a test plan, every pin must hold a saved measurement</translation>
+    </message>
+    <message>
+        <source>Точка POINTS_PARAM не содержит сохраненных измерений. Для сохранения плана тестирования все точки должны содержать сохраненные измерения</source>
+        <translation>Pin POINTS_PARAM holds no saved measurements. To save a test plan, every pin must hold a saved measurement</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Неверный формат сохраняемого файла</source>
+        <translation>Wrong format of the file to save</translation>
+    </message>
+    <message>
+        <source>Сохранить плату</source>
+        <translation>Save board</translation>
+    </message>
+    <message>
+        <source>Открыть плату</source>
+        <translation>Open board</translation>
+    </message>
+    <message>
+        <source>Формат файла не подходит</source>
+        <translation>The file format does not fit</translation>
+    </message>
+    <message>
+        <source>Открыть изображение платы</source>
+        <translation>Open board image</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить изображение платы</source>
+        <translation>The board image could not be loaded</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия точки</source>
+        <translation>Error opening pin</translation>
+    </message>
+    <message>
+        <source>Неверный формат номера точки. Номер точки может принимать только целочисленное значение!</source>
+        <translation>Wrong pin number format. A pin number can only be a whole number!</translation>
+    </message>
+    <message>
+        <source>Точка с таким номером не найдена на данной плате.</source>
+        <translation>No pin with this number on this board.</translation>
+    </message>
+    <message>
+        <source>Ом</source>
+        <translation>Ohm</translation>
+    </message>
+    <message>
+        <source>Открыть файл</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>Сохранить файл</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>Сохранить ВАХ</source>
+        <translation>Save IV curve</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить изображение</source>
+        <translation>The picture could not be saved</translation>
+    </message>
+    <message>
+        <source>Программное обеспечение для работы с устройствами линейки Corvane, предназначенными для поиска неисправностей на печатных платах в ручном режиме (при помощи ручных щупов).</source>
+        <translation>Software for the Corvane line of devices, which find faults on printed circuit boards by hand (with hand-held probes).</translation>
+    </message>
+    <message>
+        <source>Чтобы узнать больше, перейдите по ссылке на сайт Corvane: %1</source>
+        <translation>To learn more, follow the link to the Corvane web site: %1</translation>
+    </message>
+    <message>
+        <source>Перейти</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Справка</source>
+        <translation>About</translation>
+    </message>
 </context>
 </TS>

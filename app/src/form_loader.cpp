@@ -32,8 +32,8 @@ std::unique_ptr<QMainWindow> build_form(const QString& path) {
     std::unique_ptr<QWidget> widget(loader.load(&file));
     auto* form = qobject_cast<QMainWindow*>(widget.get());
     if (!form) {
-        throw RuntimeError("Form file " + path.toStdString() + " does not hold a main window: " +
-                           loader.errorString().toStdString());
+        throw RuntimeError("Form file " + path.toStdString() +
+                           " does not hold a main window: " + loader.errorString().toStdString());
     }
     widget.release();
     return std::unique_ptr<QMainWindow>(form);
@@ -70,8 +70,7 @@ void adopt_form(QMainWindow& window, QMainWindow& form) {
 
 }  // namespace
 
-void load_main_window_form(QMainWindow& window, const QString& path,
-                           const std::vector<FormObject>& required_objects) {
+void load_main_window_form(QMainWindow& window, const QString& path, const std::vector<FormObject>& required_objects) {
     std::unique_ptr<QMainWindow> form = build_form(path);
     check_required_objects(*form, path, required_objects);
     adopt_form(window, *form);

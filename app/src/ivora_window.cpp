@@ -35,19 +35,19 @@ constexpr int loop_interval_ms = 10;
 const std::vector<FormObject>& required_form_objects() {
     static const std::vector<FormObject> objects = [] {
         std::vector<FormObject> list = {
-            {"score_label", "QLabel"},       {"freqLayout", "QWidget"},
-            {"voltageLayout", "QWidget"},    {"currentLayout", "QWidget"},
+            {"score_label", "QLabel"},         {"freqLayout", "QWidget"},
+            {"voltageLayout", "QWidget"},      {"currentLayout", "QWidget"},
             {"line_comment_pin", "QLineEdit"}, {"save_comment_push_button", "QPushButton"},
         };
         for (const char* tool_bar : {"toolBar_test", "toolBar_write", "toolBar_cursor", "toolBar_mode"})
             list.push_back({tool_bar, "QToolBar"});
         for (const char* action :
-             {"add_cursor_action", "remove_cursor_action", "freeze_curve_a_action", "freeze_curve_b_action",
-              "hide_curve_a_action", "hide_curve_b_action", "comparing_mode_action", "writing_mode_action",
-              "testing_mode_action", "sound_enabled_action", "new_file_action", "open_file_action",
-              "save_file_action", "save_as_file_action", "add_board_image_action", "open_window_board_action",
-              "last_point_action", "next_point_action", "new_point_action", "save_point_action",
-              "search_optimal_action", "save_screen_action", "about_action", "settings_mode_action"})
+             {"add_cursor_action",     "remove_cursor_action", "freeze_curve_a_action",  "freeze_curve_b_action",
+              "hide_curve_a_action",   "hide_curve_b_action",  "comparing_mode_action",  "writing_mode_action",
+              "testing_mode_action",   "sound_enabled_action", "new_file_action",        "open_file_action",
+              "save_file_action",      "save_as_file_action",  "add_board_image_action", "open_window_board_action",
+              "last_point_action",     "next_point_action",    "new_point_action",       "save_point_action",
+              "search_optimal_action", "save_screen_action",   "about_action",           "settings_mode_action"})
             list.push_back({action, "QAction"});
         return list;
     }();
@@ -56,8 +56,7 @@ const std::vector<FormObject>& required_form_objects() {
 
 }  // namespace
 
-IvoraWindow::IvoraWindow(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
-                         QWidget* parent)
+IvoraWindow::IvoraWindow(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product, QWidget* parent)
     : QMainWindow(parent), _msystem(std::move(msystem)), _product(std::move(product)) {
     _load_form();
     _comparator = std::make_unique<IVCComparator>();
@@ -114,7 +113,9 @@ QAction* IvoraWindow::_action(const char* name) const {
     return findChild<QAction*>(name);
 }
 
-void IvoraWindow::_load_form() { load_main_window_form(*this, form_path, required_form_objects()); }
+void IvoraWindow::_load_form() {
+    load_main_window_form(*this, form_path, required_form_objects());
+}
 
 void IvoraWindow::_create_viewer() {
     _iv_window = new Viewer(main_widget, false, QColor(255, 255, 255), QColor(0, 0, 0), QColor(255, 0, 0), false);
@@ -146,8 +147,8 @@ void IvoraWindow::_create_option_buttons() {
         if (!container->layout()) new QVBoxLayout(container);
         OptionButtons& buttons = _option_buttons[parameter];
         for (const auto& option : _product->mparams.at(parameter).options) {
-            auto* button = new QRadioButton(QString::fromStdString(russian ? option.label_ru : option.label_en),
-                                            container);
+            auto* button =
+                new QRadioButton(QString::fromStdString(russian ? option.label_ru : option.label_en), container);
             container->layout()->addWidget(button);
             connect(button, &QRadioButton::clicked, this, &IvoraWindow::_on_settings_btn_checked);
             buttons.emplace_back(option.name, button);
@@ -266,7 +267,9 @@ void IvoraWindow::_adjust_plot_params(const MeasurementSettings& settings) {
     _iv_window->plot()->set_min_borders(voltage_border, current_border);
 }
 
-void IvoraWindow::_remove_ref_curve() { _ref_curve.reset(); }
+void IvoraWindow::_remove_ref_curve() {
+    _ref_curve.reset();
+}
 
 IvoraWindow::Options IvoraWindow::_ui_to_options() const {
     Options options;
@@ -307,10 +310,18 @@ void IvoraWindow::_freeze_measurer(std::size_t index, bool freeze) {
     }
 }
 
-void IvoraWindow::_on_freeze_a(bool state) { _freeze_measurer(0, state); }
-void IvoraWindow::_on_freeze_b(bool state) { _freeze_measurer(1, state); }
-void IvoraWindow::_on_hide_a(bool state) { _hide_curve_test = state; }
-void IvoraWindow::_on_hide_b(bool state) { _hide_curve_ref = state; }
+void IvoraWindow::_on_freeze_a(bool state) {
+    _freeze_measurer(0, state);
+}
+void IvoraWindow::_on_freeze_b(bool state) {
+    _freeze_measurer(1, state);
+}
+void IvoraWindow::_on_hide_a(bool state) {
+    _hide_curve_test = state;
+}
+void IvoraWindow::_on_hide_b(bool state) {
+    _hide_curve_ref = state;
+}
 
 void IvoraWindow::_on_add_cursor(bool state) {
     if (state) _action("remove_cursor_action")->setChecked(false);

@@ -20,8 +20,6 @@ namespace {
 
 const char* const board_file_filter = "UFIV Archived File (*.uzf)";
 
-QString t(const char* text) { return QCoreApplication::translate("t", text); }
-
 }  // namespace
 
 void IvoraWindow::_connect_board_window() {
@@ -48,8 +46,7 @@ void IvoraWindow::_connect_board_actions() {
     for (const auto& [name, handler] : actions) connect(_action(name), &QAction::triggered, this, handler);
     connect(findChild<QPushButton*>("save_comment_push_button"), &QPushButton::clicked, this,
             &IvoraWindow::_on_save_comment);
-    connect(findChild<QLineEdit*>("line_comment_pin"), &QLineEdit::returnPressed, this,
-            &IvoraWindow::_on_save_comment);
+    connect(findChild<QLineEdit*>("line_comment_pin"), &QLineEdit::returnPressed, this, &IvoraWindow::_on_save_comment);
 }
 
 QString IvoraWindow::_reference_directory() const {
@@ -69,19 +66,22 @@ void IvoraWindow::_on_open_board_image() {
         _board_window->show();
         return;
     }
-    dialogs().message(this, QMessageBox::Information, t("Открытие изображения платы"),
-                      t("Для данной платы изображение не задано!"));
+    dialogs().message(this, QMessageBox::Information, QCoreApplication::translate("t", "Открытие изображения платы"),
+                      QCoreApplication::translate("t", "Для данной платы изображение не задано!"));
 }
 
 void IvoraWindow::_on_new_board() {
     if (_current_file_path) {
-        const int answer = dialogs().ask(this, QMessageBox::Question, t("Внимание"), t("Сохранить изменения в файл?"),
-                                         {t("Да"), t("Нет"), t("Отмена")});
+        const int answer =
+            dialogs().ask(this, QMessageBox::Question, QCoreApplication::translate("t", "Внимание"),
+                          QCoreApplication::translate("t", "Сохранить изменения в файл?"),
+                          {QCoreApplication::translate("t", "Да"), QCoreApplication::translate("t", "Нет"),
+                           QCoreApplication::translate("t", "Отмена")});
         if (answer == 0) _on_save_board();
         if (answer != 0 && answer != 1) return;
     }
     const QString directory = _reference_directory();
-    const QString path = dialogs().save_file_name(this, t("Создать новую плату"),
+    const QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
                                                   QDir(directory).filePath("board.uzf"), board_file_filter);
     if (path.isEmpty()) return;
     _reset_board();
@@ -98,28 +98,33 @@ bool IvoraWindow::_check_measurement_plan() {
     }
     if (empty_pins.isEmpty()) return true;
     const QString list = empty_pins.join(", ");
-    const QString text = list.contains(',')
-                             ? t("Точки POINTS_PARAM не содержат сохраненных измерений. Для сохранения плана "
-                                 "тестирования все точки должны содержать сохраненные измерения")
-                             : t("Точка POINTS_PARAM не содержит сохраненных измерений. Для сохранения плана "
-                                 "тестирования все точки должны содержать сохраненные измерения");
+    const QString text =
+        list.contains(',')
+            ? QCoreApplication::translate("t",
+                                          "Точки POINTS_PARAM не содержат сохраненных измерений. Для сохранения плана "
+                                          "тестирования все точки должны содержать сохраненные измерения")
+            : QCoreApplication::translate("t",
+                                          "Точка POINTS_PARAM не содержит сохраненных измерений. Для сохранения плана "
+                                          "тестирования все точки должны содержать сохраненные измерения");
     // The refusal is the box's text; there is no failure message to add.
-    show_exception_box(this, t("Ошибка"), QString(text).replace("POINTS_PARAM", list), "");
+    show_exception_box(this, QCoreApplication::translate("t", "Ошибка"), QString(text).replace("POINTS_PARAM", list),
+                       "");
     return false;
 }
 
 void IvoraWindow::_save_board_to(const QString& path) {
     const auto saved = show_exception(
         [&] { return QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_measurement_plan)); },
-        t("Ошибка"), t("Неверный формат сохраняемого файла"), this)();
+        QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Неверный формат сохраняемого файла"), this)();
     if (!is_error(saved)) _current_file_path = std::get<0>(saved);
 }
 
 void IvoraWindow::_on_save_board_as() {
     if (!_check_measurement_plan()) return;
     const QString directory = _reference_directory();
-    const QString path = dialogs().save_file_name(this, t("Сохранить плату"), QDir(directory).filePath("board.uzf"),
-                                                  board_file_filter);
+    const QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить плату"),
+                                                  QDir(directory).filePath("board.uzf"), board_file_filter);
     if (!path.isEmpty()) _save_board_to(path);
 }
 
@@ -133,11 +138,12 @@ void IvoraWindow::_on_save_board() {
 }
 
 void IvoraWindow::_on_load_board() {
-    const QString path =
-        dialogs().open_file_name(this, t("Открыть плату"), QString(), "Board Files (*.json *.uzf)");
+    const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть плату"), QString(),
+                                                  "Board Files (*.json *.uzf)");
     if (path.isEmpty()) return;
-    auto loaded = show_exception([&] { return load_board_from_ufiv(path.toStdString(), true, true); }, t("Ошибка"),
-                                 t("Формат файла не подходит"), this)();
+    auto loaded = show_exception([&] { return load_board_from_ufiv(path.toStdString(), true, true); },
+                                 QCoreApplication::translate("t", "Ошибка"),
+                                 QCoreApplication::translate("t", "Формат файла не подходит"), this)();
     if (is_error(loaded)) return;
     _current_file_path = path;
     _measurement_plan =
@@ -148,12 +154,13 @@ void IvoraWindow::_on_load_board() {
 }
 
 void IvoraWindow::_on_load_board_image() {
-    const QString path = dialogs().open_file_name(this, t("Открыть изображение платы"), QString(),
-                                                  "Image Files (*.png *.jpg *.bmp)");
+    const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
+                                                  QString(), "Image Files (*.png *.jpg *.bmp)");
     if (path.isEmpty()) return;
     // A picture that cannot be read must not cost the operator the unsaved plan.
-    const auto added = show_exception([&] { add_image_to_ufiv(path.toStdString(), *_measurement_plan); },
-                                      t("Ошибка"), t("Не удалось загрузить изображение платы"), this)();
+    const auto added = show_exception(
+        [&] { add_image_to_ufiv(path.toStdString(), *_measurement_plan); }, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Не удалось загрузить изображение платы"), this)();
     if (is_error(added)) return;
     _board_window->set_board(*_measurement_plan);
     _update_current_pin();
@@ -176,20 +183,24 @@ void IvoraWindow::_after_pin_move() {
 }
 
 void IvoraWindow::_on_go_selected_pin() {
-    const QString title = t("Ошибка открытия точки");
+    const QString title = QCoreApplication::translate("t", "Ошибка открытия точки");
     const auto number = show_exception(
         [&] {
             bool ok = false;
             const int value = num_point_line_edit->text().trimmed().toInt(&ok, 10);
-            if (!ok) throw ValueError("invalid literal for int() with base 10: '" +
-                                      num_point_line_edit->text().toStdString() + "'");
+            if (!ok)
+                throw ValueError("invalid literal for int() with base 10: '" +
+                                 num_point_line_edit->text().toStdString() + "'");
             return value;
         },
         title,
-        t("Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"), this)();
+        QCoreApplication::translate(
+            "t", "Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"),
+        this)();
     if (is_error(number)) return;
-    const auto moved = show_exception([&] { _measurement_plan->go_pin(std::get<0>(number)); }, title,
-                                      t("Точка с таким номером не найдена на данной плате."), this)();
+    const auto moved =
+        show_exception([&] { _measurement_plan->go_pin(std::get<0>(number)); }, title,
+                       QCoreApplication::translate("t", "Точка с таким номером не найдена на данной плате."), this)();
     if (is_error(moved)) return;
     _after_pin_move();
 }
@@ -234,6 +245,8 @@ void IvoraWindow::_on_save_pin() {
     _update_current_pin();
 }
 
-void IvoraWindow::_on_save_comment() { _set_comment(); }
+void IvoraWindow::_on_save_comment() {
+    _set_comment();
+}
 
 }  // namespace ivora

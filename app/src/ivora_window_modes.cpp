@@ -104,7 +104,9 @@ void IvoraWindow::_set_comment() {
     comment_field->setText(QString::fromStdString(pin.comment.value_or("")));
 }
 
-void IvoraWindow::_on_sound_checked(bool state) { _player->set_mute(!state); }
+void IvoraWindow::_on_sound_checked(bool state) {
+    _player->set_mute(!state);
+}
 
 void IvoraWindow::closeEvent(QCloseEvent* event) {
     _board_window->close();

@@ -33,9 +33,9 @@ namespace {
 
 const char* const settings_file_filter = "Ini file (*.ini);;All Files (*)";
 
-QString t(const char* text) { return QCoreApplication::translate("t", text); }
-
-double round_to_tenths(double value) { return std::round(value * 10.0) / 10.0; }
+double round_to_tenths(double value) {
+    return std::round(value * 10.0) / 10.0;
+}
 
 }  // namespace
 
@@ -58,7 +58,8 @@ void IvoraWindow::plot_parameters(const MeasurementSettings& settings) {
         sensitivity == options.end() ? nullptr : option_button(Ivora::Parameter::sensitive, sensitivity->second);
     // Settings outside the option table still tell the operator the resistance in use.
     fields.sensity = button ? button->text()
-                            : QString::fromStdString(format_number(settings.internal_resistance)) + " " + t("Ом");
+                            : QString::fromStdString(format_number(settings.internal_resistance)) + " " +
+                                  QCoreApplication::translate("t", "Ом");
     fields.max_voltage = round_to_tenths(settings.max_voltage);
     fields.probe_signal_frequency = settings.probe_signal_frequency;
     low_panel_settings->set_all_parameters(fields);
@@ -87,8 +88,12 @@ void IvoraWindow::_step_threshold(double step) {
     _update_threshold_in_settings_wnd(std::clamp(_get_threshold_value() + step, 0.0, 1.0));
 }
 
-void IvoraWindow::_on_threshold_dec() { _step_threshold(-0.05); }
-void IvoraWindow::_on_threshold_inc() { _step_threshold(0.05); }
+void IvoraWindow::_on_threshold_dec() {
+    _step_threshold(-0.05);
+}
+void IvoraWindow::_on_threshold_inc() {
+    _step_threshold(0.05);
+}
 
 void IvoraWindow::_show_settings_window() {
     _update_threshold_in_settings_wnd(_score_wrapper->threshold());
@@ -97,7 +102,8 @@ void IvoraWindow::_show_settings_window() {
 }
 
 void IvoraWindow::_on_open_settings() {
-    const QString path = dialogs().open_file_name(this, t("Открыть файл"), ".", settings_file_filter);
+    const QString path =
+        dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть файл"), ".", settings_file_filter);
     if (path.isEmpty()) return;
     auto settings = std::make_unique<Settings>();
     settings->import_(nullptr, path);
@@ -106,7 +112,8 @@ void IvoraWindow::_on_open_settings() {
 }
 
 void IvoraWindow::_save_settings_to_file() {
-    QString path = dialogs().save_file_name(this, t("Сохранить файл"), "settings.ini", settings_file_filter);
+    QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить файл"), "settings.ini",
+                                            settings_file_filter);
     if (path.isEmpty()) return;
     if (!path.endsWith(".ini")) path += ".ini";
     _device_errors_handler.run([&] {
@@ -131,8 +138,7 @@ void IvoraWindow::_load_settings() {
     const double threshold = _get_threshold_value();
     // The field shows a loaded threshold as a whole percentage, so that is
     // what an unedited field reads back as.
-    if (!_loaded_settings ||
-        threshold_from_text(threshold_to_text(_loaded_settings->score_threshold)) != threshold) {
+    if (!_loaded_settings || threshold_from_text(threshold_to_text(_loaded_settings->score_threshold)) != threshold) {
         _update_threshold(threshold);
         return;
     }
@@ -174,23 +180,30 @@ void IvoraWindow::_on_save_image() {
     QDir directory(default_path);
     QDir().mkpath(directory.path());
     directory.mkpath("Screenshot");
-    const QString proposed = QDir(directory.filePath("Screenshot")).filePath(screenshot_file_name(QDateTime::currentDateTime()));
-    QString path = dialogs().save_file_name(this, t("Сохранить ВАХ"), proposed, "Image (*.png)");
+    const QString proposed =
+        QDir(directory.filePath("Screenshot")).filePath(screenshot_file_name(QDateTime::currentDateTime()));
+    QString path =
+        dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить ВАХ"), proposed, "Image (*.png)");
     if (path.isEmpty()) return;
     if (!path.endsWith(".png")) path += ".png";
     if (!image.save(path, "PNG")) {
-        dialogs().message(this, QMessageBox::Warning, t("Ошибка"), t("Не удалось сохранить изображение"), path);
+        dialogs().message(this, QMessageBox::Warning, QCoreApplication::translate("t", "Ошибка"),
+                          QCoreApplication::translate("t", "Не удалось сохранить изображение"), path);
     }
 }
 
 void IvoraWindow::_about_product_message() {
     const QString site = IVORA_WEBSITE_URL;
     const QString details =
-        t("Программное обеспечение для работы с устройствами линейки Corvane, предназначенными для поиска "
-          "неисправностей на печатных платах в ручном режиме (при помощи ручных щупов).") +
-        " " + t("Чтобы узнать больше, перейдите по ссылке на сайт Corvane: %1").arg(site);
-    const QStringList buttons = {t("Перейти"), t("ОК")};
-    const int answer = dialogs().ask(this, QMessageBox::Information, t("Справка"), windowTitle(), buttons, 0, details);
+        QCoreApplication::translate(
+            "t",
+            "Программное обеспечение для работы с устройствами линейки Corvane, предназначенными для поиска "
+            "неисправностей на печатных платах в ручном режиме (при помощи ручных щупов).") +
+        " " +
+        QCoreApplication::translate("t", "Чтобы узнать больше, перейдите по ссылке на сайт Corvane: %1").arg(site);
+    const QStringList buttons = {QCoreApplication::translate("t", "Перейти"), QCoreApplication::translate("t", "ОК")};
+    const int answer = dialogs().ask(this, QMessageBox::Information, QCoreApplication::translate("t", "Справка"),
+                                     windowTitle(), buttons, 0, details);
     if (answer < 0) return;
     const QString clicked = buttons[answer];
     if (clicked == "Перейти" || clicked == "Go") QDesktopServices::openUrl(QUrl(site));

@@ -33,8 +33,8 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     parser.setApplicationDescription("Corvane Lab");
     const QCommandLineOption help_option = parser.addHelpOption();
     parser.addPositionalArgument("test", "Path to TEST measurer (type 'virtual' for virtual mode)");
-    const QCommandLineOption ref_option(
-        "ref", "Path to REF [additional] measurer (type 'virtual' for virtual mode)", "REF");
+    const QCommandLineOption ref_option("ref", "Path to REF [additional] measurer (type 'virtual' for virtual mode)",
+                                        "REF");
     const QCommandLineOption en_option("en", "Use English version");
     const QCommandLineOption config_option("config", "Path to specific Ivora config file", "CONFIG");
     parser.addOptions({ref_option, en_option, config_option});
@@ -53,14 +53,14 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
-        result.output = usage_error(parser, positional.isEmpty()
-                                                ? QString("the following arguments are required: test")
-                                                : "unrecognized arguments: " + positional.mid(1).join(' '));
+        result.output =
+            usage_error(parser, positional.isEmpty() ? QString("the following arguments are required: test")
+                                                     : "unrecognized arguments: " + positional.mid(1).join(' '));
         result.exit_status = 2;
         return result;
     }
-    result.arguments = CommandLine{positional.front(), parser.value(ref_option), parser.isSet(en_option),
-                                   parser.value(config_option)};
+    result.arguments =
+        CommandLine{positional.front(), parser.value(ref_option), parser.isSet(en_option), parser.value(config_option)};
     return result;
 }
 

@@ -5,10 +5,10 @@
 
 #include "core/errors.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace ivora {
 namespace {

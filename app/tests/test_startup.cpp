@@ -5,12 +5,12 @@
 #include "core/errors.h"
 #include "measurers/iv_measurer_virtual.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <gtest/gtest.h>
 
 namespace ivora {
 namespace {

@@ -112,15 +112,17 @@ TEST_F(WindowBoard, PlanCheckRefusesSavesOfPinsWithoutMeasurements) {
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(last_dialog().title, "Ошибка");
     EXPECT_EQ(last_dialog().icon, QMessageBox::Warning);
-    EXPECT_EQ(last_dialog().text, "Точка 0 не содержит сохраненных измерений. Для сохранения плана тестирования "
-                                  "все точки должны содержать сохраненные измерения");
+    EXPECT_EQ(last_dialog().text,
+              "Точка 0 не содержит сохраненных измерений. Для сохранения плана тестирования "
+              "все точки должны содержать сохраненные измерения");
     EXPECT_EQ(last_dialog().informative_text, "\n...");
     EXPECT_TRUE(fake.file_dialogs.empty()) << "refused before any file dialog";
 
     write_plan(6, {2, 5});
     action("save_as_file_action")->trigger();
-    EXPECT_EQ(last_dialog().text, "Точки 2, 5 не содержат сохраненных измерений. Для сохранения плана "
-                                  "тестирования все точки должны содержать сохраненные измерения");
+    EXPECT_EQ(last_dialog().text,
+              "Точки 2, 5 не содержат сохраненных измерений. Для сохранения плана "
+              "тестирования все точки должны содержать сохраненные измерения");
     EXPECT_TRUE(fake.file_dialogs.empty());
 }
 

@@ -24,7 +24,8 @@ TEST_F(WindowLoop, TwoVirtualMeasurersShowLiveCurvesAndScore) {
     EXPECT_EQ(window->test_curve()->dataSize(), IVMeasurerVirtual::normal_num_points + 1);
     EXPECT_EQ(window->reference_curve()->dataSize(), IVMeasurerVirtual::normal_num_points + 1);
     // 1 kOhm against 100 Ohm differ clearly: a percentage in the bad colour.
-    EXPECT_TRUE(score_label()->text().contains(QString("color:") + ScoreWrapper::bad_color)) << score_label()->text().toStdString();
+    EXPECT_TRUE(score_label()->text().contains(QString("color:") + ScoreWrapper::bad_color))
+        << score_label()->text().toStdString();
     EXPECT_TRUE(score_label()->text().contains(QRegularExpression(">\\d+%<"))) << score_label()->text().toStdString();
     EXPECT_EQ(window->windowTitle(), "Ivora 1.1.2");
     EXPECT_TRUE(action("freeze_curve_b_action")->isEnabled());
@@ -66,7 +67,8 @@ TEST_F(WindowLoop, OptionClickDropsOneMeasurementThenRescales) {
     finish_and_wait({measurer.get()});
     ASSERT_EQ(shown_number(window->test_curve()), 1);
     const Ivora product;
-    const std::string twelve_volts = product.settings_to_options(MeasurementSettings(10000, 475, 12, 100)).at(Parameter::voltage);
+    const std::string twelve_volts =
+        product.settings_to_options(MeasurementSettings(10000, 475, 12, 100)).at(Parameter::voltage);
     window->option_button(Parameter::voltage, twelve_volts)->click();
     EXPECT_EQ(measurer->settings.max_voltage, 12.0);
 
@@ -95,7 +97,8 @@ TEST_F(WindowLoop, LostMeasurerDisconnectsAndComesBackWithCheckedOptions) {
     build({measurer});
     ASSERT_TRUE(run_until([&] { return window->test_curve()->get_curve().has_value(); }));
     const Ivora product;
-    const std::string twelve_volts = product.settings_to_options(MeasurementSettings(10000, 475, 12, 100)).at(Parameter::voltage);
+    const std::string twelve_volts =
+        product.settings_to_options(MeasurementSettings(10000, 475, 12, 100)).at(Parameter::voltage);
     window->option_button(Parameter::voltage, twelve_volts)->click();
 
     measurer->fail_chance = 1.0;

@@ -68,8 +68,10 @@ TEST_F(WindowSettings, ThresholdButtonsEditTheFieldAndApplyAppliesIt) {
     for (const Case& c : cases) {
         threshold_field()->setText(c.start);
         for (int i = 0; i < std::abs(c.presses); ++i) {
-            if (c.presses > 0) window->_on_threshold_inc();
-            else window->_on_threshold_dec();
+            if (c.presses > 0)
+                window->_on_threshold_inc();
+            else
+                window->_on_threshold_dec();
         }
         EXPECT_EQ(threshold_field()->text(), c.end) << c.start.toStdString();
     }
@@ -152,8 +154,10 @@ TEST_F(WindowSettings, PanelShowsSettingsAndScoreAfterEveryUpdate) {
     EXPECT_TRUE(panel.label("Различие")->text().isEmpty());
     finish_and_wait({measurer.get()});
     const auto [voltage_step, current_step] = plot()->get_minor_axis_step();
-    EXPECT_EQ(panel.label("Напряжение")->text(), "  Напряжение: " + QString::fromStdString(format_number(voltage_step)) + " В / дел.");
-    EXPECT_EQ(panel.label("Ток")->text(), "  Ток: " + QString::fromStdString(format_number(current_step)) + " мА / дел.");
+    EXPECT_EQ(panel.label("Напряжение")->text(),
+              "  Напряжение: " + QString::fromStdString(format_number(voltage_step)) + " В / дел.");
+    EXPECT_EQ(panel.label("Ток")->text(),
+              "  Ток: " + QString::fromStdString(format_number(current_step)) + " мА / дел.");
     EXPECT_EQ(panel.label("Ампл. проб. сигнала")->text(), "Ампл. проб. сигнала: 5.0 B");
     EXPECT_EQ(panel.label("Частота")->text(), "Частота: 100 Гц");
     EXPECT_EQ(panel.label("Чувствительность")->text(),

@@ -12,12 +12,12 @@
 #include "views/board_view.h"
 #include "views/ivc_viewer.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
@@ -33,9 +33,9 @@ class ScriptedMeasurer : public IVMeasurerBase {
 public:
     MeasurementSettings settings = IVMeasurerVirtual::default_settings();
     bool ready = false;
-    bool broken = false;         // every call fails with a device error
+    bool broken = false;  // every call fails with a device error
     bool reconnect_result = true;
-    bool unreadable = false;     // reading fails with an error that is no device error
+    bool unreadable = false;  // reading fails with an error that is no device error
     int triggers = 0;
     int readiness_queries = 0;
     int reads = 0;
@@ -125,8 +125,8 @@ protected:
     void build(std::vector<std::shared_ptr<IVMeasurerBase>> measurers) {
         measurers[0]->set_name("test");
         if (measurers.size() > 1) measurers[1]->set_name("ref");
-        window = std::make_unique<IvoraWindow>(std::make_unique<MeasurementSystem>(measurers),
-                                               std::make_unique<Ivora>());
+        window =
+            std::make_unique<IvoraWindow>(std::make_unique<MeasurementSystem>(measurers), std::make_unique<Ivora>());
         window->resize(1200, 600);
         window->show();
     }

@@ -51,8 +51,7 @@ public:
     static constexpr const char* default_path = "../Ivora-Files";
     static constexpr const char* form_path = "gui/mainwindow.ui";
 
-    IvoraWindow(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
-                QWidget* parent = nullptr);
+    IvoraWindow(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product, QWidget* parent = nullptr);
     ~IvoraWindow() override;
 
     // What the operator sees, for tests and tools.

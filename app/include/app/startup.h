@@ -18,8 +18,8 @@
 namespace ivora {
 
 struct CommandLine {
-    QString test;    // measurer description: "virtual" or a device URL with "com:"
-    QString ref;     // the same for the second measurer; empty when not given
+    QString test;  // measurer description: "virtual" or a device URL with "com:"
+    QString ref;   // the same for the second measurer; empty when not given
     bool en = false;
     QString config;  // product option document; empty for the default one
 };
