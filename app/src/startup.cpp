@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iostream>
 
 namespace ivora {
@@ -142,12 +144,21 @@ ErrorWindow::ErrorWindow(const QString& error, const QString& trace_back) {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     auto* error_label = new QLabel(error, central);
-    auto* trace_label = new QLabel(trace_back, central);
+    auto* trace_label = new QLabel(trace_back);
     for (QLabel* label : {error_label, trace_label}) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout->addWidget(label);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
+    error_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    layout->addWidget(error_label);
+    // A long trace scrolls instead of pushing the button off the screen.
+    auto* trace_area = new QScrollArea(central);
+    trace_area->setWidget(trace_label);
+    trace_area->setWidgetResizable(true);
+    trace_area->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(trace_area, 1);
     auto* button = new QPushButton("OK", central);
     connect(button, &QPushButton::clicked, qApp, &QCoreApplication::quit);
     layout->addWidget(button);
@@ -155,9 +166,10 @@ ErrorWindow::ErrorWindow(const QString& error, const QString& trace_back) {
 }
 
 void ErrorWindow::center_on_screen() {
-    adjustSize();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    resize(std::min(900, available.width() * 4 / 5), std::min(500, available.height() * 4 / 5));
     QRect frame = frameGeometry();
-    frame.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+    frame.moveCenter(available.center());
     move(frame.topLeft());
 }
 
