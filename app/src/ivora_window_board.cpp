@@ -240,6 +240,7 @@ void IvoraWindow::_on_new_pin() {
 }
 
 void IvoraWindow::_on_save_pin() {
+    if (_measurement_plan->pin_count() == 0) return;  // "New pin" gives the board one first
     _device_errors_handler.run([&] { _measurement_plan->save_last_measurement_as_reference(); });
     _set_comment();
     _update_current_pin();

@@ -74,17 +74,22 @@ void IvoraWindow::_change_work_mode(WorkMode mode) {
 }
 
 void IvoraWindow::_update_current_pin() {
+    // A loaded board may hold no pins at all; it then shows no current pin.
+    const bool has_pin = _measurement_plan->pin_count() > 0;
     const int index = _measurement_plan->get_current_index();
-    num_point_line_edit->setText(QString::number(index));
-    _board_window->workspace()->select_point(index);
+    num_point_line_edit->setText(has_pin ? QString::number(index) : QString());
+    if (has_pin) _board_window->workspace()->select_point(index);
     if (_work_mode == WorkMode::compare) return;
     auto* comment_field = findChild<QLineEdit*>("line_comment_pin");
-    comment_field->setText(QString::fromStdString(_measurement_plan->get_current_pin().comment.value_or("")));
+    comment_field->setText(
+        has_pin ? QString::fromStdString(_measurement_plan->get_current_pin().comment.value_or("")) : QString());
     _show_pin_reference();
 }
 
 void IvoraWindow::_show_pin_reference() {
-    const std::optional<Measurement> reference = _measurement_plan->get_current_pin().get_reference_measurement();
+    const std::optional<Measurement> reference =
+        _measurement_plan->pin_count() > 0 ? _measurement_plan->get_current_pin().get_reference_measurement()
+                                           : std::nullopt;
     if (!reference) _remove_ref_curve();
     _device_errors_handler.run([&] {
         CurveUpdate curves;
@@ -98,6 +103,7 @@ void IvoraWindow::_show_pin_reference() {
 }
 
 void IvoraWindow::_set_comment() {
+    if (_measurement_plan->pin_count() == 0) return;
     auto* comment_field = findChild<QLineEdit*>("line_comment_pin");
     Pin& pin = _measurement_plan->get_current_pin();
     pin.comment = comment_field->text().toStdString();

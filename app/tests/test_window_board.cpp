@@ -297,5 +297,21 @@ TEST_F(WindowBoard, CommentsAreStoredOnlyWhenAskedFor) {
     EXPECT_EQ(plan().get_current_pin().comment, "");
 }
 
+TEST_F(WindowBoard, BoardWithoutPinsCanBeOpenedAndFilled) {
+    const QString path = QString::fromStdString(save_board_to_ufiv(directory.filePath("empty").toStdString(), Board()));
+    switch_mode("writing_mode_action");
+    fake.file_names = {path};
+    action("open_file_action")->trigger();
+    ASSERT_EQ(plan().pin_count(), 0u);
+    EXPECT_TRUE(number_field()->text().isEmpty());
+    action("save_point_action")->trigger();
+    window->findChild<QPushButton*>("save_comment_push_button")->click();
+    action("new_point_action")->trigger();
+    action("save_point_action")->trigger();
+    ASSERT_EQ(plan().pin_count(), 1u);
+    EXPECT_TRUE(plan().get_current_pin().get_reference_measurement());
+    EXPECT_EQ(number_field()->text(), "0");
+}
+
 }  // namespace
 }  // namespace ivora::test_support
