@@ -2,15 +2,24 @@
 #include "model/measurement.h"
 
 #include "core/errors.h"
+#include "core/number_format.h"
 
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace ivora {
 
 namespace {
 
-int truncate_to_int(double value) { return static_cast<int>(std::trunc(value)); }
+// Values outside the integer range (or NaN) cannot be truncated meaningfully;
+// hostile files carry them, so they are refused rather than converted.
+int truncate_to_int(double value, const char* field) {
+    const double truncated = std::trunc(value);
+    if (!(truncated >= std::numeric_limits<int>::min() && truncated <= std::numeric_limits<int>::max()))
+        throw ValueError(std::string(field) + " is out of range: " + format_number(value));
+    return static_cast<int>(truncated);
+}
 
 Json optional_json(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
 Json optional_json(const std::optional<bool>& value) { return value ? Json(*value) : Json(nullptr); }
@@ -56,10 +65,10 @@ std::vector<double> numbers_from_json(const Json& value, const std::string& what
 
 MeasurementSettings::MeasurementSettings(double sampling_rate_, double internal_resistance_, double max_voltage_,
                                          double probe_signal_frequency_, std::optional<double> precharge_delay_)
-    : sampling_rate(truncate_to_int(sampling_rate_)),
+    : sampling_rate(truncate_to_int(sampling_rate_, "sampling_rate")),
       internal_resistance(internal_resistance_),
       max_voltage(max_voltage_),
-      probe_signal_frequency(truncate_to_int(probe_signal_frequency_)),
+      probe_signal_frequency(truncate_to_int(probe_signal_frequency_, "probe_signal_frequency")),
       precharge_delay(precharge_delay_) {}
 
 Json MeasurementSettings::to_json() const {

@@ -272,10 +272,18 @@ TEST_F(UfivFiles, HostileFilesFailCleanly) {
         {"truncated.uzf", QByteArray("PK\x03\x04\x14\x00\x00\x00", 8)},
         {"empty.uzf", QByteArray()},
         {"wrong.json", R"({"version": "1.1.1", "elements": [{"pins": [{"x": "1", "y": 2, "iv_curves": []}]}]})"},
+        {"huge_rate.json", R"({"version": "1.1.1", "elements": [{"pins": [{"x": 1, "y": 2, "iv_curves": [
+            {"measurement_settings": {"sampling_rate": 1e300, "internal_resistance": 475, "max_voltage": 5,
+             "probe_signal_frequency": NaN}, "voltages": [1, 2], "currents": [1, 2]}]}]}]})"},
     };
     for (const auto& [name, bytes] : files) {
         write_file(dir.filePath(name), bytes);
         EXPECT_THROW(load_board_from_ufiv(path(name)), Error) << name.toStdString();
+    }
+    // Whole-number settings outside the integer range are refused, not converted.
+    for (const double value : {1e300, -3e9, std::nan("")}) {
+        EXPECT_THROW(MeasurementSettings(value, 475, 5, 100), ValueError) << value;
+        EXPECT_THROW(MeasurementSettings(100, 475, 5, value), ValueError) << value;
     }
     EXPECT_THROW(load_board_from_ufiv(path("wrong.json"), false), ValueError);
     EXPECT_THROW(load_board_from_ufiv(path("absent.json")), OsError);
