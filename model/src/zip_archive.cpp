@@ -41,6 +41,9 @@ struct MemberDeleter {
 };
 using MemberPointer = std::unique_ptr<zip_file_t, MemberDeleter>;
 
+// Board archives hold two members; thousands of them only fill the disk with files.
+constexpr zip_int64_t max_archive_members = 10000;
+
 std::string archive_error(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
 
 void add_stored_member(zip_t* archive, const ArchiveMember& member) {
@@ -128,6 +131,23 @@ void extract_member(zip_t* archive, zip_uint64_t index, const QString& target, c
         throw ValueError("Cannot read archive member " + name + ": " + zip_error_strerror(zip_file_get_error(member.get())));
 }
 
+// Refuses an archive whose directory already announces too much, before
+// anything is written; the bytes actually written are counted all the same,
+// since the announced sizes may lie.
+void check_declared_sizes(zip_t* archive, zip_int64_t count, std::uint64_t size_limit) {
+    if (count > max_archive_members)
+        throw ValueError("The archive has " + std::to_string(count) + " members; refusing to extract it");
+    std::uint64_t declared = 0;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+            declared += stat.size;
+        if (declared > size_limit)
+            throw ValueError("The archive unpacks to more than " + std::to_string(size_limit) +
+                             " bytes; refusing to extract it");
+    }
+}
+
 }  // namespace
 
 QByteArray build_stored_archive(const std::vector<ArchiveMember>& members) {
@@ -164,10 +184,11 @@ std::vector<std::string> extract_archive(const std::string& archive_path, const 
         throw ValueError("Cannot open " + archive_path + " as a zip archive: " + error.text());
     }
 
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    check_declared_sizes(archive.get(), count, size_limit);
     const QDir root(QString::fromStdString(directory));
     std::vector<std::string> names;
     std::uint64_t written = 0;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t index = 0; index < count; ++index) {
         const char* raw_name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
         if (!raw_name) throw ValueError("Cannot read archive " + archive_path + ": " + archive_error(archive.get()));

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -259,10 +260,39 @@ TEST_F(UfivFiles, ExtractionIsBoundedByWrittenBytes) {
     QTemporaryDir target(dir.filePath("extract-XXXXXX"));
     EXPECT_THROW(FileArchivedUFIVFormat::convert_to_ufiv(archive.toStdString(), target.path().toStdString(), 1000000),
                  ValueError);
-    EXPECT_LE(read_file(target.filePath("b.png")).size(), 1000000 - 600000 + (1 << 16));
+    EXPECT_FALSE(QFile::exists(target.filePath("a.json")));  // refused on the announced sizes already
     EXPECT_EQ(FileArchivedUFIVFormat::convert_to_ufiv(archive.toStdString(), dir.filePath("all").toStdString(),
                                                       2000000),
               dir.filePath("all/a.json").toStdString());
+}
+
+TEST_F(UfivFiles, ExtractionCountsBytesWhenSizesLie) {
+    // One deflated member of 2 MB whose headers claim 100 bytes.
+    const QString archive = dir.filePath("liar.uzf");
+    write_zip(archive, {{"a.json", QByteArray(2000000, ' ')}});
+    QByteArray bytes = read_file(archive);
+    const auto put32 = [&](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xff);
+    };
+    const auto get32 = [&](int at) {
+        quint32 value = 0;
+        for (int i = 3; i >= 0; --i) value = (value << 8) | quint8(bytes[at + i]);
+        return value;
+    };
+    const int central = int(get32(bytes.size() - 22 + 16));
+    put32(22, 100);           // local header: uncompressed size
+    put32(central + 24, 100);  // central directory: uncompressed size
+    write_file(archive, bytes);
+
+    QTemporaryDir target(dir.filePath("extract-XXXXXX"));
+    try {
+        FileArchivedUFIVFormat::convert_to_ufiv(archive.toStdString(), target.path().toStdString(), 1000000);
+        FAIL();
+    } catch (const ValueError& error) {
+        EXPECT_NE(std::string(error.what()).find("unpacks to more than 1000000 bytes"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_LE(QFileInfo(target.filePath("a.json")).size(), 1000000);
 }
 
 TEST_F(UfivFiles, HostileFilesFailCleanly) {
