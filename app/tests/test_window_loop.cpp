@@ -48,6 +48,17 @@ TEST_F(WindowLoop, OptionButtonsCarryLabelsAndShowMeasurerSettings) {
     EXPECT_EQ(plot()->get_scale(), std::make_pair(6.0, 15.0));
 }
 
+TEST_F(WindowLoop, EnglishInterfaceLabelsOptionsInEnglish) {
+    set_application_language(Language::en);
+    build({scripted()});
+    set_application_language(Language::ru);
+    const Ivora product;
+    for (const auto& [parameter, description] : product.mparams) {
+        for (const auto& option : description.options)
+            EXPECT_EQ(window->option_button(parameter, option.name)->text(), QString::fromStdString(option.label_en));
+    }
+}
+
 TEST_F(WindowLoop, OneMeasurerLeavesCurveBEmptyAndShowsDash) {
     auto measurer = scripted();
     build({measurer});

@@ -131,10 +131,7 @@ protected:
         window->show();
     }
 
-    std::shared_ptr<ScriptedMeasurer> scripted() {
-        auto measurer = std::make_shared<ScriptedMeasurer>();
-        return measurer;
-    }
+    static std::shared_ptr<ScriptedMeasurer> scripted() { return std::make_shared<ScriptedMeasurer>(); }
 
     QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
     QLabel* score_label() const { return window->findChild<QLabel*>("score_label"); }
