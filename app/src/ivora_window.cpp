@@ -58,6 +58,13 @@ const std::vector<FormObject>& required_form_objects() {
 
 IvoraWindow::IvoraWindow(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product, QWidget* parent)
     : QMainWindow(parent), _msystem(std::move(msystem)), _product(std::move(product)) {
+    // The order matters: each part may use those made before it.
+    _build_parts();
+    _connect_actions();
+    _start_measuring();
+}
+
+void IvoraWindow::_build_parts() {
     _load_form();
     _comparator = std::make_unique<IVCComparator>();
     _comparator->set_min_ivc(0.6, 0.002);
@@ -85,25 +92,25 @@ IvoraWindow::IvoraWindow(std::unique_ptr<MeasurementSystem> msystem, std::unique
     _board_window->set_board(*_measurement_plan);
     _create_option_buttons();
     _create_pin_number_field();
+}
+
+void IvoraWindow::_connect_actions() {
     _connect_board_actions();
     _connect_settings_actions();
     _connect_curve_controls();
     _connect_mode_actions();
+}
 
+void IvoraWindow::_start_measuring() {
     _open_devices();
     _device_errors_handler.run([&] { _adjust_plot_params(_msystem->get_settings()); });
-    _work_mode.reset();
     _change_work_mode(WorkMode::compare);
-    _settings_update_next_cycle.reset();
-    _skip_curve = _hide_curve_test = _hide_curve_ref = false;
-    _ref_curve.reset();
-    _test_curve.reset();
+    // The first turn runs as soon as the event loop does.
     QTimer::singleShot(0, this, &IvoraWindow::_periodic_task);
     _device_errors_handler.run([&] { _options_to_ui(_product->settings_to_options(_msystem->get_settings())); });
     _update_current_pin();
     _init_threshold();
     _device_errors_handler.run([&] { _msystem->trigger_measurements(); });
-    _current_file_path.reset();
 }
 
 IvoraWindow::~IvoraWindow() = default;

@@ -89,6 +89,9 @@ private:
     using Options = std::map<Ivora::Parameter, std::string>;
 
     // Construction and measurement loop.
+    void _build_parts();
+    void _connect_actions();
+    void _start_measuring();
     QAction* _action(const char* name) const;
     void _load_form();
     void _create_viewer();
