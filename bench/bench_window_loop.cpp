@@ -10,20 +10,20 @@
 #include "measurers/iv_measurer_virtual.h"
 #include "product/ivora.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRadioButton>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 #include <ctime>
 #include <memory>
 
 namespace {
 
-using ivora::IvoraWindow;
 using ivora::IVMeasurerVirtual;
+using ivora::IvoraWindow;
 
 // Counts what the window asks of it: one readiness query per loop turn, and
 // one more with every curve read.
@@ -67,9 +67,9 @@ void run_loop(benchmark::State& state, bool fastest) {
     test->set_name("test");
     ref->set_name("ref");
     const ivora::Ivora product;
-    IvoraWindow window(std::make_unique<ivora::MeasurementSystem>(
-                           std::vector<std::shared_ptr<ivora::IVMeasurerBase>>{test, ref}),
-                       std::make_unique<ivora::Ivora>());
+    IvoraWindow window(
+        std::make_unique<ivora::MeasurementSystem>(std::vector<std::shared_ptr<ivora::IVMeasurerBase>>{test, ref}),
+        std::make_unique<ivora::Ivora>());
     window.resize(1200, 600);
     window.show();
     if (fastest) {
@@ -102,8 +102,12 @@ void run_loop(benchmark::State& state, bool fastest) {
     state.counters["cpu_us_per_pair"] = pairs ? 1e6 * cpu_seconds / static_cast<double>(pairs) : 0;
 }
 
-void BM_WindowLoopDefaultSettings(benchmark::State& state) { run_loop(state, false); }
-void BM_WindowLoopFastestOption(benchmark::State& state) { run_loop(state, true); }
+void BM_WindowLoopDefaultSettings(benchmark::State& state) {
+    run_loop(state, false);
+}
+void BM_WindowLoopFastestOption(benchmark::State& state) {
+    run_loop(state, true);
+}
 
 BENCHMARK(BM_WindowLoopDefaultSettings)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WindowLoopFastestOption)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
