@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -59,6 +60,28 @@ TEST(CommandLine, HelpShowsDescriptionAndTexts) {
                              "Path to REF [additional] measurer (type 'virtual' for virtual mode)",
                              "Use English version", "Path to specific Ivora config file"}) {
         EXPECT_TRUE(parsed.output.simplified().contains(text)) << text;  // long texts wrap
+    }
+}
+
+TEST(Program, PrintsUsageErrorsAndHelpWithTheirExitStatus) {
+    struct Case {
+        QStringList arguments;
+        int exit_status;
+        QString expected_output;
+    };
+    const std::vector<Case> cases = {
+        {{}, 2, "ivora: error: the following arguments are required: test"},
+        {{"virtual", "--colour"}, 2, "ivora: error: Unknown option 'colour'."},
+        {{"--help"}, 0, "Corvane Lab"},
+    };
+    for (const Case& c : cases) {
+        QProcess program;
+        program.start("./ivora", c.arguments);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        const QString output = program.readAllStandardOutput() + program.readAllStandardError();
+        EXPECT_EQ(program.exitCode(), c.exit_status) << output.toStdString();
+        EXPECT_TRUE(output.startsWith("Usage: ")) << output.toStdString();
+        EXPECT_TRUE(output.contains(c.expected_output)) << output.toStdString();
     }
 }
 
