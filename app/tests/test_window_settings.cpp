@@ -124,6 +124,18 @@ TEST_F(WindowSettings, OpeningTheWindowForgetsALoadedFile) {
     EXPECT_DOUBLE_EQ(applied_threshold(), 0.35);
 }
 
+TEST_F(WindowSettings, FileWithoutSomeSettingsKeepsThePresentOnes) {
+    const QString path = directory.filePath("partial.ini");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[%General]\nfrequency=1000, 100000\nscore_threshold=0.50\nwork_mode=Compare\n");
+    file.close();
+    fake.file_names = {path};
+    window->_on_open_settings();
+    window->_load_settings();
+    EXPECT_EQ(measurer->settings, MeasurementSettings(100000, 475, 5, 1000));
+}
+
 TEST_F(WindowSettings, SavedFileGetsIniAppendedAndHoldsTheWindowState) {
     action("testing_mode_action")->trigger();
     action("hide_curve_b_action")->setChecked(true);
