@@ -24,15 +24,17 @@
 // 3. Averaging along the loop. Real differences between loads are smooth along
 //    the loop (the probe is a sine and the loads are low-order), while noise
 //    changes from sample to sample. The signed point-by-point differences are
-//    therefore averaged over a short arc of the loop (a twentieth of a period)
+//    therefore averaged over a short arc of the loop (an eighth of a period)
 //    before their size is taken, which shrinks the noise and keeps the faults.
 //
 // 4. Two readings of the averaged differences, combined like two independent
 //    alarms, score = 1 - (1 - noise_score)(1 - size_score):
-//    - noise_score follows E, the largest averaged difference in noise units:
-//      0 while E stays within a dead zone of half the noise amplitude, 0.5 at
-//      one noise amplitude and rising steadily towards 1 beyond it; this is what
-//      tells a real difference from two noisy copies of one part.
+//    - noise_score follows E, the largest averaged difference in noise units.
+//      Within a dead zone of half the noise amplitude it stays below 0.004, which
+//      shows as 0 % and as the lowest sound step, so two noisy copies of one
+//      part read as equal; it still grows there, so that smaller differences
+//      rank below larger ones. Beyond the dead zone it rises steadily, passes
+//      0.5 at 0.9 noise amplitudes and tends to 1.
 //    - size_score follows the part of the differences beyond the noise
 //      amplitude, measured against one scale common to both curves (the larger
 //      of their extents, floored by the noise amplitude so that noise is never
@@ -41,6 +43,7 @@
 //      the curves' size, as for an open circuit against a short.
 //    Identical curves give exactly 0; the score lies in [0, 1]; it grows with the
 //    difference and reaches 1 for curves that have nothing in common.
+//    The constants were tuned on the physics benchmark bench/bench_comparator.
 //
 // Input that cannot be compared (a null array, fewer than two points, a NaN or
 // an infinite sample) gives NaN.
@@ -61,11 +64,14 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 
 // Share of the period over which point differences are averaged.
-constexpr double averaging_arc = 0.05;
+constexpr double averaging_arc = 0.12;
 // Averaged differences up to this many noise amplitudes count as none.
 constexpr double dead_zone = 0.5;
+// Highest score inside the dead zone: too small to show as a percentage, it
+// only keeps smaller differences ranked below larger ones.
+constexpr double inside_dead_zone = 0.004;
 // Largest averaged difference, in noise amplitudes, that scores one half.
-constexpr double half_score_difference = 1.0;
+constexpr double half_score_difference = 0.9;
 // Root mean square of the excess over the noise, as a share of the curves'
 // common size, that alone scores 1.
 constexpr double saturating_share = 0.4;
@@ -84,12 +90,17 @@ Complex conjugate(Complex a) { return {a.re, -a.im}; }
 
 // A curve as the algorithm sees it: n samples over one period, in noise units.
 struct Loop {
+    Loop(const double* voltages, const double* currents, std::size_t count)
+        : voltages(voltages), currents(currents), count(count) {}
+
     const double* voltages;
     const double* currents;
     std::size_t count;
+    double per_volt = 1.0 / noise_voltage;
+    double per_ampere = 1.0 / noise_current;
 
-    double u(std::size_t k) const { return voltages[k] / noise_voltage; }
-    double w(std::size_t k) const { return currents[k] / noise_current; }
+    double u(std::size_t k) const { return voltages[k] * per_volt; }
+    double w(std::size_t k) const { return currents[k] * per_ampere; }
 };
 
 struct Harmonics {
@@ -193,13 +204,14 @@ Differences measure(const Loop& a, const Loop& b) {
         sum.w += difference[wrapped(k)].w;
     }
     Differences result;
+    double largest_square = 0.0;
     double excess_squares = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
         const double du = sum.u / static_cast<double>(window);
         const double dw = sum.w / static_cast<double>(window);
         // Samples near the limits of the number range can overflow into NaN.
         if (std::isnan(du + dw)) return {std::nan(""), std::nan("")};
-        result.largest = std::max(result.largest, std::hypot(du, dw));
+        largest_square = std::max(largest_square, du * du + dw * dw);
         const double eu = std::max(0.0, std::abs(du) - 1.0) / size.u;
         const double ew = std::max(0.0, std::abs(dw) - 1.0) / size.w;
         excess_squares += eu * eu + ew * ew;
@@ -208,15 +220,16 @@ Differences measure(const Loop& a, const Loop& b) {
         sum.u += entering.u - leaving.u;
         sum.w += entering.w - leaving.w;
     }
+    result.largest = std::sqrt(largest_square);
     result.excess_share = std::sqrt(excess_squares / static_cast<double>(count));
     return result;
 }
 
 double noise_score(double largest) {
     if (std::isnan(largest)) return largest;
-    if (largest <= dead_zone) return 0.0;
+    if (largest <= dead_zone) return inside_dead_zone * (largest / dead_zone) * (largest / dead_zone);
     const double ratio = (half_score_difference - dead_zone) / (largest - dead_zone);
-    return 1.0 / (1.0 + ratio * ratio);
+    return inside_dead_zone + (1.0 - inside_dead_zone) / (1.0 + ratio * ratio);
 }
 
 double size_score(double excess_share) {

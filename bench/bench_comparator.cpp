@@ -1,0 +1,678 @@
+// Judges the comparison library on curve pairs made from circuit physics: a
+// sine probe through each of the product's internal resistances into a load,
+// measured with noise and post-processed like the virtual measurer's curves.
+// Prints, per setting and overall, how well "same" pairs (one load measured
+// twice) are told from "fault" pairs, how the score follows subtle drifts, and
+// then times one comparison of two 100-point curves.
+//
+// Run from the staging folder (./scripts/bench.sh bench_comparator);
+// "--details" lists every false alarm and every missed visible fault.
+#include "measurement/ivc_comparator.h"
+#include "measurers/curve_processing.h"
+#include "product/ivora.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ivora::IVCurve;
+using Complex = std::complex<double>;
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double probe_frequency = 100.0;  // Hz, with 10000 samples per second: 100 points a period
+constexpr int raw_points = 100;
+constexpr int table_points = 2048;  // steady-state samples per period
+constexpr double noise_factor = 0.05;
+constexpr double thermal_voltage = 0.02585;
+constexpr double diode_saturation_current = 1e-14;  // about 0.65 V at 1 mA
+constexpr double diode_forward_voltage = 0.65;
+constexpr double diode_resistor = 1000.0;  // what a broken-down diode conducts like
+
+struct Setting {
+    double voltage;
+    double resistance;
+};
+
+// One two-terminal part; loads are parts in parallel.
+struct Part {
+    enum Kind { resistor, capacitor, inductor, diode, zener } kind;
+    double value;          // ohm, farad, henry, forward-voltage shift (V), zener voltage (V)
+    double series = 0.0;   // winding resistance of an inductor, ohm
+};
+
+struct Load {
+    std::string name;
+    std::vector<Part> parts;  // none: open circuit
+    bool shorted = false;
+};
+
+// One period of the steady state: node voltage and load current at table_points phases.
+struct Table {
+    std::vector<double> voltages;
+    std::vector<double> currents;
+};
+
+bool is_nonlinear(const Part& part) { return part.kind == Part::diode || part.kind == Part::zener; }
+bool has_nonlinear(const Load& load) { return std::any_of(load.parts.begin(), load.parts.end(), is_nonlinear); }
+
+double exp_limited(double x) { return std::exp(std::min(x, 200.0)); }
+
+// Static current of the nonlinear and resistive parts at node voltage v.
+double static_current(const Load& load, double v) {
+    double current = 0.0;
+    for (const Part& part : load.parts) {
+        switch (part.kind) {
+            case Part::resistor: current += v / part.value; break;
+            case Part::diode:
+                current += diode_saturation_current * (exp_limited((v - part.value) / thermal_voltage) - 1.0);
+                break;
+            case Part::zener:
+                current += diode_saturation_current * (exp_limited(v / thermal_voltage) - 1.0) -
+                           1e-3 * exp_limited((-v - part.value) / (2.0 * thermal_voltage));
+                break;
+            default: break;
+        }
+    }
+    return current;
+}
+
+double capacitance(const Load& load) {
+    double total = 0.0;
+    for (const Part& part : load.parts) {
+        if (part.kind == Part::capacitor) total += part.value;
+    }
+    return total;
+}
+
+// Root of an increasing function within [low, high].
+double solve_increasing(const std::function<double(double)>& f, double low, double high) {
+    for (int i = 0; i < 60; ++i) {
+        const double middle = 0.5 * (low + high);
+        (f(middle) > 0.0 ? high : low) = middle;
+    }
+    return 0.5 * (low + high);
+}
+
+double probe(const Setting& s, int k) { return s.voltage * std::sin(2.0 * pi * k / table_points); }
+
+Table linear_table(const Load& load, const Setting& s) {
+    const double omega = 2.0 * pi * probe_frequency;
+    Complex admittance = 0.0;
+    for (const Part& part : load.parts) {
+        switch (part.kind) {
+            case Part::resistor: admittance += 1.0 / part.value; break;
+            case Part::capacitor: admittance += Complex(0.0, omega * part.value); break;
+            case Part::inductor: admittance += 1.0 / Complex(part.series, omega * part.value); break;
+            default: break;
+        }
+    }
+    // Phasors of v_in = V·sin(θ): the load takes i = V / (R + Z), its voltage is Z·i.
+    const Complex current = s.voltage * admittance / (1.0 + s.resistance * admittance);
+    const Complex voltage = s.voltage / (1.0 + s.resistance * admittance);
+    Table table;
+    for (int k = 0; k < table_points; ++k) {
+        const Complex turn = std::polar(1.0, 2.0 * pi * k / table_points);
+        table.voltages.push_back((voltage * turn).imag());
+        table.currents.push_back((current * turn).imag());
+    }
+    return table;
+}
+
+Table memoryless_table(const Load& load, const Setting& s) {
+    Table table;
+    for (int k = 0; k < table_points; ++k) {
+        const double source = probe(s, k);
+        const double v = solve_increasing(
+            [&](double x) { return x + s.resistance * static_current(load, x) - source; }, -std::abs(source),
+            std::abs(source));
+        table.voltages.push_back(v);
+        table.currents.push_back((source - v) / s.resistance);
+    }
+    return table;
+}
+
+// A nonlinear part beside a capacitor: implicit Euler steps over one period,
+// with the starting voltage found so that the period closes on itself.
+Table dynamic_table(const Load& load, const Setting& s) {
+    constexpr int substeps = 2;
+    const double c = capacitance(load);
+    const double dt = 1.0 / (probe_frequency * table_points * substeps);
+    auto step = [&](double previous, double source) {
+        return solve_increasing(
+            [&](double x) { return c * (x - previous) / dt + static_current(load, x) - (source - x) / s.resistance; },
+            -s.voltage, s.voltage);
+    };
+    auto run = [&](double start, Table* table) {
+        double v = start;
+        for (int k = 0; k < table_points; ++k) {
+            if (table) {
+                table->voltages.push_back(v);
+                table->currents.push_back((probe(s, k) - v) / s.resistance);
+            }
+            for (int j = 1; j <= substeps; ++j) {
+                v = step(v, s.voltage * std::sin(2.0 * pi * (k + double(j) / substeps) / table_points));
+            }
+        }
+        return v;
+    };
+    double low = -s.voltage;
+    double high = s.voltage;
+    for (int i = 0; i < 30; ++i) {
+        const double middle = 0.5 * (low + high);
+        (run(middle, nullptr) - middle > 0.0 ? low : high) = middle;
+    }
+    Table table;
+    run(0.5 * (low + high), &table);
+    return table;
+}
+
+Table steady_state(const Load& load, const Setting& s) {
+    if (load.shorted) {
+        Table table;
+        for (int k = 0; k < table_points; ++k) {
+            table.voltages.push_back(0.0);
+            table.currents.push_back(probe(s, k) / s.resistance);
+        }
+        return table;
+    }
+    if (!has_nonlinear(load)) return linear_table(load, s);
+    if (capacitance(load) > 0.0) return dynamic_table(load, s);
+    return memoryless_table(load, s);
+}
+
+double table_at(const std::vector<double>& values, double phase) {
+    double position = phase / (2.0 * pi) * table_points;
+    position -= std::floor(position / table_points) * table_points;
+    const int i = static_cast<int>(position) % table_points;
+    const double t = position - std::floor(position);
+    return values[i] * (1.0 - t) + values[(i + 1) % table_points] * t;
+}
+
+std::mt19937_64 random_engine(20261224);
+
+double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_engine); }
+
+// What the virtual measurer does: one period from the start phase with both
+// ends at the same phase, uniform noise on every sample, then resampling and
+// smoothing.
+IVCurve measure(const Table& table, const Setting& s, double start_phase, int points, bool noisy) {
+    const double voltage_noise = noisy ? s.voltage * noise_factor : 0.0;
+    const double current_noise = noisy ? s.voltage / (s.resistance + 100.0) * noise_factor : 0.0;
+    std::vector<double> voltages;
+    std::vector<double> currents;
+    for (int k = 0; k < raw_points; ++k) {
+        const double phase = start_phase + 2.0 * pi * k / (raw_points - 1);
+        voltages.push_back(table_at(table.voltages, phase) + voltage_noise * uniform(-1.0, 1.0));
+        currents.push_back(table_at(table.currents, phase) + current_noise * uniform(-1.0, 1.0));
+    }
+    return ivora::smooth_curve(ivora::interpolate_curve(IVCurve(currents, voltages), points), 5);
+}
+
+// Largest distance, in noise ellipses, from a point of one curve to the nearest point of the other.
+double hausdorff(const IVCurve& a, const IVCurve& b, std::pair<double, double> noise) {
+    auto directed = [&](const IVCurve& from, const IVCurve& to) {
+        double largest = 0.0;
+        for (std::size_t i = 0; i < from.voltages.size(); ++i) {
+            double nearest = INFINITY;
+            for (std::size_t j = 0; j < to.voltages.size(); ++j) {
+                nearest = std::min(nearest, std::hypot((from.voltages[i] - to.voltages[j]) / noise.first,
+                                                       (from.currents[i] - to.currents[j]) / noise.second));
+            }
+            largest = std::max(largest, nearest);
+        }
+        return largest;
+    };
+    return std::max(directed(a, b), directed(b, a));
+}
+
+Part R(double ohm) { return {Part::resistor, ohm}; }
+Part C(double farad) { return {Part::capacitor, farad}; }
+Part D() { return {Part::diode, 0.0}; }
+
+std::vector<Load> nominal_loads() {
+    std::vector<Load> loads;
+    for (double ohm : {10.0, 100.0, 1e3, 1e4, 1e5, 1e6}) loads.push_back({"R " + std::to_string(int(ohm)), {R(ohm)}});
+    for (double nf : {10.0, 100.0, 1e3, 1e4, 1e5}) loads.push_back({"C " + std::to_string(int(nf)) + "n", {C(nf * 1e-9)}});
+    loads.push_back({"L 100mH", {{Part::inductor, 0.1, 10.0}}});
+    loads.push_back({"L 1H", {{Part::inductor, 1.0, 50.0}}});
+    loads.push_back({"diode", {D()}});
+    loads.push_back({"zener 3.3V", {{Part::zener, 3.3}}});
+    loads.push_back({"diode||1k", {D(), R(1e3)}});
+    loads.push_back({"diode||1u", {D(), C(1e-6)}});
+    loads.push_back({"1k||1u", {R(1e3), C(1e-6)}});
+    loads.push_back({"open", {}});
+    loads.push_back({"short", {}, true});
+    return loads;
+}
+
+Load with_part(const Load& load, std::size_t index, Part part, const std::string& what) {
+    Load result = load;
+    result.name = what;
+    result.parts[index] = part;
+    return result;
+}
+
+Load without_part(const Load& load, std::size_t index, const std::string& what) {
+    Load result = load;
+    result.name = what;
+    result.parts.erase(result.parts.begin() + long(index));
+    return result;
+}
+
+double capacitor_reactance(double farad) { return 1.0 / (2.0 * pi * probe_frequency * farad); }
+
+std::vector<Load> faults_of(const Load& load) {
+    std::vector<Load> faults;
+    if (!load.parts.empty()) faults.push_back({"open", {}});
+    if (!load.shorted) faults.push_back({"short", {}, true});
+    for (std::size_t i = 0; i < load.parts.size(); ++i) {
+        const Part& part = load.parts[i];
+        switch (part.kind) {
+            case Part::resistor:
+                faults.push_back(with_part(load, i, R(part.value * 0.5), "R x0.5"));
+                faults.push_back(with_part(load, i, R(part.value * 2.0), "R x2"));
+                break;
+            case Part::capacitor: {
+                faults.push_back(with_part(load, i, C(part.value * 0.5), "C x0.5"));
+                faults.push_back(with_part(load, i, C(part.value * 2.0), "C x2"));
+                Load leaky = load;
+                leaky.name = "C leaky";
+                leaky.parts.push_back(R(capacitor_reactance(part.value)));
+                faults.push_back(leaky);
+                break;
+            }
+            case Part::diode:
+            case Part::zener:
+                if (load.parts.size() > 1) {
+                    faults.push_back(without_part(load, i, "diode open"));
+                    faults.push_back(with_part(load, i, R(1e-3), "diode shorted"));
+                }
+                faults.push_back(with_part(load, i, R(diode_resistor), "diode to resistor"));
+                break;
+            default: break;
+        }
+    }
+    return faults;
+}
+
+// Every value of the load moved by 1 to 5 % up or down.
+Load spread(const Load& load) {
+    Load result = load;
+    for (Part& part : result.parts) {
+        const double change = uniform(0.01, 0.05) * (uniform(0.0, 1.0) < 0.5 ? -1.0 : 1.0);
+        if (part.kind == Part::diode) {
+            part.value += change * diode_forward_voltage;
+        } else {
+            part.value *= 1.0 + change;
+        }
+    }
+    return result;
+}
+
+// A drift of `severity` on every part of one kind (relative, or volts for a diode's forward voltage).
+Load drifted(const Load& load, Part::Kind kind, double severity) {
+    Load result = load;
+    for (Part& part : result.parts) {
+        if (part.kind != kind) continue;
+        part.value = kind == Part::diode ? part.value + severity : part.value * (1.0 + severity);
+    }
+    return result;
+}
+
+bool has_kind(const Load& load, Part::Kind kind) {
+    return std::any_of(load.parts.begin(), load.parts.end(), [&](const Part& p) { return p.kind == kind; });
+}
+
+struct Subtle {
+    std::string name;
+    Part::Kind kind;
+    std::vector<double> severities;  // all drifts tried, in increasing size
+    std::vector<double> reported;    // those of the class proper
+};
+
+const std::vector<Subtle>& subtle_classes() {
+    static const std::vector<Subtle> classes = {
+        {"R 20%", Part::resistor, {0.025, 0.05, 0.1, 0.15, 0.2, 0.3, 0.5}, {0.2}},
+        {"C 20%", Part::capacitor, {0.025, 0.05, 0.1, 0.15, 0.2, 0.3, 0.5}, {0.2}},
+        {"Vf +0.1..0.3", Part::diode, {0.025, 0.05, 0.1, 0.2, 0.3}, {0.1, 0.2, 0.3}},
+        {"Vz 10%", Part::zener, {0.025, 0.05, 0.1, 0.15}, {0.1}},
+    };
+    return classes;
+}
+
+struct Pair {
+    double score;
+    bool visible;  // the clean curves differ by more than the noise
+    std::string label;
+};
+
+struct SubtleResult {
+    std::map<double, std::vector<double>> scores;  // by severity
+};
+
+struct SettingResult {
+    std::vector<Pair> same;
+    std::vector<Pair> faults;
+    std::vector<Pair> same_of_shaped;   // same pairs of loads not flat against the noise
+    std::vector<Pair> faults_of_shaped;
+    std::map<std::string, SubtleResult> subtle;
+    std::vector<std::pair<double, double>> drift;  // (severity, score) of resistor drifts
+};
+
+double auc(const std::vector<Pair>& negatives, const std::vector<Pair>& positives) {
+    if (negatives.empty() || positives.empty()) return NAN;
+    std::vector<double> neg;
+    for (const Pair& p : negatives) neg.push_back(p.score);
+    std::sort(neg.begin(), neg.end());
+    double wins = 0.0;
+    for (const Pair& p : positives) {
+        const auto below = std::lower_bound(neg.begin(), neg.end(), p.score) - neg.begin();
+        const auto not_above = std::upper_bound(neg.begin(), neg.end(), p.score) - neg.begin();
+        wins += double(below) + 0.5 * double(not_above - below);
+    }
+    return wins / (double(neg.size()) * double(positives.size()));
+}
+
+std::vector<Pair> visible_only(const std::vector<Pair>& pairs) {
+    std::vector<Pair> result;
+    std::copy_if(pairs.begin(), pairs.end(), std::back_inserter(result), [](const Pair& p) { return p.visible; });
+    return result;
+}
+
+double rate_at_least(const std::vector<Pair>& pairs, double threshold, bool visible_only) {
+    int total = 0;
+    int hits = 0;
+    for (const Pair& p : pairs) {
+        if (visible_only && !p.visible) continue;
+        ++total;
+        hits += p.score >= threshold;
+    }
+    return total ? double(hits) / total : NAN;
+}
+
+double quantile(std::vector<double> values, double q) {
+    if (values.empty()) return NAN;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(q * double(values.size())))];
+}
+
+double detection_at_false_alarm(const std::vector<Pair>& same, const std::vector<Pair>& faults, double rate) {
+    std::vector<double> scores;
+    for (const Pair& p : same) scores.push_back(p.score);
+    const double threshold = quantile(scores, 1.0 - rate);
+    int total = 0;
+    int hits = 0;
+    for (const Pair& p : faults) {
+        if (!p.visible) continue;
+        ++total;
+        hits += p.score > threshold;
+    }
+    return total ? double(hits) / total : NAN;
+}
+
+std::vector<double> ranks(const std::vector<double>& values) {
+    std::vector<std::size_t> order(values.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+    std::vector<double> result(values.size());
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i;
+        while (j + 1 < order.size() && values[order[j + 1]] == values[order[i]]) ++j;
+        for (std::size_t k = i; k <= j; ++k) result[order[k]] = 0.5 * double(i + j);
+        i = j + 1;
+    }
+    return result;
+}
+
+double spearman(const std::vector<std::pair<double, double>>& pairs) {
+    std::vector<double> x;
+    std::vector<double> y;
+    for (const auto& p : pairs) {
+        x.push_back(p.first);
+        y.push_back(p.second);
+    }
+    const std::vector<double> rx = ranks(x);
+    const std::vector<double> ry = ranks(y);
+    const double n = double(rx.size());
+    double mx = 0, my = 0;
+    for (std::size_t i = 0; i < rx.size(); ++i) mx += rx[i] / n, my += ry[i] / n;
+    double sxy = 0, sxx = 0, syy = 0;
+    for (std::size_t i = 0; i < rx.size(); ++i) {
+        sxy += (rx[i] - mx) * (ry[i] - my);
+        sxx += (rx[i] - mx) * (rx[i] - mx);
+        syy += (ry[i] - my) * (ry[i] - my);
+    }
+    return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : NAN;
+}
+
+double mean_score(const std::vector<Pair>& pairs) {
+    double sum = 0.0;
+    for (const Pair& p : pairs) sum += p.score;
+    return pairs.empty() ? NAN : sum / double(pairs.size());
+}
+
+bool show_details = false;
+
+struct Evaluation {
+    ivora::IVCComparator comparator;
+    ivora::Ivora product;
+    std::map<std::string, SettingResult> by_setting;
+    std::vector<std::string> setting_order;
+
+    std::pair<double, double> noise_of(const Setting& s) const {
+        return product.adjust_noise_amplitude(ivora::MeasurementSettings(10000, s.resistance, s.voltage, 100));
+    }
+
+    double score(const IVCurve& reference, const IVCurve& test, const std::pair<double, double>& noise) {
+        comparator.set_min_ivc(noise.first, noise.second);
+        return comparator.compare_ivc(reference, test);
+    }
+
+    void run_setting(const Setting& s) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%4.1f V %5d ohm", s.voltage, int(s.resistance));
+        setting_order.push_back(name);
+        SettingResult& result = by_setting[name];
+        const auto noise = noise_of(s);
+        const IVCurve open = measure(steady_state({"open", {}}, s), s, 0.0, 100, false);
+        const IVCurve shorted = measure(steady_state({"short", {}, true}, s), s, 0.0, 100, false);
+
+        for (const Load& load : nominal_loads()) {
+            const Table table = steady_state(load, s);
+            const IVCurve clean = measure(table, s, 0.0, 100, false);
+            const bool shaped = hausdorff(clean, open, noise) > 1.0 && hausdorff(clean, shorted, noise) > 1.0;
+            auto record = [&](std::vector<Pair>& all, std::vector<Pair>& of_shaped, Pair pair) {
+                if (show_details && ((&all == &result.same) == (pair.score >= 0.5)) &&
+                    (&all == &result.same || pair.visible)) {
+                    std::printf("  %s %-11s %-18s %.3f\n", name, load.name.c_str(), pair.label.c_str(), pair.score);
+                }
+                all.push_back(pair);
+                if (shaped) of_shaped.push_back(pair);
+            };
+            for (int repeat = 0; repeat < 10; ++repeat) {
+                const IVCurve reference = measure(table, s, 0.0, 100, true);
+                record(result.same, result.same_of_shaped,
+                       {score(reference, measure(table, s, 0.0, 100, true), noise), false, "noise"});
+                record(result.same, result.same_of_shaped,
+                       {score(reference, measure(table, s, uniform(0, 2 * pi), 100, true), noise), false, "phase"});
+                record(result.same, result.same_of_shaped,
+                       {score(reference, measure(table, s, 0.0, int(uniform(80, 121)), true), noise), false, "count"});
+                record(result.same, result.same_of_shaped,
+                       {score(reference, measure(steady_state(spread(load), s), s, uniform(0, 2 * pi), 100, true),
+                              noise),
+                        false, "spread"});
+            }
+            for (const Load& fault : faults_of(load)) {
+                const Table fault_table = steady_state(fault, s);
+                const double apart = hausdorff(clean, measure(fault_table, s, 0.0, 100, false), noise);
+                const bool visible = apart > 1.0;
+                for (int repeat = 0; repeat < 4; ++repeat) {
+                    const IVCurve reference = measure(table, s, 0.0, 100, true);
+                    const IVCurve test = measure(fault_table, s, uniform(0, 2 * pi), 100, true);
+                    record(result.faults, result.faults_of_shaped, {score(reference, test, noise), visible, fault.name + " " + std::to_string(apart).substr(0, 4)});
+                }
+            }
+            if (!shaped) continue;
+            for (const Subtle& subtle : subtle_classes()) {
+                if (!has_kind(load, subtle.kind)) continue;
+                for (double severity : subtle.severities) {
+                    for (double sign : {-1.0, 1.0}) {
+                        if (subtle.kind == Part::diode && sign < 0) continue;  // forward voltage only rises
+                        const Table drift_table = steady_state(drifted(load, subtle.kind, sign * severity), s);
+                        for (int repeat = 0; repeat < 3; ++repeat) {
+                            const double value = score(measure(table, s, 0.0, 100, true),
+                                                       measure(drift_table, s, uniform(0, 2 * pi), 100, true), noise);
+                            result.subtle[subtle.name].scores[severity].push_back(value);
+                            if (subtle.kind == Part::resistor) {
+                                result.drift.push_back({std::abs(std::log1p(sign * severity)), value});
+                            }
+                        }
+                    }
+                }
+            }
+            if (has_kind(load, Part::resistor)) {
+                for (int repeat = 0; repeat < 3; ++repeat) {
+                    result.drift.push_back({0.0, score(measure(table, s, 0.0, 100, true),
+                                                       measure(table, s, uniform(0, 2 * pi), 100, true), noise)});
+                    for (double factor : {0.5, 2.0}) {
+                        result.drift.push_back(
+                            {std::abs(std::log(factor)),
+                             score(measure(table, s, 0.0, 100, true),
+                                   measure(steady_state(drifted(load, Part::resistor, factor - 1.0), s), s,
+                                           uniform(0, 2 * pi), 100, true),
+                                   noise)});
+                    }
+                }
+            }
+        }
+    }
+};
+
+double subtle_rate(const SubtleResult& subtle, const std::vector<double>& severities) {
+    int total = 0;
+    int hits = 0;
+    for (double severity : severities) {
+        const auto found = subtle.scores.find(severity);
+        if (found == subtle.scores.end()) continue;
+        for (double score : found->second) {
+            ++total;
+            hits += score >= 0.5;
+        }
+    }
+    return total ? double(hits) / total : NAN;
+}
+
+// Smallest tried drift detected at 0.5 in 90 % of its pairs, from there on.
+double severity_detected_90(const SubtleResult& subtle) {
+    double found = NAN;
+    for (auto it = subtle.scores.rbegin(); it != subtle.scores.rend(); ++it) {
+        if (subtle_rate(subtle, {it->first}) < 0.9) break;
+        found = it->first;
+    }
+    return found;
+}
+
+void print_row(const std::string& name, const SettingResult& r) {
+    std::printf("%-16s %6.4f %6.4f %6.4f %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.3f %6.3f", name.c_str(),
+                auc(r.same, visible_only(r.faults)), auc(r.same_of_shaped, r.faults_of_shaped), auc(r.same, r.faults), 100 * rate_at_least(r.same, 0.5, false),
+                100 * rate_at_least(r.faults, 0.5, true), 100 * rate_at_least(r.faults, 0.5, false),
+                100 * detection_at_false_alarm(r.same, r.faults, 0.01), spearman(r.drift), mean_score(r.same));
+    for (const Subtle& subtle : subtle_classes()) {
+        const auto found = r.subtle.find(subtle.name);
+        if (found == r.subtle.end()) {
+            std::printf("      -/-   ");
+        } else {
+            const double severity = severity_detected_90(found->second);
+            std::printf(" %5.1f%%/%s%-5.3g", 100 * subtle_rate(found->second, subtle.reported),
+                        std::isnan(severity) ? ">" : "",
+                        std::isnan(severity) ? subtle.severities.back() : severity);
+        }
+    }
+    std::printf("\n");
+}
+
+void merge(SettingResult& into, const SettingResult& from) {
+    auto append = [](auto& a, const auto& b) { a.insert(a.end(), b.begin(), b.end()); };
+    append(into.same, from.same);
+    append(into.faults, from.faults);
+    append(into.same_of_shaped, from.same_of_shaped);
+    append(into.faults_of_shaped, from.faults_of_shaped);
+    append(into.drift, from.drift);
+    for (const auto& [name, subtle] : from.subtle) {
+        for (const auto& [severity, scores] : subtle.scores) append(into.subtle[name].scores[severity], scores);
+    }
+}
+
+void evaluate() {
+    Evaluation evaluation;
+    for (double voltage : {1.2, 3.3, 5.0, 12.0}) {
+        for (double resistance : {475.0, 4750.0, 47500.0}) evaluation.run_setting({voltage, resistance});
+    }
+    std::printf("\nAUC of fault against same pairs: visible faults (clean curves apart by more than the noise) against\n"
+                "all same pairs; every fault of loads not flat against the noise (shaped) against their same pairs;\n"
+                "every fault against every same pair.\n"
+                "FA: same pairs at or above 0.5. Det: faults at or above 0.5, visible ones and all. Det@1%%: visible faults above the 99th percentile of same scores.\n"
+                "rho: Spearman of score and resistor drift. same: mean score of same pairs.\n"
+                "Subtle classes, on shaped loads: detection at 0.5 / smallest drift tried from which on 90%% are\n"
+                "detected (\">\" when not even the largest one tried is).\n\n");
+    std::printf("%-16s %6s %6s %6s %7s %7s %7s %7s %6s %6s", "setting", "AUCvis", "AUCsh", "AUCall", "FA", "Det vis", "Det all",
+                "Det@1%", "rho", "same");
+    for (const Subtle& subtle : subtle_classes()) std::printf(" %-12s", subtle.name.c_str());
+    std::printf("\n");
+    SettingResult overall;
+    for (const std::string& name : evaluation.setting_order) {
+        print_row(name, evaluation.by_setting[name]);
+        merge(overall, evaluation.by_setting[name]);
+    }
+    print_row("overall", overall);
+    std::printf("pairs: %zu same, %zu fault (%ld visible)\n\n", overall.same.size(), overall.faults.size(),
+                std::count_if(overall.faults.begin(), overall.faults.end(), [](const Pair& p) { return p.visible; }));
+}
+
+void BM_CompareIVC100(benchmark::State& state) {
+    ivora::IVCComparator comparator;
+    const Setting s{5.0, 475.0};
+    const Table table = steady_state({"1k||1u", {R(1e3), C(1e-6)}}, s);
+    const IVCurve a = measure(table, s, 0.0, 100, true);
+    const IVCurve b = measure(table, s, 1.0, 100, true);
+    comparator.set_min_ivc(0.6, 0.008);
+    for (auto _ : state) benchmark::DoNotOptimize(comparator.compare_ivc(a, b));
+}
+BENCHMARK(BM_CompareIVC100);
+
+void BM_CompareIVCLong(benchmark::State& state) {
+    ivora::IVCComparator comparator;
+    const Setting s{5.0, 475.0};
+    const Table table = steady_state({"diode", {D()}}, s);
+    const auto points = static_cast<int>(state.range(0));
+    const IVCurve a = measure(table, s, 0.0, points, true);
+    const IVCurve b = measure(table, s, 1.0, points, true);
+    comparator.set_min_ivc(0.6, 0.008);
+    for (auto _ : state) benchmark::DoNotOptimize(comparator.compare_ivc(a, b));
+    state.SetComplexityN(points);
+}
+BENCHMARK(BM_CompareIVCLong)->RangeMultiplier(4)->Range(256, 16384)->Complexity();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--details") == 0) show_details = true;
+    }
+    evaluate();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
