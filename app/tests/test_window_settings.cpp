@@ -124,6 +124,36 @@ TEST_F(WindowSettings, OpeningTheWindowForgetsALoadedFile) {
     EXPECT_DOUBLE_EQ(applied_threshold(), 0.35);
 }
 
+TEST_F(WindowSettings, SavedSettingsComeBackAfterChanges) {
+    const Ivora product;
+    const auto options_of = [&](const MeasurementSettings& settings) { return product.settings_to_options(settings); };
+    const MeasurementSettings saved(10000, 47500, 12, 100);
+    action("writing_mode_action")->trigger();
+    for (const auto& [parameter, name] : options_of(saved)) window->option_button(parameter, name)->click();
+    action("hide_curve_b_action")->setChecked(true);
+    action("sound_enabled_action")->setChecked(true);
+    threshold_field()->setText("65%");
+    fake.file_names = {directory.filePath("bench.ini")};
+    window->_save_settings_to_file();
+
+    action("comparing_mode_action")->trigger();
+    for (const auto& [parameter, name] : options_of(IVMeasurerVirtual::default_settings()))
+        window->option_button(parameter, name)->click();
+    action("hide_curve_b_action")->setChecked(false);
+    action("sound_enabled_action")->setChecked(false);
+
+    fake.file_names = {directory.filePath("bench.ini")};
+    window->_on_open_settings();
+    window->_load_settings();
+    EXPECT_EQ(window->work_mode(), WorkMode::write);
+    EXPECT_EQ(measurer->settings, saved);
+    for (const auto& [parameter, name] : options_of(saved))
+        EXPECT_TRUE(window->option_button(parameter, name)->isChecked()) << name;
+    EXPECT_TRUE(action("hide_curve_b_action")->isChecked());
+    EXPECT_TRUE(action("sound_enabled_action")->isChecked());
+    EXPECT_DOUBLE_EQ(applied_threshold(), 0.65);
+}
+
 TEST_F(WindowSettings, FileWithoutSomeSettingsKeepsThePresentOnes) {
     const QString path = directory.filePath("partial.ini");
     QFile file(path);
