@@ -82,7 +82,7 @@ public:
     static IVCurve curve_number(int number) {
         std::vector<double> voltages, currents;
         for (int k = 0; k < 40; ++k) {
-            const double phase = 2 * M_PI * k / 40;
+            const double phase = 2 * 3.14159265358979323846 * k / 40;
             voltages.push_back(std::sin(phase));
             currents.push_back(number * 1e-4 * std::sin(phase + 0.3));
         }
