@@ -1,0 +1,196 @@
+// Tests of the curve comparator and, through it, of our comparison library's score.
+#include "measurement/ivc_comparator.h"
+
+#include "core/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <limits>
+#include <random>
+
+namespace ivora {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double probe_voltage = 5.0;
+constexpr double internal_resistance = 475.0;
+constexpr double noise_voltage = 0.6;  // the product's amplitudes at 5 V and 475 ohm
+constexpr double noise_current = 0.008;
+
+// The steady state of a sine probe through the internal resistance into a load
+// of complex admittance y (siemens); `start` is the phase of the first sample.
+IVCurve loop(std::complex<double> admittance, int points = 100, double start = 0.0) {
+    const std::complex<double> current = probe_voltage * admittance / (1.0 + internal_resistance * admittance);
+    const std::complex<double> voltage = probe_voltage / (1.0 + internal_resistance * admittance);
+    std::vector<double> voltages;
+    std::vector<double> currents;
+    for (int k = 0; k < points; ++k) {
+        const std::complex<double> turn = std::polar(1.0, start + 2.0 * pi * k / points);
+        voltages.push_back((voltage * turn).imag());
+        currents.push_back((current * turn).imag());
+    }
+    return IVCurve(currents, voltages);
+}
+
+IVCurve resistor(double ohm, int points = 100, double start = 0.0) { return loop(1.0 / ohm, points, start); }
+IVCurve capacitor(double farad, int points = 100, double start = 0.0) {
+    return loop({0.0, 2.0 * pi * 100.0 * farad}, points, start);
+}
+IVCurve inductor(double henry) { return loop(1.0 / std::complex<double>(0.0, 2.0 * pi * 100.0 * henry)); }
+IVCurve open_circuit() { return loop(0.0); }
+IVCurve short_circuit() { return loop(1e12); }
+
+class ComparatorTest : public ::testing::Test {
+protected:
+    void SetUp() override { comparator.set_min_ivc(noise_voltage, noise_current); }
+
+    double score(const IVCurve& a, const IVCurve& b) { return comparator.compare_ivc(a, b); }
+
+    IVCComparator comparator;
+};
+
+TEST(TensaLibraryPath, FollowsThePlatform) {
+    EXPECT_EQ(tensa_library_relative_path("linux", 8), "tensa-debian/libtensa.so");
+    EXPECT_EQ(tensa_library_relative_path("winnt", 4), "tensa-win32/tensa.dll");
+    EXPECT_EQ(tensa_library_relative_path("winnt", 8), "tensa-win64/tensa.dll");
+    try {
+        tensa_library_relative_path("darwin", 8);
+        FAIL() << "darwin is not supported";
+    } catch (const NotImplementedError& error) {
+        EXPECT_STREQ(error.what(), "Unsupported platform darwin");
+    }
+}
+
+TEST(IVCComparatorLoading, UnloadableFilesGiveTheLoadersMessageNamingThePath) {
+    QTemporaryDir folder;
+    const std::string missing = folder.filePath("tensa-debian/libtensa.so").toStdString();
+    const std::string not_a_library = folder.filePath("libtensa.so").toStdString();
+    std::ofstream(not_a_library) << "not a shared library";
+    for (const std::string& path : {missing, not_a_library}) {
+        try {
+            IVCComparator comparator(path);
+            FAIL() << path << " was loaded";
+        } catch (const OsError& error) {
+            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(ComparatorTest, IdenticalCurvesScoreZero) {
+    for (const IVCurve& curve : {resistor(470.0), capacitor(1e-6), inductor(1.0), open_circuit(), short_circuit()}) {
+        EXPECT_EQ(score(curve, curve), 0.0);
+    }
+}
+
+TEST_F(ComparatorTest, SwappingTheCurvesKeepsTheScore) {
+    const std::vector<std::pair<IVCurve, IVCurve>> pairs = {
+        {resistor(470.0), resistor(700.0, 100, 1.0)},
+        {capacitor(1e-6), resistor(1000.0, 37, 2.0)},
+        {capacitor(1e-6), inductor(2.5)},
+        {open_circuit(), resistor(1e4, 120)},
+    };
+    for (const auto& [a, b] : pairs) EXPECT_NEAR(score(a, b), score(b, a), 1e-12);
+}
+
+TEST_F(ComparatorTest, StartPhaseAndPointCountDoNotMatter) {
+    const IVCurve reference = capacitor(1e-6);
+    const double drifted_score = score(resistor(470.0), resistor(300.0));
+    for (double start : {0.3, 2.0, 4.5}) {
+        for (int points : {100, 37, 150}) {
+            EXPECT_LT(score(reference, capacitor(1e-6, points, start)), 0.005) << start << " " << points;
+            EXPECT_NEAR(score(resistor(470.0), resistor(300.0, points, start)), drifted_score, 0.02)
+                << start << " " << points;
+        }
+    }
+}
+
+TEST_F(ComparatorTest, ScoreGrowsWithAResistorsDeviationUpToOne) {
+    const IVCurve reference = resistor(470.0);
+    double previous = score(reference, reference);
+    for (double factor : {1.05, 1.2, 1.5, 2.0, 3.0, 10.0}) {
+        const double current = score(reference, resistor(470.0 * factor));
+        EXPECT_GT(current, previous) << factor;
+        EXPECT_LE(current, 1.0);
+        previous = current;
+    }
+    EXPECT_GT(previous, 0.9);
+}
+
+TEST_F(ComparatorTest, OpenAgainstShortScoresOneAtEverySetting) {
+    struct Setting {
+        double voltage, resistance, noise_voltage, noise_current;
+    };
+    for (const Setting& s : {Setting{1.2, 4750, 0.3, 0.0005}, Setting{1.2, 475, 0.3, 0.008},
+                             Setting{5.0, 47500, 0.3, 0.00005}, Setting{12.0, 475, 0.6, 0.008}}) {
+        comparator.set_min_ivc(s.noise_voltage, s.noise_current);
+        std::vector<double> sine;
+        for (int k = 0; k < 100; ++k) sine.push_back(std::sin(2.0 * pi * k / 100));
+        std::vector<double> zeros(100, 0.0);
+        std::vector<double> open_voltages;
+        std::vector<double> short_currents;
+        for (double x : sine) {
+            open_voltages.push_back(s.voltage * x);
+            short_currents.push_back(s.voltage / s.resistance * x);
+        }
+        EXPECT_EQ(score(IVCurve(zeros, open_voltages), IVCurve(short_currents, zeros)), 1.0) << s.voltage;
+    }
+}
+
+TEST_F(ComparatorTest, LoopsRunTheOtherWayRoundDiffer) {
+    // A capacitor and an inductor of equal impedance trace one ellipse in
+    // opposite directions; with a current noise well below their current the
+    // direction must show.
+    comparator.set_min_ivc(0.3, 0.0005);
+    const double omega = 2.0 * pi * 100.0;
+    const double farad = 1.0 / (omega * internal_resistance);
+    EXPECT_GT(score(capacitor(farad), inductor(1.0 / (omega * omega * farad))), 0.9);
+}
+
+TEST_F(ComparatorTest, DifferencesWithinTheNoiseAmplitudesDoNotCount) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const IVCurve clean = capacitor(1e-6);
+    IVCurve noisy = clean;
+    IVCurve shifted = clean;
+    for (std::size_t k = 0; k < clean.voltages.size(); ++k) {
+        noisy.voltages[k] += 0.9 * noise_voltage * unit(random);
+        noisy.currents[k] += 0.9 * noise_current * unit(random);
+        shifted.voltages[k] += 0.3 * noise_voltage;
+        shifted.currents[k] += 0.3 * noise_current;
+    }
+    EXPECT_LT(score(clean, noisy), 0.005);
+    EXPECT_LT(score(clean, shifted), 0.005);
+    // A flat curve keeps its shape against the noise floor: open, short and a resistor differ.
+    EXPECT_GT(score(open_circuit(), resistor(470.0)), 0.9);
+    EXPECT_GT(score(short_circuit(), resistor(470.0)), 0.9);
+}
+
+TEST_F(ComparatorTest, CurvesThatCannotBeComparedGiveNaN) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const IVCurve good = resistor(470.0);
+    IVCurve one_point = good;
+    one_point.voltages = {1.0};
+    one_point.currents = {0.0};
+    IVCurve empty = good;
+    empty.voltages.clear();
+    empty.currents.clear();
+    IVCurve unequal = good;
+    unequal.currents.pop_back();
+    IVCurve with_nan = good;
+    with_nan.voltages[10] = nan;
+    IVCurve with_inf = good;
+    with_inf.currents[3] = -inf;
+    for (const IVCurve& bad : {one_point, empty, unequal, with_nan, with_inf}) {
+        EXPECT_TRUE(std::isnan(score(good, bad)));
+        EXPECT_TRUE(std::isnan(score(bad, good)));
+    }
+}
+
+}  // namespace
+}  // namespace ivora
