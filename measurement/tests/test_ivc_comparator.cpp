@@ -2,9 +2,11 @@
 #include "measurement/ivc_comparator.h"
 
 #include "core/errors.h"
+#include "core/resources.h"
 
 #include <gtest/gtest.h>
 
+#include <QLibrary>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -79,6 +81,20 @@ TEST(IVCComparatorLoading, UnloadableFilesGiveTheLoadersMessageNamingThePath) {
             EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
         }
     }
+}
+
+TEST(TensaLibrary, ExportsTheTwoCallsWithCLinkageAndRejectsNullArrays) {
+    QLibrary library(QString::fromStdString(resource_path("measurement/tensa-debian/libtensa.so")));
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    ASSERT_NE(library.resolve("SetMinVC"), nullptr);
+    using Compare = double (*)(const double*, const double*, std::size_t, const double*, const double*, std::size_t);
+    const auto compare = reinterpret_cast<Compare>(library.resolve("CompareIVC"));
+    ASSERT_NE(compare, nullptr);
+    const double samples[] = {0.0, 1.0, 0.0, -1.0};
+    EXPECT_TRUE(std::isnan(compare(nullptr, nullptr, 0, nullptr, nullptr, 0)));
+    EXPECT_TRUE(std::isnan(compare(samples, nullptr, 4, samples, samples, 4)));
+    EXPECT_TRUE(std::isnan(compare(samples, samples, 4, nullptr, samples, 4)));
+    EXPECT_EQ(compare(samples, samples, 4, samples, samples, 4), 0.0);
 }
 
 TEST_F(ComparatorTest, IdenticalCurvesScoreZero) {
