@@ -23,6 +23,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,8 +49,8 @@ struct Setting {
 // One two-terminal part; loads are parts in parallel.
 struct Part {
     enum Kind { resistor, capacitor, inductor, diode, zener } kind;
-    double value;          // ohm, farad, henry, forward-voltage shift (V), zener voltage (V)
-    double series = 0.0;   // winding resistance of an inductor, ohm
+    double value;         // ohm, farad, henry, forward-voltage shift (V), zener voltage (V)
+    double series = 0.0;  // winding resistance of an inductor, ohm
 };
 
 struct Load {
@@ -64,17 +65,25 @@ struct Table {
     std::vector<double> currents;
 };
 
-bool is_nonlinear(const Part& part) { return part.kind == Part::diode || part.kind == Part::zener; }
-bool has_nonlinear(const Load& load) { return std::any_of(load.parts.begin(), load.parts.end(), is_nonlinear); }
+bool is_nonlinear(const Part& part) {
+    return part.kind == Part::diode || part.kind == Part::zener;
+}
+bool has_nonlinear(const Load& load) {
+    return std::any_of(load.parts.begin(), load.parts.end(), is_nonlinear);
+}
 
-double exp_limited(double x) { return std::exp(std::min(x, 200.0)); }
+double exp_limited(double x) {
+    return std::exp(std::min(x, 200.0));
+}
 
 // Static current of the nonlinear and resistive parts at node voltage v.
 double static_current(const Load& load, double v) {
     double current = 0.0;
     for (const Part& part : load.parts) {
         switch (part.kind) {
-            case Part::resistor: current += v / part.value; break;
+            case Part::resistor:
+                current += v / part.value;
+                break;
             case Part::diode:
                 current += diode_saturation_current * (exp_limited((v - part.value) / thermal_voltage) - 1.0);
                 break;
@@ -82,7 +91,8 @@ double static_current(const Load& load, double v) {
                 current += diode_saturation_current * (exp_limited(v / thermal_voltage) - 1.0) -
                            1e-3 * exp_limited((-v - part.value) / (2.0 * thermal_voltage));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return current;
@@ -105,17 +115,26 @@ double solve_increasing(const std::function<double(double)>& f, double low, doub
     return 0.5 * (low + high);
 }
 
-double probe(const Setting& s, int k) { return s.voltage * std::sin(2.0 * pi * k / table_points); }
+double probe(const Setting& s, int k) {
+    return s.voltage * std::sin(2.0 * pi * k / table_points);
+}
 
 Table linear_table(const Load& load, const Setting& s) {
     const double omega = 2.0 * pi * probe_frequency;
     Complex admittance = 0.0;
     for (const Part& part : load.parts) {
         switch (part.kind) {
-            case Part::resistor: admittance += 1.0 / part.value; break;
-            case Part::capacitor: admittance += Complex(0.0, omega * part.value); break;
-            case Part::inductor: admittance += 1.0 / Complex(part.series, omega * part.value); break;
-            default: break;
+            case Part::resistor:
+                admittance += 1.0 / part.value;
+                break;
+            case Part::capacitor:
+                admittance += Complex(0.0, omega * part.value);
+                break;
+            case Part::inductor:
+                admittance += 1.0 / Complex(part.series, omega * part.value);
+                break;
+            default:
+                break;
         }
     }
     // Phasors of v_in = V·sin(θ): the load takes i = V / (R + Z), its voltage is Z·i.
@@ -134,9 +153,8 @@ Table memoryless_table(const Load& load, const Setting& s) {
     Table table;
     for (int k = 0; k < table_points; ++k) {
         const double source = probe(s, k);
-        const double v = solve_increasing(
-            [&](double x) { return x + s.resistance * static_current(load, x) - source; }, -std::abs(source),
-            std::abs(source));
+        const double v = solve_increasing([&](double x) { return x + s.resistance * static_current(load, x) - source; },
+                                          -std::abs(source), std::abs(source));
         table.voltages.push_back(v);
         table.currents.push_back((source - v) / s.resistance);
     }
@@ -202,7 +220,9 @@ double table_at(const std::vector<double>& values, double phase) {
 
 std::mt19937_64 random_engine(20261224);
 
-double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_engine); }
+double uniform(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random_engine);
+}
 
 // What the virtual measurer does: one period from the start phase with both
 // ends at the same phase, uniform noise on every sample, then resampling and
@@ -237,14 +257,21 @@ double hausdorff(const IVCurve& a, const IVCurve& b, std::pair<double, double> n
     return std::max(directed(a, b), directed(b, a));
 }
 
-Part R(double ohm) { return {Part::resistor, ohm}; }
-Part C(double farad) { return {Part::capacitor, farad}; }
-Part D() { return {Part::diode, 0.0}; }
+Part R(double ohm) {
+    return {Part::resistor, ohm};
+}
+Part C(double farad) {
+    return {Part::capacitor, farad};
+}
+Part D() {
+    return {Part::diode, 0.0};
+}
 
 std::vector<Load> nominal_loads() {
     std::vector<Load> loads;
     for (double ohm : {10.0, 100.0, 1e3, 1e4, 1e5, 1e6}) loads.push_back({"R " + std::to_string(int(ohm)), {R(ohm)}});
-    for (double nf : {10.0, 100.0, 1e3, 1e4, 1e5}) loads.push_back({"C " + std::to_string(int(nf)) + "n", {C(nf * 1e-9)}});
+    for (double nf : {10.0, 100.0, 1e3, 1e4, 1e5})
+        loads.push_back({"C " + std::to_string(int(nf)) + "n", {C(nf * 1e-9)}});
     loads.push_back({"L 100mH", {{Part::inductor, 0.1, 10.0}}});
     loads.push_back({"L 1H", {{Part::inductor, 1.0, 50.0}}});
     loads.push_back({"diode", {D()}});
@@ -271,7 +298,9 @@ Load without_part(const Load& load, std::size_t index, const std::string& what) 
     return result;
 }
 
-double capacitor_reactance(double farad) { return 1.0 / (2.0 * pi * probe_frequency * farad); }
+double capacitor_reactance(double farad) {
+    return 1.0 / (2.0 * pi * probe_frequency * farad);
+}
 
 std::vector<Load> faults_of(const Load& load) {
     std::vector<Load> faults;
@@ -301,7 +330,8 @@ std::vector<Load> faults_of(const Load& load) {
                 }
                 faults.push_back(with_part(load, i, R(diode_resistor), "diode to resistor"));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return faults;
@@ -365,7 +395,7 @@ struct SubtleResult {
 struct SettingResult {
     std::vector<Pair> same;
     std::vector<Pair> faults;
-    std::vector<Pair> same_of_shaped;   // same pairs of loads not flat against the noise
+    std::vector<Pair> same_of_shaped;  // same pairs of loads not flat against the noise
     std::vector<Pair> faults_of_shaped;
     std::map<std::string, SubtleResult> subtle;
     std::vector<std::pair<double, double>> drift;  // (severity, score) of resistor drifts
@@ -391,15 +421,10 @@ std::vector<Pair> visible_only(const std::vector<Pair>& pairs) {
     return result;
 }
 
-double rate_at_least(const std::vector<Pair>& pairs, double threshold, bool visible_only) {
-    int total = 0;
-    int hits = 0;
-    for (const Pair& p : pairs) {
-        if (visible_only && !p.visible) continue;
-        ++total;
-        hits += p.score >= threshold;
-    }
-    return total ? double(hits) / total : NAN;
+// Share of the pairs scoring `threshold` or more.
+double share_reaching(const std::vector<Pair>& pairs, double threshold) {
+    const auto hits = std::count_if(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.score >= threshold; });
+    return pairs.empty() ? NAN : double(hits) / double(pairs.size());
 }
 
 double quantile(std::vector<double> values, double q) {
@@ -408,18 +433,11 @@ double quantile(std::vector<double> values, double q) {
     return values[std::min(values.size() - 1, static_cast<std::size_t>(q * double(values.size())))];
 }
 
+// Visible faults scoring above what all but `rate` of the same pairs stay at or below.
 double detection_at_false_alarm(const std::vector<Pair>& same, const std::vector<Pair>& faults, double rate) {
     std::vector<double> scores;
     for (const Pair& p : same) scores.push_back(p.score);
-    const double threshold = quantile(scores, 1.0 - rate);
-    int total = 0;
-    int hits = 0;
-    for (const Pair& p : faults) {
-        if (!p.visible) continue;
-        ++total;
-        hits += p.score > threshold;
-    }
-    return total ? double(hits) / total : NAN;
+    return share_reaching(visible_only(faults), std::nextafter(quantile(scores, 1.0 - rate), INFINITY));
 }
 
 std::vector<double> ranks(const std::vector<double>& values) {
@@ -465,99 +483,115 @@ double mean_score(const std::vector<Pair>& pairs) {
 
 bool show_details = false;
 
-struct Evaluation {
-    ivora::IVCComparator comparator;
-    ivora::Ivora product;
-    std::map<std::string, SettingResult> by_setting;
-    std::vector<std::string> setting_order;
+// The pairs of one setting, measured and scored.
+class Evaluation {
+public:
+    Evaluation(std::string name, const Setting& setting, SettingResult& result)
+        : _name(std::move(name)), _setting(setting), _result(result), _noise(noise_of(setting)) {}
 
-    std::pair<double, double> noise_of(const Setting& s) const {
+    void run() {
+        const IVCurve open = clean(steady_state({"open", {}}, _setting));
+        const IVCurve shorted = clean(steady_state({"short", {}, true}, _setting));
+        for (const Load& load : nominal_loads()) {
+            const Table table = steady_state(load, _setting);
+            const IVCurve curve = clean(table);
+            _load = &load;
+            _shaped = hausdorff(curve, open, _noise) > 1.0 && hausdorff(curve, shorted, _noise) > 1.0;
+            same_pairs(load, table);
+            fault_pairs(load, table, curve);
+            if (!_shaped) continue;
+            subtle_pairs(load, table);
+            if (has_kind(load, Part::resistor)) drift_pairs(load, table);
+        }
+    }
+
+private:
+    static std::pair<double, double> noise_of(const Setting& s) {
+        static const ivora::Ivora product;
         return product.adjust_noise_amplitude(ivora::MeasurementSettings(10000, s.resistance, s.voltage, 100));
     }
 
-    double score(const IVCurve& reference, const IVCurve& test, const std::pair<double, double>& noise) {
-        comparator.set_min_ivc(noise.first, noise.second);
+    // As the main window does: the product's noise amplitudes first, then reference against test.
+    double score(const IVCurve& reference, const IVCurve& test) {
+        static ivora::IVCComparator comparator;
+        comparator.set_min_ivc(_noise.first, _noise.second);
         return comparator.compare_ivc(reference, test);
     }
 
-    void run_setting(const Setting& s) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%4.1f V %5d ohm", s.voltage, int(s.resistance));
-        setting_order.push_back(name);
-        SettingResult& result = by_setting[name];
-        const auto noise = noise_of(s);
-        const IVCurve open = measure(steady_state({"open", {}}, s), s, 0.0, 100, false);
-        const IVCurve shorted = measure(steady_state({"short", {}, true}, s), s, 0.0, 100, false);
+    IVCurve clean(const Table& table) const { return measure(table, _setting, 0.0, 100, false); }
+    IVCurve noisy(const Table& table, double start = 0.0, int points = 100) const {
+        return measure(table, _setting, start, points, true);
+    }
+    static double random_start() { return uniform(0.0, 2.0 * pi); }
 
-        for (const Load& load : nominal_loads()) {
-            const Table table = steady_state(load, s);
-            const IVCurve clean = measure(table, s, 0.0, 100, false);
-            const bool shaped = hausdorff(clean, open, noise) > 1.0 && hausdorff(clean, shorted, noise) > 1.0;
-            auto record = [&](std::vector<Pair>& all, std::vector<Pair>& of_shaped, Pair pair) {
-                if (show_details && ((&all == &result.same) == (pair.score >= 0.5)) &&
-                    (&all == &result.same || pair.visible)) {
-                    std::printf("  %s %-11s %-18s %.3f\n", name, load.name.c_str(), pair.label.c_str(), pair.score);
-                }
-                all.push_back(pair);
-                if (shaped) of_shaped.push_back(pair);
-            };
-            for (int repeat = 0; repeat < 10; ++repeat) {
-                const IVCurve reference = measure(table, s, 0.0, 100, true);
-                record(result.same, result.same_of_shaped,
-                       {score(reference, measure(table, s, 0.0, 100, true), noise), false, "noise"});
-                record(result.same, result.same_of_shaped,
-                       {score(reference, measure(table, s, uniform(0, 2 * pi), 100, true), noise), false, "phase"});
-                record(result.same, result.same_of_shaped,
-                       {score(reference, measure(table, s, 0.0, int(uniform(80, 121)), true), noise), false, "count"});
-                record(result.same, result.same_of_shaped,
-                       {score(reference, measure(steady_state(spread(load), s), s, uniform(0, 2 * pi), 100, true),
-                              noise),
-                        false, "spread"});
+    void record(bool same, Pair pair) {
+        const bool wrong = same ? pair.score >= 0.5 : pair.visible && pair.score < 0.5;
+        if (show_details && wrong) {
+            std::printf("  %s %-11s %-18s %.3f\n", _name.c_str(), _load->name.c_str(), pair.label.c_str(), pair.score);
+        }
+        (same ? _result.same : _result.faults).push_back(pair);
+        if (_shaped) (same ? _result.same_of_shaped : _result.faults_of_shaped).push_back(pair);
+    }
+
+    void same_pairs(const Load& load, const Table& table) {
+        for (int repeat = 0; repeat < 10; ++repeat) {
+            const IVCurve reference = noisy(table);
+            record(true, {score(reference, noisy(table)), false, "noise"});
+            record(true, {score(reference, noisy(table, random_start())), false, "phase"});
+            record(true, {score(reference, noisy(table, 0.0, int(uniform(80, 121)))), false, "count"});
+            record(true,
+                   {score(reference, noisy(steady_state(spread(load), _setting), random_start())), false, "spread"});
+        }
+    }
+
+    void fault_pairs(const Load& load, const Table& table, const IVCurve& curve) {
+        for (const Load& fault : faults_of(load)) {
+            const Table fault_table = steady_state(fault, _setting);
+            const double apart = hausdorff(curve, clean(fault_table), _noise);
+            for (int repeat = 0; repeat < 4; ++repeat) {
+                record(false, {score(noisy(table), noisy(fault_table, random_start())), apart > 1.0,
+                               fault.name + " " + std::to_string(apart).substr(0, 4)});
             }
-            for (const Load& fault : faults_of(load)) {
-                const Table fault_table = steady_state(fault, s);
-                const double apart = hausdorff(clean, measure(fault_table, s, 0.0, 100, false), noise);
-                const bool visible = apart > 1.0;
-                for (int repeat = 0; repeat < 4; ++repeat) {
-                    const IVCurve reference = measure(table, s, 0.0, 100, true);
-                    const IVCurve test = measure(fault_table, s, uniform(0, 2 * pi), 100, true);
-                    record(result.faults, result.faults_of_shaped, {score(reference, test, noise), visible, fault.name + " " + std::to_string(apart).substr(0, 4)});
-                }
-            }
-            if (!shaped) continue;
-            for (const Subtle& subtle : subtle_classes()) {
-                if (!has_kind(load, subtle.kind)) continue;
-                for (double severity : subtle.severities) {
-                    for (double sign : {-1.0, 1.0}) {
-                        if (subtle.kind == Part::diode && sign < 0) continue;  // forward voltage only rises
-                        const Table drift_table = steady_state(drifted(load, subtle.kind, sign * severity), s);
-                        for (int repeat = 0; repeat < 3; ++repeat) {
-                            const double value = score(measure(table, s, 0.0, 100, true),
-                                                       measure(drift_table, s, uniform(0, 2 * pi), 100, true), noise);
-                            result.subtle[subtle.name].scores[severity].push_back(value);
-                            if (subtle.kind == Part::resistor) {
-                                result.drift.push_back({std::abs(std::log1p(sign * severity)), value});
-                            }
+        }
+    }
+
+    void subtle_pairs(const Load& load, const Table& table) {
+        for (const Subtle& subtle : subtle_classes()) {
+            if (!has_kind(load, subtle.kind)) continue;
+            for (double severity : subtle.severities) {
+                for (double sign : {-1.0, 1.0}) {
+                    if (subtle.kind == Part::diode && sign < 0) continue;  // forward voltage only rises
+                    const Table drift_table = steady_state(drifted(load, subtle.kind, sign * severity), _setting);
+                    for (int repeat = 0; repeat < 3; ++repeat) {
+                        const double value = score(noisy(table), noisy(drift_table, random_start()));
+                        _result.subtle[subtle.name].scores[severity].push_back(value);
+                        if (subtle.kind == Part::resistor) {
+                            _result.drift.push_back({std::abs(std::log1p(sign * severity)), value});
                         }
-                    }
-                }
-            }
-            if (has_kind(load, Part::resistor)) {
-                for (int repeat = 0; repeat < 3; ++repeat) {
-                    result.drift.push_back({0.0, score(measure(table, s, 0.0, 100, true),
-                                                       measure(table, s, uniform(0, 2 * pi), 100, true), noise)});
-                    for (double factor : {0.5, 2.0}) {
-                        result.drift.push_back(
-                            {std::abs(std::log(factor)),
-                             score(measure(table, s, 0.0, 100, true),
-                                   measure(steady_state(drifted(load, Part::resistor, factor - 1.0), s), s,
-                                           uniform(0, 2 * pi), 100, true),
-                                   noise)});
                     }
                 }
             }
         }
     }
+
+    // Resistor drift from none to a factor of two, for the rank correlation.
+    void drift_pairs(const Load& load, const Table& table) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            _result.drift.push_back({0.0, score(noisy(table), noisy(table, random_start()))});
+            for (double factor : {0.5, 2.0}) {
+                const Table drift_table = steady_state(drifted(load, Part::resistor, factor - 1.0), _setting);
+                _result.drift.push_back(
+                    {std::abs(std::log(factor)), score(noisy(table), noisy(drift_table, random_start()))});
+            }
+        }
+    }
+
+    std::string _name;
+    Setting _setting;
+    SettingResult& _result;
+    std::pair<double, double> _noise;
+    const Load* _load = nullptr;
+    bool _shaped = false;
 };
 
 double subtle_rate(const SubtleResult& subtle, const std::vector<double>& severities) {
@@ -586,9 +620,10 @@ double severity_detected_90(const SubtleResult& subtle) {
 
 void print_row(const std::string& name, const SettingResult& r) {
     std::printf("%-16s %6.4f %6.4f %6.4f %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.3f %6.3f", name.c_str(),
-                auc(r.same, visible_only(r.faults)), auc(r.same_of_shaped, r.faults_of_shaped), auc(r.same, r.faults), 100 * rate_at_least(r.same, 0.5, false),
-                100 * rate_at_least(r.faults, 0.5, true), 100 * rate_at_least(r.faults, 0.5, false),
-                100 * detection_at_false_alarm(r.same, r.faults, 0.01), spearman(r.drift), mean_score(r.same));
+                auc(r.same, visible_only(r.faults)), auc(r.same_of_shaped, r.faults_of_shaped), auc(r.same, r.faults),
+                100 * share_reaching(r.same, 0.5), 100 * share_reaching(visible_only(r.faults), 0.5),
+                100 * share_reaching(r.faults, 0.5), 100 * detection_at_false_alarm(r.same, r.faults, 0.01),
+                spearman(r.drift), mean_score(r.same));
     for (const Subtle& subtle : subtle_classes()) {
         const auto found = r.subtle.find(subtle.name);
         if (found == r.subtle.end()) {
@@ -596,8 +631,7 @@ void print_row(const std::string& name, const SettingResult& r) {
         } else {
             const double severity = severity_detected_90(found->second);
             std::printf(" %5.1f%%/%s%-5.3g", 100 * subtle_rate(found->second, subtle.reported),
-                        std::isnan(severity) ? ">" : "",
-                        std::isnan(severity) ? subtle.severities.back() : severity);
+                        std::isnan(severity) ? ">" : "", std::isnan(severity) ? subtle.severities.back() : severity);
         }
     }
     std::printf("\n");
@@ -616,25 +650,33 @@ void merge(SettingResult& into, const SettingResult& from) {
 }
 
 void evaluate() {
-    Evaluation evaluation;
+    std::vector<std::string> order;
+    std::map<std::string, SettingResult> by_setting;
     for (double voltage : {1.2, 3.3, 5.0, 12.0}) {
-        for (double resistance : {475.0, 4750.0, 47500.0}) evaluation.run_setting({voltage, resistance});
+        for (double resistance : {475.0, 4750.0, 47500.0}) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%4.1f V %5d ohm", voltage, int(resistance));
+            order.push_back(name);
+            Evaluation(name, {voltage, resistance}, by_setting[name]).run();
+        }
     }
-    std::printf("\nAUC of fault against same pairs: visible faults (clean curves apart by more than the noise) against\n"
-                "all same pairs; every fault of loads not flat against the noise (shaped) against their same pairs;\n"
-                "every fault against every same pair.\n"
-                "FA: same pairs at or above 0.5. Det: faults at or above 0.5, visible ones and all. Det@1%%: visible faults above the 99th percentile of same scores.\n"
-                "rho: Spearman of score and resistor drift. same: mean score of same pairs.\n"
-                "Subtle classes, on shaped loads: detection at 0.5 / smallest drift tried from which on 90%% are\n"
-                "detected (\">\" when not even the largest one tried is).\n\n");
-    std::printf("%-16s %6s %6s %6s %7s %7s %7s %7s %6s %6s", "setting", "AUCvis", "AUCsh", "AUCall", "FA", "Det vis", "Det all",
-                "Det@1%", "rho", "same");
+    std::printf(
+        "\nAUC of fault against same pairs: visible faults (clean curves apart by more than the noise) against\n"
+        "all same pairs; every fault of loads not flat against the noise (shaped) against their same pairs;\n"
+        "every fault against every same pair.\n"
+        "FA: same pairs at or above 0.5. Det: faults at or above 0.5, visible ones and all. Det@1%%: visible faults "
+        "above the 99th percentile of same scores.\n"
+        "rho: Spearman of score and resistor drift. same: mean score of same pairs.\n"
+        "Subtle classes, on shaped loads: detection at 0.5 / smallest drift tried from which on 90%% are\n"
+        "detected (\">\" when not even the largest one tried is).\n\n");
+    std::printf("%-16s %6s %6s %6s %7s %7s %7s %7s %6s %6s", "setting", "AUCvis", "AUCsh", "AUCall", "FA", "Det vis",
+                "Det all", "Det@1%", "rho", "same");
     for (const Subtle& subtle : subtle_classes()) std::printf(" %-12s", subtle.name.c_str());
     std::printf("\n");
     SettingResult overall;
-    for (const std::string& name : evaluation.setting_order) {
-        print_row(name, evaluation.by_setting[name]);
-        merge(overall, evaluation.by_setting[name]);
+    for (const std::string& name : order) {
+        print_row(name, by_setting[name]);
+        merge(overall, by_setting[name]);
     }
     print_row("overall", overall);
     std::printf("pairs: %zu same, %zu fault (%ld visible)\n\n", overall.same.size(), overall.faults.size(),

@@ -32,9 +32,9 @@ std::string tensa_library_relative_path(const std::string& os_name, int pointer_
 }
 
 IVCComparator::IVCComparator()
-    : IVCComparator(resource_path("measurement/" +
-                                  tensa_library_relative_path(QSysInfo::kernelType().toLower().toStdString(),
-                                                              static_cast<int>(sizeof(void*))))) {}
+    : IVCComparator(
+          resource_path("measurement/" + tensa_library_relative_path(QSysInfo::kernelType().toLower().toStdString(),
+                                                                     static_cast<int>(sizeof(void*))))) {}
 
 IVCComparator::IVCComparator(const std::string& library_path)
     : _library(std::make_unique<QLibrary>(QString::fromStdString(library_path))) {
@@ -48,7 +48,9 @@ IVCComparator::IVCComparator(const std::string& library_path)
 
 IVCComparator::~IVCComparator() = default;
 
-void IVCComparator::set_min_ivc(double min_var_v, double min_var_c) { _set_min_vc(min_var_v, min_var_c); }
+void IVCComparator::set_min_ivc(double min_var_v, double min_var_c) {
+    _set_min_vc(min_var_v, min_var_c);
+}
 
 double IVCComparator::compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc) {
     // The fields are public, so a record may have been left with unequal

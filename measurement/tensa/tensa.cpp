@@ -85,8 +85,12 @@ struct Complex {
     double im = 0.0;
 };
 
-Complex times(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-Complex conjugate(Complex a) { return {a.re, -a.im}; }
+Complex times(Complex a, Complex b) {
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+Complex conjugate(Complex a) {
+    return {a.re, -a.im};
+}
 
 // A curve as the algorithm sees it: n samples over one period, in noise units.
 struct Loop {
@@ -176,8 +180,8 @@ Point common_size(const Loop& a, const Loop& b) {
 }
 
 struct Differences {
-    double largest = 0.0;        // largest averaged difference, noise units
-    double excess_share = 0.0;   // rms excess over the noise, share of the common size
+    double largest = 0.0;       // largest averaged difference, noise units
+    double excess_share = 0.0;  // rms excess over the noise, share of the common size
 };
 
 Differences measure(const Loop& a, const Loop& b) {
@@ -256,8 +260,7 @@ TENSA_EXPORT void SetMinVC(double min_var_v, double min_var_c) {
 }
 
 TENSA_EXPORT double CompareIVC(const double* first_voltages, const double* first_currents, std::size_t first_count,
-                               const double* second_voltages, const double* second_currents,
-                               std::size_t second_count) {
+                               const double* second_voltages, const double* second_currents, std::size_t second_count) {
     if (!comparable(first_voltages, first_currents, first_count) ||
         !comparable(second_voltages, second_currents, second_count)) {
         return std::numeric_limits<double>::quiet_NaN();

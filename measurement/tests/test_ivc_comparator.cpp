@@ -39,13 +39,21 @@ IVCurve loop(std::complex<double> admittance, int points = 100, double start = 0
     return IVCurve(currents, voltages);
 }
 
-IVCurve resistor(double ohm, int points = 100, double start = 0.0) { return loop(1.0 / ohm, points, start); }
+IVCurve resistor(double ohm, int points = 100, double start = 0.0) {
+    return loop(1.0 / ohm, points, start);
+}
 IVCurve capacitor(double farad, int points = 100, double start = 0.0) {
     return loop({0.0, 2.0 * pi * 100.0 * farad}, points, start);
 }
-IVCurve inductor(double henry) { return loop(1.0 / std::complex<double>(0.0, 2.0 * pi * 100.0 * henry)); }
-IVCurve open_circuit() { return loop(0.0); }
-IVCurve short_circuit() { return loop(1e12); }
+IVCurve inductor(double henry) {
+    return loop(1.0 / std::complex<double>(0.0, 2.0 * pi * 100.0 * henry));
+}
+IVCurve open_circuit() {
+    return loop(0.0);
+}
+IVCurve short_circuit() {
+    return loop(1e12);
+}
 
 class ComparatorTest : public ::testing::Test {
 protected:
