@@ -228,14 +228,14 @@ double uniform(double low, double high) {
 // ends at the same phase, uniform noise on every sample, then resampling and
 // smoothing.
 IVCurve measure(const Table& table, const Setting& s, double start_phase, int points, bool noisy) {
-    const double voltage_noise = noisy ? s.voltage * noise_factor : 0.0;
-    const double current_noise = noisy ? s.voltage / (s.resistance + 100.0) * noise_factor : 0.0;
+    const double voltage_noise = s.voltage * noise_factor;
+    const double current_noise = s.voltage / (s.resistance + 100.0) * noise_factor;
     std::vector<double> voltages;
     std::vector<double> currents;
     for (int k = 0; k < raw_points; ++k) {
         const double phase = start_phase + 2.0 * pi * k / (raw_points - 1);
-        voltages.push_back(table_at(table.voltages, phase) + voltage_noise * uniform(-1.0, 1.0));
-        currents.push_back(table_at(table.currents, phase) + current_noise * uniform(-1.0, 1.0));
+        voltages.push_back(table_at(table.voltages, phase) + (noisy ? voltage_noise * uniform(-1.0, 1.0) : 0.0));
+        currents.push_back(table_at(table.currents, phase) + (noisy ? current_noise * uniform(-1.0, 1.0) : 0.0));
     }
     return ivora::smooth_curve(ivora::interpolate_curve(IVCurve(currents, voltages), points), 5);
 }
@@ -389,7 +389,7 @@ struct Pair {
 };
 
 struct SubtleResult {
-    std::map<double, std::vector<double>> scores;  // by severity
+    std::map<double, std::vector<Pair>> pairs;  // by severity
 };
 
 struct SettingResult {
@@ -562,9 +562,10 @@ private:
                 for (double sign : {-1.0, 1.0}) {
                     if (subtle.kind == Part::diode && sign < 0) continue;  // forward voltage only rises
                     const Table drift_table = steady_state(drifted(load, subtle.kind, sign * severity), _setting);
+                    const bool visible = hausdorff(clean(table), clean(drift_table), _noise) > 1.0;
                     for (int repeat = 0; repeat < 3; ++repeat) {
                         const double value = score(noisy(table), noisy(drift_table, random_start()));
-                        _result.subtle[subtle.name].scores[severity].push_back(value);
+                        _result.subtle[subtle.name].pairs[severity].push_back({value, visible, subtle.name});
                         if (subtle.kind == Part::resistor) {
                             _result.drift.push_back({std::abs(std::log1p(sign * severity)), value});
                         }
@@ -594,24 +595,23 @@ private:
     bool _shaped = false;
 };
 
-double subtle_rate(const SubtleResult& subtle, const std::vector<double>& severities) {
-    int total = 0;
-    int hits = 0;
+std::vector<Pair> subtle_pairs_of(const SubtleResult& subtle, const std::vector<double>& severities) {
+    std::vector<Pair> result;
     for (double severity : severities) {
-        const auto found = subtle.scores.find(severity);
-        if (found == subtle.scores.end()) continue;
-        for (double score : found->second) {
-            ++total;
-            hits += score >= 0.5;
-        }
+        const auto found = subtle.pairs.find(severity);
+        if (found != subtle.pairs.end()) result.insert(result.end(), found->second.begin(), found->second.end());
     }
-    return total ? double(hits) / total : NAN;
+    return result;
+}
+
+double subtle_rate(const SubtleResult& subtle, const std::vector<double>& severities) {
+    return share_reaching(subtle_pairs_of(subtle, severities), 0.5);
 }
 
 // Smallest tried drift detected at 0.5 in 90 % of its pairs, from there on.
 double severity_detected_90(const SubtleResult& subtle) {
     double found = NAN;
-    for (auto it = subtle.scores.rbegin(); it != subtle.scores.rend(); ++it) {
+    for (auto it = subtle.pairs.rbegin(); it != subtle.pairs.rend(); ++it) {
         if (subtle_rate(subtle, {it->first}) < 0.9) break;
         found = it->first;
     }
@@ -637,6 +637,18 @@ void print_row(const std::string& name, const SettingResult& r) {
     std::printf("\n");
 }
 
+// Subtle classes over every setting: how many of their pairs the physics lets
+// one see at all, and how many of those the score catches.
+void print_subtle_summary(const SettingResult& overall) {
+    std::printf("\n%-14s %9s %9s %12s\n", "subtle class", "det@0.5", "visible", "det visible");
+    for (const Subtle& subtle : subtle_classes()) {
+        const std::vector<Pair> pairs = subtle_pairs_of(overall.subtle.at(subtle.name), subtle.reported);
+        const auto visible = visible_only(pairs);
+        std::printf("%-14s %8.1f%% %8.1f%% %11.1f%%\n", subtle.name.c_str(), 100 * share_reaching(pairs, 0.5),
+                    100.0 * double(visible.size()) / double(pairs.size()), 100 * share_reaching(visible, 0.5));
+    }
+}
+
 void merge(SettingResult& into, const SettingResult& from) {
     auto append = [](auto& a, const auto& b) { a.insert(a.end(), b.begin(), b.end()); };
     append(into.same, from.same);
@@ -645,7 +657,7 @@ void merge(SettingResult& into, const SettingResult& from) {
     append(into.faults_of_shaped, from.faults_of_shaped);
     append(into.drift, from.drift);
     for (const auto& [name, subtle] : from.subtle) {
-        for (const auto& [severity, scores] : subtle.scores) append(into.subtle[name].scores[severity], scores);
+        for (const auto& [severity, pairs] : subtle.pairs) append(into.subtle[name].pairs[severity], pairs);
     }
 }
 
@@ -679,6 +691,7 @@ void evaluate() {
         merge(overall, by_setting[name]);
     }
     print_row("overall", overall);
+    print_subtle_summary(overall);
     std::printf("pairs: %zu same, %zu fault (%ld visible)\n\n", overall.same.size(), overall.faults.size(),
                 std::count_if(overall.faults.begin(), overall.faults.end(), [](const Pair& p) { return p.visible; }));
 }

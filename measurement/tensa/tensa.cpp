@@ -32,9 +32,10 @@
 //    - noise_score follows E, the largest averaged difference in noise units.
 //      Within a dead zone of half the noise amplitude it stays below 0.004, which
 //      shows as 0 % and as the lowest sound step, so two noisy copies of one
-//      part read as equal; it still grows there, so that smaller differences
-//      rank below larger ones. Beyond the dead zone it rises steadily, passes
-//      0.5 at 0.9 noise amplitudes and tends to 1.
+//      part read as equal; there it follows the root mean square of the
+//      differences instead, which averages the whole loop, so that smaller
+//      differences still rank below larger ones. Beyond the dead zone it rises
+//      steadily, passes 0.5 at 0.9 noise amplitudes and tends to 1.
 //    - size_score follows the part of the differences beyond the noise
 //      amplitude, measured against one scale common to both curves (the larger
 //      of their extents, floored by the noise amplitude so that noise is never
@@ -181,6 +182,7 @@ Point common_size(const Loop& a, const Loop& b) {
 
 struct Differences {
     double largest = 0.0;       // largest averaged difference, noise units
+    double typical = 0.0;       // root mean square of the averaged differences, noise units
     double excess_share = 0.0;  // rms excess over the noise, share of the common size
 };
 
@@ -209,6 +211,7 @@ Differences measure(const Loop& a, const Loop& b) {
     }
     Differences result;
     double largest_square = 0.0;
+    double squares = 0.0;
     double excess_squares = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
         const double du = sum.u / static_cast<double>(window);
@@ -216,6 +219,7 @@ Differences measure(const Loop& a, const Loop& b) {
         // Samples near the limits of the number range can overflow into NaN.
         if (std::isnan(du + dw)) return {std::nan(""), std::nan("")};
         largest_square = std::max(largest_square, du * du + dw * dw);
+        squares += du * du + dw * dw;
         const double eu = std::max(0.0, std::abs(du) - 1.0) / size.u;
         const double ew = std::max(0.0, std::abs(dw) - 1.0) / size.w;
         excess_squares += eu * eu + ew * ew;
@@ -225,13 +229,19 @@ Differences measure(const Loop& a, const Loop& b) {
         sum.w += entering.w - leaving.w;
     }
     result.largest = std::sqrt(largest_square);
+    result.typical = std::sqrt(squares / static_cast<double>(count));
     result.excess_share = std::sqrt(excess_squares / static_cast<double>(count));
     return result;
 }
 
-double noise_score(double largest) {
+double noise_score(const Differences& differences) {
+    const double largest = differences.largest;
     if (std::isnan(largest)) return largest;
-    if (largest <= dead_zone) return inside_dead_zone * (largest / dead_zone) * (largest / dead_zone);
+    if (largest <= dead_zone) {
+        // The whole loop's mean ranks small differences more reliably than its largest one.
+        const double share = differences.typical / dead_zone;
+        return inside_dead_zone * share * share;
+    }
     const double ratio = (half_score_difference - dead_zone) / (largest - dead_zone);
     return inside_dead_zone + (1.0 - inside_dead_zone) / (1.0 + ratio * ratio);
 }
@@ -267,7 +277,7 @@ TENSA_EXPORT double CompareIVC(const double* first_voltages, const double* first
     }
     const Differences differences =
         measure({first_voltages, first_currents, first_count}, {second_voltages, second_currents, second_count});
-    const double noise = noise_score(differences.largest);
+    const double noise = noise_score(differences);
     const double size = size_score(differences.excess_share);
     return 1.0 - (1.0 - noise) * (1.0 - size);
 }
