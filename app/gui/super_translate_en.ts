@@ -113,7 +113,7 @@
     </message>
     <message>
         <source>Сохранить текущую кривую как эталон точки</source>
-        <translation>Save the current curve as the pin's reference</translation>
+        <translation>Save the current curve as the pin&apos;s reference</translation>
     </message>
     <message>
         <source>Предыдущая точка</source>
