@@ -116,11 +116,17 @@ void IvoraWindow::_save_settings_to_file() {
                                             settings_file_filter);
     if (path.isEmpty()) return;
     if (!path.endsWith(".ini")) path += ".ini";
+    // The device reads stay under the guard; a file that cannot be written is
+    // the operator's problem to see, not a reason to close every window.
+    Settings settings;
+    bool stored = false;
     _device_errors_handler.run([&] {
-        Settings settings;
         _store_settings(settings);
-        settings.export_(nullptr, path);
+        stored = true;
     });
+    if (!stored) return;
+    show_exception([&] { settings.export_(nullptr, path); }, QCoreApplication::translate("t", "Ошибка"),
+                   QCoreApplication::translate("t", "Не удалось сохранить файл настроек"), this)();
 }
 
 void IvoraWindow::_store_settings(Settings& settings) {

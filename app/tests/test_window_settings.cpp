@@ -191,6 +191,19 @@ TEST_F(WindowSettings, DeviceErrorWhileSavingWritesNothingAndDisconnects) {
     EXPECT_FALSE(window->connected());
 }
 
+TEST_F(WindowSettings, UnwritableSettingsFileIsReportedAndTheWindowStays) {
+    QFile not_a_folder(directory.filePath("plain_file"));
+    ASSERT_TRUE(not_a_folder.open(QIODevice::WriteOnly));
+    not_a_folder.close();
+    fake.file_names = {directory.filePath("plain_file/settings.ini")};
+    window->_save_settings_to_file();
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(fake.shown[0].text, "Не удалось сохранить файл настроек");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->connected());
+}
+
 TEST_F(WindowSettings, PanelShowsSettingsAndScoreAfterEveryUpdate) {
     const LowSettingsPanel& panel = window->parameter_panel();
     EXPECT_TRUE(panel.label("Различие")->text().isEmpty());
