@@ -47,7 +47,7 @@
 //    The constants were tuned on the physics benchmark bench/bench_comparator.
 //
 // Input that cannot be compared (a null array, fewer than two points, a NaN or
-// an infinite sample) gives NaN.
+// an infinite sample, or one beyond 1e300 that is as good as infinite) gives NaN.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -93,7 +93,13 @@ Complex conjugate(Complex a) {
     return {a.re, -a.im};
 }
 
-// A curve as the algorithm sees it: n samples over one period, in noise units.
+// Anything beyond this many noise amplitudes scores the same; holding values
+// here keeps every later sum and square below overflow.
+double noise_units(double value, double per_unit) {
+    return std::clamp(value * per_unit, -1e150, 1e150);
+}
+
+// A curve as the algorithm sees it: n samples over one period, read in noise units.
 struct Loop {
     Loop(const double* voltages, const double* currents, std::size_t count)
         : voltages(voltages), currents(currents), count(count) {}
@@ -104,51 +110,58 @@ struct Loop {
     double per_volt = 1.0 / noise_voltage;
     double per_ampere = 1.0 / noise_current;
 
-    double u(std::size_t k) const { return voltages[k] * per_volt; }
-    double w(std::size_t k) const { return currents[k] * per_ampere; }
+    double u(std::size_t k) const { return noise_units(voltages[k], per_volt); }
+    double w(std::size_t k) const { return noise_units(currents[k], per_ampere); }
 };
-
-struct Harmonics {
-    Complex forward;   // coefficient of exp(+j·phase)
-    Complex backward;  // coefficient of exp(-j·phase)
-};
-
-Harmonics first_harmonics(const Loop& loop) {
-    const double step = 2.0 * pi / static_cast<double>(loop.count);
-    const Complex turn{std::cos(step), -std::sin(step)};
-    Complex rotor{1.0, 0.0};
-    Harmonics sums;
-    for (std::size_t k = 0; k < loop.count; ++k) {
-        const Complex z{loop.u(k), loop.w(k)};
-        const Complex f = times(z, rotor);
-        const Complex b = times(z, conjugate(rotor));
-        sums.forward.re += f.re;
-        sums.forward.im += f.im;
-        sums.backward.re += b.re;
-        sums.backward.im += b.im;
-        rotor = times(rotor, turn);
-    }
-    return sums;
-}
-
-// Delay of b against a, as a share of the period, that lines up their first harmonics.
-double delay(const Loop& a, const Loop& b) {
-    const Harmonics ha = first_harmonics(a);
-    const Harmonics hb = first_harmonics(b);
-    const Complex p = times(ha.forward, conjugate(hb.forward));
-    const Complex q = times(conjugate(ha.backward), hb.backward);
-    const double shift = std::atan2(p.im + q.im, p.re + q.re) / (2.0 * pi);
-    // Absurdly large samples can overflow the sums; then no delay is assumed.
-    return std::isfinite(shift) ? shift : 0.0;
-}
 
 struct Point {
     double u = 0.0;
     double w = 0.0;
 };
 
-// The loop at a fractional sample position, read round the end of the period.
-Point at(const Loop& loop, double position) {
+// What one pass over a loop learns: its first harmonics and its extent.
+struct LoopSummary {
+    Complex forward;   // coefficient of exp(+j·phase)
+    Complex backward;  // coefficient of exp(-j·phase)
+    Point extent;      // largest |u| and |w|
+};
+
+LoopSummary summarize(const Loop& loop) {
+    const double step = 2.0 * pi / static_cast<double>(loop.count);
+    const Complex turn{std::cos(step), -std::sin(step)};
+    Complex rotor{1.0, 0.0};
+    LoopSummary summary;
+    for (std::size_t k = 0; k < loop.count; ++k) {
+        const Complex z{loop.u(k), loop.w(k)};
+        const Complex f = times(z, rotor);
+        const Complex b = times(z, conjugate(rotor));
+        summary.forward.re += f.re;
+        summary.forward.im += f.im;
+        summary.backward.re += b.re;
+        summary.backward.im += b.im;
+        summary.extent.u = std::max(summary.extent.u, std::abs(z.re));
+        summary.extent.w = std::max(summary.extent.w, std::abs(z.im));
+        rotor = times(rotor, turn);
+    }
+    return summary;
+}
+
+// Delay of b against a, as a share of the period, that lines up their first harmonics.
+double delay(const LoopSummary& a, const LoopSummary& b) {
+    const Complex p = times(a.forward, conjugate(b.forward));
+    const Complex q = times(conjugate(a.backward), b.backward);
+    return std::atan2(p.im + q.im, p.re + q.re) / (2.0 * pi);
+}
+
+// The loop at a fractional sample position, read round the end of the period,
+// in volts and amperes: differences are taken before the change to noise
+// units, so that two equal curves stay equal however large their samples.
+struct Sample {
+    double voltage;
+    double current;
+};
+
+Sample at(const Loop& loop, double position) {
     const std::size_t n = loop.count;
     const double period = static_cast<double>(n);
     position -= std::floor(position / period) * period;
@@ -164,20 +177,9 @@ Point at(const Loop& loop, double position) {
     auto spline = [t](double x0, double x1, double x2, double x3) {
         return x1 + 0.5 * t * (x2 - x0 + t * (2.0 * x0 - 5.0 * x1 + 4.0 * x2 - x3 + t * (3.0 * (x1 - x2) + x3 - x0)));
     };
-    return {spline(loop.u(i0), loop.u(i1), loop.u(i2), loop.u(i3)),
-            spline(loop.w(i0), loop.w(i1), loop.w(i2), loop.w(i3))};
-}
-
-// Extent of both curves on each axis in noise units, never below one noise amplitude.
-Point common_size(const Loop& a, const Loop& b) {
-    Point size{1.0, 1.0};
-    for (const Loop* loop : {&a, &b}) {
-        for (std::size_t k = 0; k < loop->count; ++k) {
-            size.u = std::max(size.u, std::abs(loop->u(k)));
-            size.w = std::max(size.w, std::abs(loop->w(k)));
-        }
-    }
-    return size;
+    const double* v = loop.voltages;
+    const double* i = loop.currents;
+    return {spline(v[i0], v[i1], v[i2], v[i3]), spline(i[i0], i[i1], i[i2], i[i3])};
 }
 
 struct Differences {
@@ -188,20 +190,25 @@ struct Differences {
 
 Differences measure(const Loop& a, const Loop& b) {
     const std::size_t count = std::max(a.count, b.count);
-    const double half_delay = 0.5 * delay(a, b);
+    const LoopSummary summary_a = summarize(a);
+    const LoopSummary summary_b = summarize(b);
+    const double half_delay = 0.5 * delay(summary_a, summary_b);
     thread_local std::vector<Point> difference;
     difference.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
         const double instant = static_cast<double>(k) / static_cast<double>(count);
-        const Point pa = at(a, (instant - half_delay) * static_cast<double>(a.count));
-        const Point pb = at(b, (instant + half_delay) * static_cast<double>(b.count));
-        difference[k] = {pa.u - pb.u, pa.w - pb.w};
+        const Sample sa = at(a, (instant - half_delay) * static_cast<double>(a.count));
+        const Sample sb = at(b, (instant + half_delay) * static_cast<double>(b.count));
+        difference[k] = {noise_units(sa.voltage - sb.voltage, a.per_volt),
+                         noise_units(sa.current - sb.current, a.per_ampere)};
     }
 
     const std::size_t half_window =
         std::min((count - 1) / 2, static_cast<std::size_t>(static_cast<double>(count) * averaging_arc / 2.0));
     const std::size_t window = 2 * half_window + 1;
-    const Point size = common_size(a, b);
+    // Extent of both curves on each axis, never below one noise amplitude.
+    const Point size{std::max({1.0, summary_a.extent.u, summary_b.extent.u}),
+                     std::max({1.0, summary_a.extent.w, summary_b.extent.w})};
     auto wrapped = [count](std::size_t k) { return k >= count ? k - count : k; };
 
     Point sum;
@@ -216,8 +223,6 @@ Differences measure(const Loop& a, const Loop& b) {
     for (std::size_t k = 0; k < count; ++k) {
         const double du = sum.u / static_cast<double>(window);
         const double dw = sum.w / static_cast<double>(window);
-        // Samples near the limits of the number range can overflow into NaN.
-        if (std::isnan(du + dw)) return {std::nan(""), std::nan("")};
         largest_square = std::max(largest_square, du * du + dw * dw);
         squares += du * du + dw * dw;
         const double eu = std::max(0.0, std::abs(du) - 1.0) / size.u;
@@ -236,7 +241,6 @@ Differences measure(const Loop& a, const Loop& b) {
 
 double noise_score(const Differences& differences) {
     const double largest = differences.largest;
-    if (std::isnan(largest)) return largest;
     if (largest <= dead_zone) {
         // The whole loop's mean ranks small differences more reliably than its largest one.
         const double share = differences.typical / dead_zone;
@@ -251,22 +255,26 @@ double size_score(double excess_share) {
     return share * share;
 }
 
+// Larger samples are as good as infinite, and their interpolation could overflow.
+constexpr double largest_sample = 1e300;
+
 bool comparable(const double* voltages, const double* currents, std::size_t count) {
     if (!voltages || !currents || count < 2) return false;
     for (std::size_t k = 0; k < count; ++k) {
-        if (!std::isfinite(voltages[k]) || !std::isfinite(currents[k])) return false;
+        if (!(std::abs(voltages[k]) <= largest_sample) || !(std::abs(currents[k]) <= largest_sample)) return false;
     }
     return true;
 }
 
 }  // namespace
 
-// Noise amplitudes (volts, amperes) for every later comparison. Values that are
-// not positive finite numbers would make every difference infinite, so they
-// leave the amplitude of that axis as it was.
+// Noise amplitudes (volts, amperes) for every later comparison. Zero, negative,
+// vanishingly small or non-finite values would make every difference infinite
+// or meaningless, so they leave the amplitude of that axis as it was.
 TENSA_EXPORT void SetMinVC(double min_var_v, double min_var_c) {
-    if (std::isfinite(min_var_v) && min_var_v > 0.0) noise_voltage = min_var_v;
-    if (std::isfinite(min_var_c) && min_var_c > 0.0) noise_current = min_var_c;
+    auto usable = [](double amplitude) { return amplitude >= 1e-300 && amplitude <= 1e300; };
+    if (usable(min_var_v)) noise_voltage = min_var_v;
+    if (usable(min_var_c)) noise_current = min_var_c;
 }
 
 TENSA_EXPORT double CompareIVC(const double* first_voltages, const double* first_currents, std::size_t first_count,

@@ -194,6 +194,19 @@ TEST_F(ComparatorTest, DifferencesWithinTheNoiseAmplitudesDoNotCount) {
     EXPECT_GT(score(short_circuit(), resistor(470.0)), 0.9);
 }
 
+TEST_F(ComparatorTest, ExtremeFiniteSamplesStillGiveAScore) {
+    IVCurve huge = resistor(470.0);
+    for (double& v : huge.voltages) v *= 1e299;
+    IVCurve other_huge = huge;
+    other_huge.voltages[5] *= 1.001;
+    EXPECT_EQ(score(huge, huge), 0.0);
+    EXPECT_EQ(score(huge, other_huge), 1.0);
+    EXPECT_EQ(score(huge, resistor(470.0)), 1.0);
+    comparator.set_min_ivc(1e-300, 1e-300);
+    EXPECT_EQ(score(resistor(470.0), resistor(470.0)), 0.0);
+    EXPECT_EQ(score(resistor(470.0), resistor(480.0)), 1.0);
+}
+
 TEST_F(ComparatorTest, CurvesThatCannotBeComparedGiveNaN) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
