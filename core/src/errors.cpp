@@ -1,7 +1,6 @@
 // Error kinds; the thrower's stack is captured cheaply and symbolised on demand.
 #include "core/errors.h"
 
-#define BOOST_STACKTRACE_USE_ADDR2LINE
 #include <boost/stacktrace.hpp>
 
 #include <sstream>
