@@ -93,12 +93,3 @@ void BM_ZoomStepAndRepaintCloseUp(benchmark::State& state) {
 BENCHMARK(BM_ZoomStepAndRepaintCloseUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

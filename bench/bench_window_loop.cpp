@@ -113,12 +113,3 @@ BENCHMARK(BM_WindowLoopDefaultSettings)->Iterations(3)->Unit(benchmark::kMillise
 BENCHMARK(BM_WindowLoopFastestOption)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
