@@ -467,5 +467,9 @@
         <source>Справка</source>
         <translation>About</translation>
     </message>
+    <message>
+        <source>Не удалось сохранить файл настроек</source>
+        <translation>Could not save the settings file</translation>
+    </message>
 </context>
 </TS>

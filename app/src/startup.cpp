@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QLibraryInfo>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -105,6 +106,15 @@ void set_up_language(QApplication& app, bool english) {
         auto* translator = new QTranslator(&app);
         if (translator->load(QString::fromStdString(resource_path("gui/super_translate_en.qm")))) {
             app.installTranslator(translator);
+        }
+    } else {
+        // Qt's own dialog texts (standard buttons, file dialogs) in Russian too,
+        // where the system has Qt's translations.
+        auto* translator = new QTranslator(&app);
+        if (translator->load("qtbase_ru", QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+            app.installTranslator(translator);
+        } else {
+            delete translator;
         }
     }
     set_application_language(english ? Language::en : Language::ru);
