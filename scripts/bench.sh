@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/build.sh" -DIVORA_BUILD_BENCH=ON
 cd "$ROOT/build/stage"
 if [ "$#" -eq 0 ]; then
-  set -- $(cd "$ROOT/build/bench" && ls)
+  set -- $(cd "$ROOT/build/bench" && find . -maxdepth 1 -type f -perm -u+x -name 'bench_*' | sed 's|^\./||' | sort)
 fi
 for bench in "$@"; do
   echo "== $bench"
