@@ -141,6 +141,8 @@ void WavPlayer::_play_file(const WavFile& sound) {
 
 #else
 
+// Only Windows and Linux have a playback path; elsewhere sound reports itself
+// unavailable, and the player mutes itself at start.
 void WavPlayer::_play_file(const WavFile& sound) {
     throw RuntimeError("No sound output on this system for \"" + sound.file_name + "\"");
 }

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
 
 namespace ivora {
 
@@ -27,8 +30,12 @@ bool DefaultPathManager::is_default_path_available() const {
 
 void DefaultPathManager::_prepare_directory() {
     if (!is_default_path_available()) throw DefaultPathError("Directory " + _device + " does not exists");
-    if (!QDir().mkpath(QString::fromStdString(_directory)))
-        throw DefaultPathError("Cannot create directory " + _directory);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::u8path(_directory), error);
+    if (error) {
+        throw DefaultPathError("[Errno " + std::to_string(error.value()) + "] " + error.message() + ": '" +
+                               _directory + "'");
+    }
 }
 
 std::optional<DefaultPathManager::SeriesFile> DefaultPathManager::_last_file() {
@@ -37,8 +44,11 @@ std::optional<DefaultPathManager::SeriesFile> DefaultPathManager::_last_file() {
     const QDir directory(QString::fromStdString(_directory));
     for (const QString& name : directory.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted)) {
         const QRegularExpressionMatch match = _template_r.match(name);
-        if (match.hasMatch())
-            series.push_back({name.toStdString(), match.captured("number").toLongLong()});
+        if (!match.hasMatch()) continue;
+        bool in_range = false;
+        const long long number = match.captured("number").toLongLong(&in_range);
+        // A number too long for any counter cannot be continued; such a name is not part of the series.
+        if (in_range && number < std::numeric_limits<long long>::max()) series.push_back({name.toStdString(), number});
     }
     if (series.empty()) return std::nullopt;
     std::stable_sort(series.begin(), series.end(),

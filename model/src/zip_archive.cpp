@@ -171,6 +171,12 @@ std::vector<std::string> extract_archive(const std::string& archive_path, const 
     QFile file(QString::fromStdString(archive_path));
     if (!file.open(QIODevice::ReadOnly))
         throw OsError("Cannot open file " + archive_path + ": " + file.errorString().toStdString());
+    // Stored members and their headers: an archive much larger than the
+    // extraction limit cannot be one of ours, and is not read into memory.
+    constexpr std::uint64_t header_allowance = 16u << 20;
+    if (static_cast<std::uint64_t>(file.size()) > size_limit + header_allowance)
+        throw ValueError("Archive " + archive_path + " is larger than the limit of " + std::to_string(size_limit) +
+                         " bytes");
     const QByteArray bytes = file.readAll();
     file.close();
 

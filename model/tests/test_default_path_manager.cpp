@@ -57,3 +57,20 @@ TEST(DefaultPathManager, MissingRootFailsAndCreatesNothing) {
     EXPECT_THROW(manager.open_file_path(), OsError);
     EXPECT_FALSE(QDir(parent.filePath("flash")).exists());
 }
+
+TEST(DefaultPathManager, UncreatableFolderCarriesTheSystemMessageAndHugeNumbersAreSkipped) {
+    QTemporaryDir root;
+    touch(root.filePath("boards"));  // a file where the series folder should be
+    DefaultPathManager blocked(root.path().toStdString(), "boards/more");
+    try {
+        blocked.save_file_path();
+        FAIL();
+    } catch (const DefaultPathError& error) {
+        EXPECT_NE(std::string(error.what()).find("[Errno "), std::string::npos) << error.what();
+    }
+
+    touch(root.filePath("board_4.uzf"));
+    touch(root.filePath("board_99999999999999999999.uzf"));
+    DefaultPathManager manager(root.path().toStdString());
+    EXPECT_EQ(manager.save_file_path(), root.filePath("board_5.uzf").toStdString());
+}

@@ -195,7 +195,9 @@ TEST(IvoraProduct, DocumentsThatFailTheSchemaRaiseInvalidJson) {
     zero_resistance["options"]["sensitive"][0]["value"] = 0;
     Json bad_color = small_document();
     bad_color["plot_parameters"]["ref_color"] = "red";
-    for (const Json& bad : {missing_sensitive, text_voltage, short_pair, zero_resistance, bad_color}) {
+    Json huge_frequency = small_document();
+    huge_frequency["options"]["frequency"][0]["value"] = {3e9, 1e10};  // beyond whole-number settings
+    for (const Json& bad : {missing_sensitive, text_voltage, short_pair, zero_resistance, bad_color, huge_frequency}) {
         try {
             Ivora product(bad);
             FAIL() << dump_json(bad);

@@ -101,9 +101,12 @@ std::vector<std::size_t> usb_order(const std::vector<std::string>& urls, bool re
                                    const std::vector<SerialPortDescription>& ports, HostOs os) {
     std::vector<std::size_t> order(urls.size());
     std::iota(order.begin(), order.end(), 0);
+    // Every address is computed first, so that a port without a location fails
+    // start-up even when another measurer (a virtual one) has no address.
+    std::vector<std::optional<std::string>> found;
+    for (const std::string& url : urls) found.push_back(find_address_in_usb_hubs_tree(url, ports, os));
     std::vector<std::string> addresses;
-    for (const std::string& url : urls) {
-        const auto address = find_address_in_usb_hubs_tree(url, ports, os);
+    for (const auto& address : found) {
         if (!address) return order;
         addresses.push_back(*address);
     }

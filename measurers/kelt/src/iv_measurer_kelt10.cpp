@@ -102,9 +102,9 @@ void IVMeasurerKelt10::open_device() {
 void IVMeasurerKelt10::close_device() {
     try {
         _device.close();
-    } catch (const RuntimeError&) {
-        // A failing close still leaves the handle closed, which is all that matters here.
-    } catch (const OsError&) {
+    } catch (const Error&) {
+        // A failing close (of any result code) still leaves the handle closed,
+        // which is all that matters here: closing never fails.
     }
 }
 
@@ -192,6 +192,10 @@ IVCurve IVMeasurerKelt10::get_last_iv_curve(bool raw) {
     IVCurve curve = _guarded([&] {
         const kelt::MeasurementSettingsResponse record = _device.get_measurement_settings();
         const std::size_t n = record.number_points;
+        // Frame numbers are 16 bits wide; a larger count can only be a garbled
+        // record, and must not become a huge allocation.
+        if (n > max_frames * frame_size)
+            throw RuntimeError("Device reports " + std::to_string(n) + " points per curve");
         const std::size_t frames = (n + frame_size - 1) / frame_size;
         std::vector<double> currents, voltages;
         currents.reserve(frames * frame_size);

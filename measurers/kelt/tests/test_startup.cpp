@@ -79,6 +79,9 @@ TEST(HardwareStartup, TwoMeasurersAreOrderedByTheirAddressAsText) {
     const Measurers with_virtual{measurer_at("com:///dev/ttyACM2", "hardware"), measurer_at("", "virtual")};
     EXPECT_EQ(names(sort_devices_by_usb_numbers(with_virtual, false, hubs, HostOs::Linux)),
               (std::vector<std::string>{"hardware", "virtual"}));
+    const Measurers virtual_first{measurer_at("", "virtual"), measurer_at("com:///dev/ttyS0", "no location")};
+    EXPECT_THROW(sort_devices_by_usb_numbers(virtual_first, false, ports, HostOs::Linux), ValueError)
+        << "a port without a location fails start-up whatever comes before it";
     const std::vector<SerialPortDescription> same{{"/dev/ttyACM1", "LOCATION=1-1"}, {"/dev/ttyACM2", "LOCATION=1-1"}};
     EXPECT_EQ(names(sort_devices_by_usb_numbers(given, true, same, HostOs::Linux)),
               (std::vector<std::string>{"given as test", "given as ref"}))

@@ -38,6 +38,7 @@ public:
     static constexpr int smoothing_kernel_size = 5;
     static constexpr int normal_num_points = 100;
     static constexpr int interpolation_threshold_hz = 20000;
+    static constexpr std::size_t max_frames = 65536;  // frame numbers are 16 bits
 
 private:
     // Closes the device on a runtime or operating-system error and re-raises it.
