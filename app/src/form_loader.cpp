@@ -72,8 +72,10 @@ void adopt_form(QMainWindow& window, QMainWindow& form) {
 
 void load_main_window_form(QMainWindow& window, const QString& path, const std::vector<FormObject>& required_objects) {
     std::unique_ptr<QMainWindow> form = build_form(path);
-    check_required_objects(*form, path, required_objects);
+    // Checked on what the window adopted: objects inside the form's central
+    // widget are dropped with it and would be missing later.
     adopt_form(window, *form);
+    check_required_objects(window, path, required_objects);
 }
 
 }  // namespace ivora

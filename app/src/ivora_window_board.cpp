@@ -57,13 +57,20 @@ QString IvoraWindow::_reference_directory() const {
     return directory.filePath("Reference");
 }
 
+void IvoraWindow::_show_board_window() {
+    // An open board window hidden behind the main window comes to the front too.
+    _board_window->show();
+    _board_window->raise();
+    _board_window->activateWindow();
+}
+
 void IvoraWindow::_open_board_window_if_needed() {
-    if (_measurement_plan->image) _board_window->show();
+    if (_measurement_plan->image) _show_board_window();
 }
 
 void IvoraWindow::_on_open_board_image() {
     if (_measurement_plan->image) {
-        _board_window->show();
+        _show_board_window();
         return;
     }
     dialogs().message(this, QMessageBox::Information, QCoreApplication::translate("t", "Открытие изображения платы"),
@@ -164,7 +171,7 @@ void IvoraWindow::_on_load_board_image() {
     if (is_error(added)) return;
     _board_window->set_board(*_measurement_plan);
     _update_current_pin();
-    _board_window->show();
+    _show_board_window();
 }
 
 void IvoraWindow::_on_go_left_pin() {

@@ -209,7 +209,7 @@ void IvoraWindow::_about_product_message() {
         QCoreApplication::translate("t", "Чтобы узнать больше, перейдите по ссылке на сайт Corvane: %1").arg(site);
     const QStringList buttons = {QCoreApplication::translate("t", "Перейти"), QCoreApplication::translate("t", "ОК")};
     const int answer = dialogs().ask(this, QMessageBox::Information, QCoreApplication::translate("t", "Справка"),
-                                     windowTitle(), buttons, 0, details);
+                                     windowTitle(), buttons, 1, details);
     if (answer < 0) return;
     const QString clicked = buttons[answer];
     if (clicked == "Перейти" || clicked == "Go") QDesktopServices::openUrl(QUrl(site));

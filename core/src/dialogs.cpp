@@ -22,6 +22,8 @@ int Dialogs::ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, 
     for (const QString& label : buttons) added.push_back(box.addButton(label, QMessageBox::ActionRole));
     if (default_button >= 0 && default_button < static_cast<int>(added.size()))
         box.setDefaultButton(qobject_cast<QPushButton*>(added[static_cast<std::size_t>(default_button)]));
+    // Without an escape button the box could be neither closed nor left with Esc.
+    if (!added.empty()) box.setEscapeButton(added.back());
     box.exec();
     for (std::size_t i = 0; i < added.size(); ++i) {
         if (box.clickedButton() == added[i]) return static_cast<int>(i);

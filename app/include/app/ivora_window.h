@@ -134,6 +134,7 @@ private:
 
     // Board and pin commands.
     void _connect_board_window();
+    void _show_board_window();
     void _connect_board_actions();
     QString _reference_directory() const;
     void _open_board_window_if_needed();

@@ -20,7 +20,8 @@ public:
                          const QString& informative_text = {});
 
     // A modal question with the given button texts; returns the index of the
-    // button pressed, or -1 when the box was closed without an answer.
+    // button pressed. Esc or closing the box counts as pressing the last button,
+    // which should therefore be the one that changes nothing ("Отмена", "ОК").
     virtual int ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                     const QStringList& buttons, int default_button = 0, const QString& informative_text = {});
 
