@@ -1,7 +1,7 @@
 // main() of the benchmarks that need widgets: a QApplication on the offscreen
 // platform, then Google Benchmark's own flow.
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

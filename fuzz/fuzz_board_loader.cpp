@@ -38,7 +38,8 @@ void check_round_trip(const ivora::Board& board) {
     // Compared as text: NaN curves are equal to themselves only there.
     const std::string before = ivora::dump_json(board.to_json());
     const std::string after = ivora::dump_json(again.to_json());
-    if (before != after) finding("board changed in a round trip", before.substr(0, 2000) + "\n----\n" + after.substr(0, 2000));
+    if (before != after)
+        finding("board changed in a round trip", before.substr(0, 2000) + "\n----\n" + after.substr(0, 2000));
     if (board.image.has_value() != again.image.has_value() || (board.image && *board.image != *again.image))
         finding("image changed in a round trip", "");
 }

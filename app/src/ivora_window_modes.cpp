@@ -81,15 +81,15 @@ void IvoraWindow::_update_current_pin() {
     if (has_pin) _board_window->workspace()->select_point(index);
     if (_work_mode == WorkMode::compare) return;
     auto* comment_field = findChild<QLineEdit*>("line_comment_pin");
-    comment_field->setText(
-        has_pin ? QString::fromStdString(_measurement_plan->get_current_pin().comment.value_or("")) : QString());
+    comment_field->setText(has_pin ? QString::fromStdString(_measurement_plan->get_current_pin().comment.value_or(""))
+                                   : QString());
     _show_pin_reference();
 }
 
 void IvoraWindow::_show_pin_reference() {
-    const std::optional<Measurement> reference =
-        _measurement_plan->pin_count() > 0 ? _measurement_plan->get_current_pin().get_reference_measurement()
-                                           : std::nullopt;
+    const std::optional<Measurement> reference = _measurement_plan->pin_count() > 0
+                                                     ? _measurement_plan->get_current_pin().get_reference_measurement()
+                                                     : std::nullopt;
     if (!reference) _remove_ref_curve();
     _device_errors_handler.run([&] {
         CurveUpdate curves;

@@ -10,10 +10,10 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QLibraryInfo>
 #include <QTranslator>
 #include <QVBoxLayout>
 

@@ -167,9 +167,10 @@ TEST_F(FormLoader, ObjectInsideTheReplacedCentralWidgetCountsAsMissing) {
     const QString path = directory.filePath("central.ui");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<ui version=\"4.0\"><class>t</class><widget class=\"QMainWindow\" name=\"MainWindow\">"
-               "<widget class=\"QWidget\" name=\"centralwidget\">"
-               "<widget class=\"QLabel\" name=\"score_label\"/></widget></widget></ui>");
+    file.write(
+        "<ui version=\"4.0\"><class>t</class><widget class=\"QMainWindow\" name=\"MainWindow\">"
+        "<widget class=\"QWidget\" name=\"centralwidget\">"
+        "<widget class=\"QLabel\" name=\"score_label\"/></widget></widget></ui>");
     file.close();
     QMainWindow window;
     EXPECT_THROW(load_main_window_form(window, path, {{"score_label", "QLabel"}}), RuntimeError);

@@ -46,8 +46,12 @@ Dialogs real_dialogs;
 Dialogs* current = &real_dialogs;
 }  // namespace
 
-Dialogs& dialogs() { return *current; }
+Dialogs& dialogs() {
+    return *current;
+}
 
-void set_dialogs(Dialogs* replacement) { current = replacement ? replacement : &real_dialogs; }
+void set_dialogs(Dialogs* replacement) {
+    current = replacement ? replacement : &real_dialogs;
+}
 
 }  // namespace ivora

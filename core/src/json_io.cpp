@@ -95,25 +95,26 @@ bool may_hold_non_finite(const std::string& text) {
     const char* const end = p + text.size();
     while (p < end) {
         switch (*p++) {
-        case '"':
-            while (p < end && *p != '"') p += *p == '\\' && p + 1 < end ? 2 : 1;
-            if (p < end) ++p;
-            break;
-        case '[':
-        case '{':
-            if (++depth > max_json_depth)
-                throw ValueError("JSON document is nested deeper than " + std::to_string(max_json_depth) + " levels");
-            break;
-        case ']':
-        case '}':
-            --depth;
-            break;
-        case 'N':
-        case 'I':
-            found = true;
-            break;
-        default:
-            break;
+            case '"':
+                while (p < end && *p != '"') p += *p == '\\' && p + 1 < end ? 2 : 1;
+                if (p < end) ++p;
+                break;
+            case '[':
+            case '{':
+                if (++depth > max_json_depth)
+                    throw ValueError("JSON document is nested deeper than " + std::to_string(max_json_depth) +
+                                     " levels");
+                break;
+            case ']':
+            case '}':
+                --depth;
+                break;
+            case 'N':
+            case 'I':
+                found = true;
+                break;
+            default:
+                break;
         }
     }
     return found;
@@ -140,9 +141,12 @@ void write_string(const std::string& text, std::string& out) {
 }
 
 void write_number(double value, std::string& out) {
-    if (std::isnan(value)) out += "NaN";
-    else if (std::isinf(value)) out += value > 0 ? "Infinity" : "-Infinity";
-    else append_number(value, out);
+    if (std::isnan(value))
+        out += "NaN";
+    else if (std::isinf(value))
+        out += value > 0 ? "Infinity" : "-Infinity";
+    else
+        append_number(value, out);
 }
 
 void write_node(const Json& node, int indent, int level, std::string& out) {
@@ -154,45 +158,51 @@ void write_node(const Json& node, int indent, int level, std::string& out) {
         out.append(static_cast<std::size_t>(indent * at_level), ' ');
     };
     switch (node.type()) {
-    case Json::value_t::object: {
-        if (node.empty()) { out += "{}"; return; }
-        out += '{';
-        bool first = true;
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            if (!first) out += item_separator;
-            first = false;
-            new_line(level + 1);
-            write_string(it.key(), out);
-            out += ": ";
-            write_node(it.value(), indent, level + 1, out);
+        case Json::value_t::object: {
+            if (node.empty()) {
+                out += "{}";
+                return;
+            }
+            out += '{';
+            bool first = true;
+            for (auto it = node.begin(); it != node.end(); ++it) {
+                if (!first) out += item_separator;
+                first = false;
+                new_line(level + 1);
+                write_string(it.key(), out);
+                out += ": ";
+                write_node(it.value(), indent, level + 1, out);
+            }
+            new_line(level);
+            out += '}';
+            return;
         }
-        new_line(level);
-        out += '}';
-        return;
-    }
-    case Json::value_t::array: {
-        if (node.empty()) { out += "[]"; return; }
-        out += '[';
-        bool first = true;
-        for (const auto& item : node) {
-            if (!first) out += item_separator;
-            first = false;
-            new_line(level + 1);
-            write_node(item, indent, level + 1, out);
+        case Json::value_t::array: {
+            if (node.empty()) {
+                out += "[]";
+                return;
+            }
+            out += '[';
+            bool first = true;
+            for (const auto& item : node) {
+                if (!first) out += item_separator;
+                first = false;
+                new_line(level + 1);
+                write_node(item, indent, level + 1, out);
+            }
+            new_line(level);
+            out += ']';
+            return;
         }
-        new_line(level);
-        out += ']';
-        return;
-    }
-    case Json::value_t::number_float:
-        write_number(node.get<double>(), out);
-        return;
-    case Json::value_t::string:
-        write_string(node.get_ref<const std::string&>(), out);
-        return;
-    default:
-        out += node.dump();
-        return;
+        case Json::value_t::number_float:
+            write_number(node.get<double>(), out);
+            return;
+        case Json::value_t::string:
+            write_string(node.get_ref<const std::string&>(), out);
+            return;
+        default:
+            out += node.dump();
+            return;
     }
 }
 

@@ -11,11 +11,16 @@ namespace {
 
 const char* level_name(QtMsgType type) {
     switch (type) {
-    case QtDebugMsg: return "DEBUG";
-    case QtInfoMsg: return "INFO";
-    case QtWarningMsg: return "WARNING";
-    case QtCriticalMsg: return "ERROR";
-    case QtFatalMsg: return "FATAL";
+        case QtDebugMsg:
+            return "DEBUG";
+        case QtInfoMsg:
+            return "INFO";
+        case QtWarningMsg:
+            return "WARNING";
+        case QtCriticalMsg:
+            return "ERROR";
+        case QtFatalMsg:
+            return "FATAL";
     }
     return "LOG";
 }

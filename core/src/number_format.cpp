@@ -1,8 +1,8 @@
 // Shortest round-trip number texts.
 #include "core/number_format.h"
 
-#include <charconv>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -50,7 +50,8 @@ void append_number(double value, std::string& out) {
         out += exponent < 0 ? "e-" : "e+";
         if (magnitude < 10) out += '0';
         char magnitude_text[8];
-        out.append(magnitude_text, std::to_chars(magnitude_text, magnitude_text + sizeof magnitude_text, magnitude).ptr);
+        out.append(magnitude_text,
+                   std::to_chars(magnitude_text, magnitude_text + sizeof magnitude_text, magnitude).ptr);
         return;
     }
     if (exponent < 0) {

@@ -24,14 +24,12 @@ int FakeDialogs::ask(QWidget*, QMessageBox::Icon icon, const QString& title, con
     return pop_or(answers, -1);
 }
 
-QString FakeDialogs::open_file_name(QWidget*, const QString& caption, const QString& directory,
-                                    const QString& filter) {
+QString FakeDialogs::open_file_name(QWidget*, const QString& caption, const QString& directory, const QString& filter) {
     file_dialogs.push_back({caption, directory, filter});
     return pop_or(file_names, QString());
 }
 
-QString FakeDialogs::save_file_name(QWidget*, const QString& caption, const QString& directory,
-                                    const QString& filter) {
+QString FakeDialogs::save_file_name(QWidget*, const QString& caption, const QString& directory, const QString& filter) {
     file_dialogs.push_back({caption, directory, filter});
     return pop_or(file_names, QString());
 }

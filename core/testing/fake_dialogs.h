@@ -28,8 +28,8 @@ public:
 
     void message(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                  const QString& informative_text) override;
-    int ask(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
-            const QStringList& buttons, int default_button, const QString& informative_text) override;
+    int ask(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text, const QStringList& buttons,
+            int default_button, const QString& informative_text) override;
     QString open_file_name(QWidget*, const QString& caption, const QString& directory, const QString& filter) override;
     QString save_file_name(QWidget*, const QString& caption, const QString& directory, const QString& filter) override;
 
@@ -42,8 +42,8 @@ public:
 
     std::vector<ShownDialog> shown;
     std::vector<FileDialog> file_dialogs;
-    std::deque<int> answers;           // button indices for ask(); -1 (closed) when empty
-    std::deque<QString> file_names;    // for open/save dialogs; "" (cancelled) when empty
+    std::deque<int> answers;         // button indices for ask(); -1 (closed) when empty
+    std::deque<QString> file_names;  // for open/save dialogs; "" (cancelled) when empty
 };
 
 }  // namespace ivora::test_support

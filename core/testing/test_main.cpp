@@ -1,7 +1,7 @@
 // main() of every test executable: widget tests need a QApplication, and the
 // offscreen platform is forced so that no test needs a display.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

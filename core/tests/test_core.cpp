@@ -14,9 +14,18 @@ using namespace ivora;
 
 TEST(NumberFormat, ShortestRoundTripTexts) {
     const std::pair<double, const char*> cases[] = {
-        {475.0, "475.0"}, {0.0001, "0.0001"}, {1e-05, "1e-05"}, {0.1, "0.1"}, {-2.5, "-2.5"},
-        {1e16, "1e+16"}, {1e15, "1000000000000000.0"}, {123456.789, "123456.789"}, {0.0, "0.0"},
-        {-0.0, "-0.0"}, {1.5e300, "1.5e+300"}, {5.0 / 575 * 0.05, "0.0004347826086956522"},
+        {475.0, "475.0"},
+        {0.0001, "0.0001"},
+        {1e-05, "1e-05"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
+        {1e16, "1e+16"},
+        {1e15, "1000000000000000.0"},
+        {123456.789, "123456.789"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {1.5e300, "1.5e+300"},
+        {5.0 / 575 * 0.05, "0.0004347826086956522"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(format_number(value), text) << value;
 }
@@ -29,8 +38,8 @@ TEST(NumberFormat, RoundHalfEven) {
 }
 
 TEST(JsonIo, WritesBoardTextForm) {
-    Json document = {{"name", "Плата"}, {"list", {1, 2.5, 100.0}}, {"empty", Json::array()},
-                     {"object", Json::object()}, {"flag", false}, {"none", nullptr}};
+    Json document = {{"name", "Плата"},          {"list", {1, 2.5, 100.0}}, {"empty", Json::array()},
+                     {"object", Json::object()}, {"flag", false},           {"none", nullptr}};
     EXPECT_EQ(dump_json(document),
               "{\n \"name\": \"\\u041f\\u043b\\u0430\\u0442\\u0430\",\n \"list\": [\n  1,\n  2.5,\n  100.0\n ],\n"
               " \"empty\": [],\n \"object\": {},\n \"flag\": false,\n \"none\": null\n}");
@@ -38,8 +47,9 @@ TEST(JsonIo, WritesBoardTextForm) {
 }
 
 TEST(JsonIo, NonFiniteNumbersRoundTrip) {
-    const Json document = {{"values", {std::nan(""), std::numeric_limits<double>::infinity(),
-                                       -std::numeric_limits<double>::infinity(), 1.0}}};
+    const Json document = {
+        {"values",
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 1.0}}};
     const std::string text = dump_json(document);
     EXPECT_EQ(text, "{\n \"values\": [\n  NaN,\n  Infinity,\n  -Infinity,\n  1.0\n ]\n}");
     const Json back = parse_json(text);
@@ -78,7 +88,10 @@ TEST(JsonSchema, ReportsFailures) {
 TEST(CubicSpline, ReproducesCubicPolynomial) {
     auto cubic = [](double x) { return 0.5 * x * x * x - 2.0 * x * x + x - 3.0; };
     std::vector<double> x, y;
-    for (int i = 0; i < 9; ++i) { x.push_back(i); y.push_back(cubic(i)); }
+    for (int i = 0; i < 9; ++i) {
+        x.push_back(i);
+        y.push_back(cubic(i));
+    }
     const CubicSpline spline(x, y);
     for (double t = 0.0; t <= 8.0; t += 0.37) EXPECT_NEAR(spline(t), cubic(t), 1e-9) << t;
 }
@@ -88,7 +101,10 @@ TEST(CubicSpline, MatchesIndependentNotAKnotValues) {
     // (values, first/second-derivative continuity, third-derivative continuity at
     // the second and second-to-last knot) for sin sampled at 0..5.
     std::vector<double> x, y;
-    for (int i = 0; i <= 5; ++i) { x.push_back(i); y.push_back(std::sin(i)); }
+    for (int i = 0; i <= 5; ++i) {
+        x.push_back(i);
+        y.push_back(std::sin(i));
+    }
     const CubicSpline spline(x, y);
     EXPECT_NEAR(spline(0.5), 0.5012303306, 1e-6);
     EXPECT_NEAR(spline(2.5), 0.5966668406, 1e-6);

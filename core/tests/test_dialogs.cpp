@@ -1,10 +1,10 @@
 // The real question box of the dialog seam: Esc must leave it.
 #include "core/dialogs.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace ivora;
 
@@ -13,8 +13,10 @@ TEST(Dialogs, EscapeOrClosingPressesTheLastButton) {
         QTimer::singleShot(50, [close_instead] {
             QWidget* box = QApplication::activeModalWidget();
             ASSERT_NE(box, nullptr);
-            if (close_instead) box->close();
-            else QTest::keyClick(box, Qt::Key_Escape);
+            if (close_instead)
+                box->close();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
         });
         EXPECT_EQ(dialogs().ask(nullptr, QMessageBox::Question, "Title", "Text", {"Да", "Нет", "Отмена"}), 2)
             << (close_instead ? "close" : "Esc");

@@ -39,7 +39,8 @@ std::vector<double> bell(double frequency, double seconds) {
         const double t = static_cast<double>(k) / sample_rate;
         const double envelope = (k < attack ? static_cast<double>(k) / attack : 1.0) * std::exp(-t * 14.0) *
                                 (1.0 - static_cast<double>(k) / count);
-        samples[k] = 0.5 * envelope * (std::sin(2 * pi * frequency * t) + 0.3 * std::sin(2 * pi * 2.76 * frequency * t));
+        samples[k] =
+            0.5 * envelope * (std::sin(2 * pi * frequency * t) + 0.3 * std::sin(2 * pi * 2.76 * frequency * t));
     }
     return samples;
 }

@@ -33,11 +33,17 @@ void ScoreWrapper::set_dummy_score() {
     _show(_friendly_score, good_color);
 }
 
-void ScoreWrapper::increase_threshold() { _threshold = std::min(_threshold + _step, 1.0); }
+void ScoreWrapper::increase_threshold() {
+    _threshold = std::min(_threshold + _step, 1.0);
+}
 
-void ScoreWrapper::decrease_threshold() { _threshold = std::max(_threshold - _step, 0.0); }
+void ScoreWrapper::decrease_threshold() {
+    _threshold = std::max(_threshold - _step, 0.0);
+}
 
-void ScoreWrapper::set_threshold(double value) { _threshold = std::clamp(value, 0.0, 1.0); }
+void ScoreWrapper::set_threshold(double value) {
+    _threshold = std::clamp(value, 0.0, 1.0);
+}
 
 void ScoreWrapper::_show(const QString& text, const char* color) {
     _label->setText(QStringLiteral("<html><head/><body><p><span style=\"font-size:48pt;color:%1;\">%2</span></p>"

@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <mmsystem.h>
+#include <windows.h>
 #endif
 
 namespace ivora {
@@ -23,16 +23,22 @@ namespace {
 
 int bytes_per_sample(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT: return 4;
-    case SF_FORMAT_DOUBLE: return 8;
-    default: return 0;
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW:
+            return 1;
+        case SF_FORMAT_PCM_16:
+            return 2;
+        case SF_FORMAT_PCM_24:
+            return 3;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+            return 4;
+        case SF_FORMAT_DOUBLE:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -76,7 +82,9 @@ WavPlayer::~WavPlayer() {
     }
 }
 
-std::string WavPlayer::void_sound_path() { return resource_path("feedback/void.wav"); }
+std::string WavPlayer::void_sound_path() {
+    return resource_path("feedback/void.wav");
+}
 
 bool WavPlayer::check_sound_available() {
     add_sound(void_sound_path(), test_sound_name);

@@ -33,11 +33,11 @@ TEST(ScoreWrapper, ShowsWholePercentagesColouredByTheThreshold) {
         const char* color;
     };
     const Case cases[] = {
-        {0.5, "50%", ScoreWrapper::bad_color},     {0.4999, "50%", ScoreWrapper::good_color},
-        {-0.0, "0%", ScoreWrapper::good_color},    {-0.001, "0%", ScoreWrapper::good_color},
-        {0.125, "12%", ScoreWrapper::good_color},  {0.375, "38%", ScoreWrapper::good_color},
-        {1.0, "100%", ScoreWrapper::bad_color},    {nan, "NaN", ScoreWrapper::bad_color},
-        {inf, "Inf", ScoreWrapper::bad_color},     {-inf, "-Inf", ScoreWrapper::good_color},
+        {0.5, "50%", ScoreWrapper::bad_color},    {0.4999, "50%", ScoreWrapper::good_color},
+        {-0.0, "0%", ScoreWrapper::good_color},   {-0.001, "0%", ScoreWrapper::good_color},
+        {0.125, "12%", ScoreWrapper::good_color}, {0.375, "38%", ScoreWrapper::good_color},
+        {1.0, "100%", ScoreWrapper::bad_color},   {nan, "NaN", ScoreWrapper::bad_color},
+        {inf, "Inf", ScoreWrapper::bad_color},    {-inf, "-Inf", ScoreWrapper::good_color},
     };
     for (const Case& c : cases) {
         wrapper.set_score(c.score);

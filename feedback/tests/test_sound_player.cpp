@@ -71,8 +71,8 @@ double pitch(const WavFile& sound) {
 }  // namespace
 
 TEST(SoundNumber, StepsOfATenthClampedToOneAndTen) {
-    const std::pair<double, int> cases[] = {{0.0, 1}, {0.0999, 1}, {0.1, 2}, {0.75, 8}, {0.9, 10},
-                                            {1.0, 10}, {5.0, 10}, {-0.3, 1}, {1e300, 10}};
+    const std::pair<double, int> cases[] = {{0.0, 1},  {0.0999, 1}, {0.1, 2},  {0.75, 8},  {0.9, 10},
+                                            {1.0, 10}, {5.0, 10},   {-0.3, 1}, {1e300, 10}};
     for (const auto& [score, number] : cases) EXPECT_EQ(sound_number(score), number) << score;
     EXPECT_EQ(sound_number(not_a_number), std::nullopt);
 }
@@ -124,6 +124,7 @@ TEST(SoundPlayer, RefusedSoundsAreIgnoredWhilePlaying) {
     class Flaky : public WavPlayer {
     public:
         Flaky() : WavPlayer(false) {}
+
     protected:
         void _play_file(const WavFile& sound) override {
             if (sound.file_name != void_sound_path()) throw RuntimeError("busy");

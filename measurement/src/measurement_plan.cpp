@@ -29,7 +29,9 @@ Pin& MeasurementPlan::_pin_at(std::size_t number) {
     }
 }
 
-Pin& MeasurementPlan::get_current_pin() { return _pin_at(static_cast<std::size_t>(_current_pin_index)); }
+Pin& MeasurementPlan::get_current_pin() {
+    return _pin_at(static_cast<std::size_t>(_current_pin_index));
+}
 
 const Pin& MeasurementPlan::get_current_pin() const {
     return const_cast<MeasurementPlan*>(this)->get_current_pin();

@@ -16,7 +16,9 @@ Measurement make_measurement(double value, std::optional<bool> reference = std::
 }
 
 // E1 (p0, p1) and E2 (p2), told apart by their x.
-Board three_pin_board() { return Board({Element({Pin(0, 0), Pin(1, 0)}), Element({Pin(2, 0)})}); }
+Board three_pin_board() {
+    return Board({Element({Pin(0, 0), Pin(1, 0)}), Element({Pin(2, 0)})});
+}
 
 class Plan : public ::testing::Test {
 protected:
@@ -92,8 +94,8 @@ TEST_F(Plan, SavedReferenceIsTheMeasurersLastCurve) {
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[0], make_measurement(1));
     EXPECT_EQ(stored[1], make_measurement(3));
-    EXPECT_EQ(stored[2], Measurement(MeasurementSettings(100000, 4750.0, 3.3, 1000), second, std::nullopt,
-                                     std::nullopt, true));
+    EXPECT_EQ(stored[2],
+              Measurement(MeasurementSettings(100000, 4750.0, 3.3, 1000), second, std::nullopt, std::nullopt, true));
 }
 
 TEST_F(Plan, RestoreGivesTheBoardAtConstructionAgain) {

@@ -10,7 +10,9 @@ namespace ivora {
 
 namespace {
 
-double to_float(double value) { return static_cast<double>(static_cast<float>(value)); }
+double to_float(double value) {
+    return static_cast<double>(static_cast<float>(value));
+}
 
 std::vector<double> resample(const std::vector<double>& values, const std::vector<double>& parameters) {
     std::vector<double> index(values.size() - 1);

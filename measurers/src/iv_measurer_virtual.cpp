@@ -18,14 +18,18 @@ IVMeasurerVirtual::IVMeasurerVirtual(std::string url, std::string name, bool def
     qCDebug(ivoraLog) << "IVMeasurerVirtual created";
 }
 
-MeasurementSettings IVMeasurerVirtual::default_settings() { return MeasurementSettings(10000, 475.0, 5.0, 100); }
+MeasurementSettings IVMeasurerVirtual::default_settings() {
+    return MeasurementSettings(10000, 475.0, 5.0, 100);
+}
 
 void IVMeasurerVirtual::open_device() {
     _open = true;
     set_settings(default_settings());
 }
 
-void IVMeasurerVirtual::close_device() { _open = false; }
+void IVMeasurerVirtual::close_device() {
+    _open = false;
+}
 
 bool IVMeasurerVirtual::reconnect() {
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -52,7 +56,9 @@ IVMeasurerIdentityInformation IVMeasurerVirtual::get_identity_information() {
     return {"Orlan", "Corvane virtual device", "Virtual IV Measurer", {0, 0, 0}, {0, 0, 0}, "Virtual", 0};
 }
 
-void IVMeasurerVirtual::calibrate() { _check_open(); }
+void IVMeasurerVirtual::calibrate() {
+    _check_open();
+}
 
 IVCurve IVMeasurerVirtual::_compute_raw_curve(const MeasurementSettings& settings) {
     if (model != "resistor" && model != "capacitor") throw NotImplementedError("Unknown model " + model);
@@ -61,8 +67,7 @@ IVCurve IVMeasurerVirtual::_compute_raw_curve(const MeasurementSettings& setting
     const double r = settings.internal_resistance;
     const long n = f > 0 ? settings.sampling_rate / settings.probe_signal_frequency : 0;
     if (n < 2) {
-        throw ValueError("Settings give " + std::to_string(n) +
-                         " points per probe period, at least 2 are needed");
+        throw ValueError("Settings give " + std::to_string(n) + " points per probe period, at least 2 are needed");
     }
 
     const double pi = std::acos(-1.0);

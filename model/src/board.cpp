@@ -34,7 +34,9 @@ Json position_json(double value) {
     return value;
 }
 
-Json point_to_json(const Point& point) { return Json::array({point.first, point.second}); }
+Json point_to_json(const Point& point) {
+    return Json::array({point.first, point.second});
+}
 
 Point point_from_json(const Json& value, const std::string& what) {
     const std::vector<double> numbers = numbers_from_json(value, what);
@@ -94,7 +96,9 @@ Json records_to_json(const std::vector<Record>& records) {
     return array;
 }
 
-bool is_reference(const Measurement& measurement) { return measurement.is_reference.value_or(false); }
+bool is_reference(const Measurement& measurement) {
+    return measurement.is_reference.value_or(false);
+}
 
 }  // namespace
 
@@ -116,7 +120,10 @@ void Pin::set_reference_measurement(Measurement measurement) {
 }
 
 Json Pin::to_json() const {
-    Json json = {{"comment", optional_json(comment)}, {"x", position_json(x)}, {"y", position_json(y)}, {"iv_curves", records_to_json(measurements)}};
+    Json json = {{"comment", optional_json(comment)},
+                 {"x", position_json(x)},
+                 {"y", position_json(y)},
+                 {"iv_curves", records_to_json(measurements)}};
     return remove_unused(json);
 }
 
@@ -185,8 +192,7 @@ void Board::set_image_from_file_bytes(const QByteArray& bytes) {
         throw ValueError("The board image is too large: " + std::to_string(size.width()) + " x " +
                          std::to_string(size.height()) + " pixels");
     QImage decoded = reader.read();
-    if (decoded.isNull())
-        throw ValueError("Cannot read the board image: " + reader.errorString().toStdString());
+    if (decoded.isNull()) throw ValueError("Cannot read the board image: " + reader.errorString().toStdString());
     image = std::move(decoded);
     _image_file_bytes = bytes;
     _image_file_key = image->cacheKey();

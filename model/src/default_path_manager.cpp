@@ -11,8 +11,7 @@
 
 namespace ivora {
 
-DefaultPathManager::DefaultPathManager(std::string device, std::string subdir, std::string prefix,
-                                       std::string postfix)
+DefaultPathManager::DefaultPathManager(std::string device, std::string subdir, std::string prefix, std::string postfix)
     : _device(std::move(device)),
       _subdirs(std::move(subdir)),
       _directory(QDir(QString::fromStdString(_device)).filePath(QString::fromStdString(_subdirs)).toStdString()),
@@ -33,8 +32,8 @@ void DefaultPathManager::_prepare_directory() {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::u8path(_directory), error);
     if (error) {
-        throw DefaultPathError("[Errno " + std::to_string(error.value()) + "] " + error.message() + ": '" +
-                               _directory + "'");
+        throw DefaultPathError("[Errno " + std::to_string(error.value()) + "] " + error.message() + ": '" + _directory +
+                               "'");
     }
 }
 
@@ -42,7 +41,8 @@ std::optional<DefaultPathManager::SeriesFile> DefaultPathManager::_last_file() {
     _prepare_directory();
     std::vector<SeriesFile> series;
     const QDir directory(QString::fromStdString(_directory));
-    for (const QString& name : directory.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted)) {
+    for (const QString& name :
+         directory.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted)) {
         const QRegularExpressionMatch match = _template_r.match(name);
         if (!match.hasMatch()) continue;
         bool in_range = false;

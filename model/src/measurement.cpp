@@ -21,9 +21,15 @@ int truncate_to_int(double value, const char* field) {
     return static_cast<int>(truncated);
 }
 
-Json optional_json(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-Json optional_json(const std::optional<bool>& value) { return value ? Json(*value) : Json(nullptr); }
-Json optional_json(const std::optional<double>& value) { return value ? Json(*value) : Json(nullptr); }
+Json optional_json(const std::optional<std::string>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+Json optional_json(const std::optional<bool>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+Json optional_json(const std::optional<double>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
 
 template <typename T>
 std::optional<T> optional_from_json(const Json& object, const std::string& key) {
@@ -46,8 +52,10 @@ Json numbers_to_json(const std::vector<double>& values) {
 
 Json& JsonConvertible::remove_unused(Json& source) {
     for (auto it = source.begin(); it != source.end();) {
-        if (it->is_null()) it = source.erase(it);
-        else ++it;
+        if (it->is_null())
+            it = source.erase(it);
+        else
+            ++it;
     }
     return source;
 }
@@ -96,9 +104,8 @@ IVCurve::IVCurve(std::vector<double> currents_, std::vector<double> voltages_)
     : currents(std::move(currents_)), voltages(std::move(voltages_)) {
     const std::string indent(32, ' ');
     if (currents.size() != voltages.size()) {
-        throw ValueError("Currents and voltages array lengths should be equal.\n" + indent +
-                         "Got len(currents) = " + std::to_string(currents.size()) +
-                         ". len(voltages) = " + std::to_string(voltages.size()));
+        throw ValueError("Currents and voltages array lengths should be equal.\n" + indent + "Got len(currents) = " +
+                         std::to_string(currents.size()) + ". len(voltages) = " + std::to_string(voltages.size()));
     }
     if (currents.size() < 2) {
         throw ValueError("IV curve should contain at lease 2 points\n" + indent + "for correct operation, got " +
@@ -129,12 +136,9 @@ Measurement::Measurement(MeasurementSettings settings_, IVCurve ivc_, std::optio
       is_reference(is_reference_) {}
 
 Json Measurement::to_json() const {
-    Json json = {{"measurement_settings", settings.to_json()},
-                 {"voltages", numbers_to_json(ivc.voltages)},
-                 {"currents", numbers_to_json(ivc.currents)},
-                 {"comment", optional_json(comment)},
-                 {"is_dynamic", optional_json(is_dynamic)},
-                 {"is_reference", optional_json(is_reference)}};
+    Json json = {{"measurement_settings", settings.to_json()}, {"voltages", numbers_to_json(ivc.voltages)},
+                 {"currents", numbers_to_json(ivc.currents)},  {"comment", optional_json(comment)},
+                 {"is_dynamic", optional_json(is_dynamic)},    {"is_reference", optional_json(is_reference)}};
     return remove_unused(json);
 }
 
@@ -143,8 +147,7 @@ Measurement Measurement::create_from_json(const Json& json) {
     std::vector<double> voltages = numbers_from_json(require_key(json, "voltages"), "voltages");
     std::vector<double> currents = numbers_from_json(require_key(json, "currents"), "currents");
     return Measurement(std::move(settings), IVCurve(std::move(currents), std::move(voltages)),
-                       optional_from_json<std::string>(json, "comment"),
-                       optional_from_json<bool>(json, "is_dynamic"),
+                       optional_from_json<std::string>(json, "comment"), optional_from_json<bool>(json, "is_dynamic"),
                        optional_from_json<bool>(json, "is_reference"));
 }
 

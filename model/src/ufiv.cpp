@@ -21,7 +21,9 @@ namespace {
 // curves the references of the converted board.
 constexpr bool loader_forces_reference = true;
 
-QString qt_path(const std::string& path) { return QString::fromStdString(path); }
+QString qt_path(const std::string& path) {
+    return QString::fromStdString(path);
+}
 
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -68,17 +70,27 @@ QByteArray image_bytes_for_saving(const Board& board) {
 
 std::string format_name(Formats format) {
     switch (format) {
-    case Formats::NORMAL_VANTA: return "Vanta (normal variant)";
-    case Formats::NEW_VANTA: return "Vanta (alternative variant)";
-    case Formats::UFIV: return "UFIV";
-    case Formats::UFIV_ARCHIVED: return "UFIV archive";
+        case Formats::NORMAL_VANTA:
+            return "Vanta (normal variant)";
+        case Formats::NEW_VANTA:
+            return "Vanta (alternative variant)";
+        case Formats::UFIV:
+            return "UFIV";
+        case Formats::UFIV_ARCHIVED:
+            return "UFIV archive";
     }
     return "unknown";
 }
 
-std::string path_to_ufiv_schema() { return resource_path("model/schema/ufiv.schema.json"); }
-std::string path_to_vanta_elements_schema() { return resource_path("model/schema/vanta_elements.schema.json"); }
-std::string path_to_vanta_elements_2_schema() { return resource_path("model/schema/vanta_elements_2.schema.json"); }
+std::string path_to_ufiv_schema() {
+    return resource_path("model/schema/ufiv.schema.json");
+}
+std::string path_to_vanta_elements_schema() {
+    return resource_path("model/schema/vanta_elements.schema.json");
+}
+std::string path_to_vanta_elements_2_schema() {
+    return resource_path("model/schema/vanta_elements_2.schema.json");
+}
 
 std::pair<bool, std::optional<ValidationError>> _validate_json_with_schema(const Json& document, const Json& schema) {
     const std::optional<std::string> report = validate_json(document, schema);
@@ -87,7 +99,9 @@ std::pair<bool, std::optional<ValidationError>> _validate_json_with_schema(const
     return {false, ValidationError("The input file has invalid format: " + shortened.toStdString())};
 }
 
-FileUFIVFormat::FileUFIVFormat(const std::string& json_path) { _attach(json_path); }
+FileUFIVFormat::FileUFIVFormat(const std::string& json_path) {
+    _attach(json_path);
+}
 
 void FileUFIVFormat::_attach(const std::string& json_path) {
     json_pth = json_path;
@@ -110,7 +124,9 @@ BoardFileContent FileUFIVFormat::get_json_and_image(bool) {
     return content;
 }
 
-FileVantaNormalFormat::FileVantaNormalFormat(const std::string& json_path) { _attach(json_path); }
+FileVantaNormalFormat::FileVantaNormalFormat(const std::string& json_path) {
+    _attach(json_path);
+}
 
 void FileVantaNormalFormat::find_img() {
     const QString image = QFileInfo(qt_path(json_pth)).dir().filePath("image.png");
@@ -127,7 +143,9 @@ Json FileVantaNormalFormat::_convert(Json& document) const {
     return convert_vanta(document, Board::version, loader_forces_reference);
 }
 
-FileVantaNewFormat::FileVantaNewFormat(const std::string& json_path) { _attach(json_path); }
+FileVantaNewFormat::FileVantaNewFormat(const std::string& json_path) {
+    _attach(json_path);
+}
 
 Json FileVantaNewFormat::_convert(Json& document) const {
     return convert_vanta_2(document, Board::version, loader_forces_reference);
@@ -154,10 +172,14 @@ std::optional<std::string> FileArchivedUFIVFormat::convert_to_ufiv(const std::st
 
 std::unique_ptr<FileUFIVFormat> formats_to_file(Formats format, const std::string& path) {
     switch (format) {
-    case Formats::NORMAL_VANTA: return std::make_unique<FileVantaNormalFormat>(path);
-    case Formats::NEW_VANTA: return std::make_unique<FileVantaNewFormat>(path);
-    case Formats::UFIV: return std::make_unique<FileUFIVFormat>(path);
-    case Formats::UFIV_ARCHIVED: return std::make_unique<FileArchivedUFIVFormat>(path);
+        case Formats::NORMAL_VANTA:
+            return std::make_unique<FileVantaNormalFormat>(path);
+        case Formats::NEW_VANTA:
+            return std::make_unique<FileVantaNewFormat>(path);
+        case Formats::UFIV:
+            return std::make_unique<FileUFIVFormat>(path);
+        case Formats::UFIV_ARCHIVED:
+            return std::make_unique<FileArchivedUFIVFormat>(path);
     }
     throw ValueError("Unknown board file format");
 }

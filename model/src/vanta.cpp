@@ -11,15 +11,20 @@ namespace {
 // containers all count as "not there".
 bool is_truthy(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::null: return false;
-    case Json::value_t::boolean: return value.get<bool>();
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return value.get<double>() != 0.0;
-    case Json::value_t::string:
-    case Json::value_t::array:
-    case Json::value_t::object: return !value.empty();
-    default: return true;
+        case Json::value_t::null:
+            return false;
+        case Json::value_t::boolean:
+            return value.get<bool>();
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float:
+            return value.get<double>() != 0.0;
+        case Json::value_t::string:
+        case Json::value_t::array:
+        case Json::value_t::object:
+            return !value.empty();
+        default:
+            return true;
     }
 }
 
@@ -85,8 +90,8 @@ void convert_pin(Json& pin, bool force_reference) {
 void convert_element(Json& element, bool force_reference) {
     for (Json& pin : require_array_key(element, "pins")) convert_pin(pin, force_reference);
     if (!is_truthy(require_object_key(element, "is_manual"))) element["set_automatically"] = true;
-    erase_keys(element, {"side_indexes", "probability", "manual_name", "is_manual", "w_pins", "h_pins", "width",
-                         "height"});
+    erase_keys(element,
+               {"side_indexes", "probability", "manual_name", "is_manual", "w_pins", "h_pins", "width", "height"});
     const auto zone = element.find("bounding_zone");
     if (zone != element.end() && !is_truthy(*zone)) element.erase(zone);
 }

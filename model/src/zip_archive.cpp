@@ -44,7 +44,9 @@ using MemberPointer = std::unique_ptr<zip_file_t, MemberDeleter>;
 // Board archives hold two members; thousands of them only fill the disk with files.
 constexpr zip_int64_t max_archive_members = 10000;
 
-std::string archive_error(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
+std::string archive_error(zip_t* archive) {
+    return zip_error_strerror(zip_get_error(archive));
+}
 
 void add_stored_member(zip_t* archive, const ArchiveMember& member) {
     zip_source_t* source = zip_source_buffer(archive, member.data, member.size, 0);
@@ -78,9 +80,7 @@ QByteArray read_whole_source(zip_source_t* source) {
 std::string checked_member_path(const std::string& name) {
     QString path = QString::fromUtf8(name.c_str());
     path.replace('\\', '/');
-    const auto refuse = [&](const char* why) {
-        throw ValueError("Refusing archive member \"" + name + "\": " + why);
-    };
+    const auto refuse = [&](const char* why) { throw ValueError("Refusing archive member \"" + name + "\": " + why); };
     if (path.isEmpty()) refuse("empty name");
     if (path.startsWith('/') || (path.size() >= 2 && path[1] == ':')) refuse("absolute path");
     if (path.contains(':')) refuse("':' in the name");
@@ -128,7 +128,8 @@ void extract_member(zip_t* archive, zip_uint64_t index, const QString& target, c
             throw OsError("Cannot write " + target.toStdString() + ": " + file.errorString().toStdString());
     }
     if (count < 0)
-        throw ValueError("Cannot read archive member " + name + ": " + zip_error_strerror(zip_file_get_error(member.get())));
+        throw ValueError("Cannot read archive member " + name + ": " +
+                         zip_error_strerror(zip_file_get_error(member.get())));
 }
 
 // Refuses an archive whose directory already announces too much, before
@@ -161,7 +162,8 @@ QByteArray build_stored_archive(const std::vector<ArchiveMember>& members) {
         throw RuntimeError("Cannot create an archive in memory: " + error.text());
     }
     for (const ArchiveMember& member : members) add_stored_member(archive.get(), member);
-    if (zip_close(archive.get()) != 0) throw RuntimeError("Cannot complete the archive: " + archive_error(archive.get()));
+    if (zip_close(archive.get()) != 0)
+        throw RuntimeError("Cannot complete the archive: " + archive_error(archive.get()));
     archive.release();
     return read_whole_source(buffer.get());
 }
@@ -181,8 +183,8 @@ std::vector<std::string> extract_archive(const std::string& archive_path, const 
     file.close();
 
     ZipErrorText error;
-    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0,
-                                                    &error.error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error.error);
     if (!source) throw RuntimeError("Cannot read archive " + archive_path + ": " + error.text());
     ArchivePointer archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error.error));
     if (!archive) {

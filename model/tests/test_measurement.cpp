@@ -38,8 +38,9 @@ TEST(MeasurementSettings, TruncatesWholeNumberFields) {
 
 TEST(MeasurementSettings, JsonFormAndPrechargeDelay) {
     MeasurementSettings settings(10000, 475.0, 5.0, 100);
-    EXPECT_EQ(dump_json(settings.to_json(), -1),
-              R"({"sampling_rate": 10000, "internal_resistance": 475.0, "max_voltage": 5.0, "probe_signal_frequency": 100})");
+    EXPECT_EQ(
+        dump_json(settings.to_json(), -1),
+        R"({"sampling_rate": 10000, "internal_resistance": 475.0, "max_voltage": 5.0, "probe_signal_frequency": 100})");
     MeasurementSettings with_delay = settings;
     with_delay.precharge_delay = 0.0;
     EXPECT_EQ(with_delay.to_json().size(), 5u);
@@ -56,9 +57,10 @@ TEST(Measurement, JsonFormKeepsFalseFlagsAndEmptyComments) {
     Measurement measurement(MeasurementSettings(10000, 475.0, 5.0, 100), IVCurve({0.1, 0.2}, {1, 2}));
     measurement.is_reference = false;
     Json json = measurement.to_json();
-    EXPECT_EQ(dump_json(json, -1),
-              R"({"measurement_settings": {"sampling_rate": 10000, "internal_resistance": 475.0, "max_voltage": 5.0, )"
-              R"("probe_signal_frequency": 100}, "voltages": [1.0, 2.0], "currents": [0.1, 0.2], "is_reference": false})");
+    EXPECT_EQ(
+        dump_json(json, -1),
+        R"({"measurement_settings": {"sampling_rate": 10000, "internal_resistance": 475.0, "max_voltage": 5.0, )"
+        R"("probe_signal_frequency": 100}, "voltages": [1.0, 2.0], "currents": [0.1, 0.2], "is_reference": false})");
     measurement.comment = "";
     json = measurement.to_json();
     EXPECT_EQ(json["comment"], "");

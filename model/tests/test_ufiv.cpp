@@ -97,7 +97,9 @@ QByteArray encoded(const QImage& picture, const char* format) {
     return bytes;
 }
 
-Board new_board() { return Board({Element({Pin(0, 0)})}); }
+Board new_board() {
+    return Board({Element({Pin(0, 0)})});
+}
 
 Board measured_board() {
     const MeasurementSettings settings(100000, 4750.0, 5.0, 100, 0.001);
@@ -173,9 +175,10 @@ TEST_F(UfivFiles, JpegPictureKeepsItsBytes) {
 
 TEST_F(UfivFiles, NonFiniteValuesSurviveValidatedRoundTrip) {
     const double inf = std::numeric_limits<double>::infinity();
-    Board board({Element({Pin(0, 0, {Measurement(MeasurementSettings(100, 475, 5, 10),
-                                                 IVCurve({std::nan(""), inf}, {-inf, 1.0}), std::nullopt,
-                                                 std::nullopt, true)})})});
+    Board board(
+        {Element({Pin(0, 0,
+                      {Measurement(MeasurementSettings(100, 475, 5, 10), IVCurve({std::nan(""), inf}, {-inf, 1.0}),
+                                   std::nullopt, std::nullopt, true)})})});
     save_board_to_ufiv(path("nan"), board);
     EXPECT_TRUE(read_members(path("nan.uzf"))[0].data.contains("[\n        NaN,\n        Infinity\n"));
     const Board loaded = load_board_from_ufiv(path("nan.uzf"));
@@ -235,8 +238,8 @@ TEST_F(UfivFiles, ValidationMessagesAreCut) {
 }
 
 TEST_F(UfivFiles, UnsafeArchiveMembersAreRefused) {
-    const char* const names[] = {"../evil.json", "/tmp/evil.json", "..\\evil.json", "sub/../../evil.json",
-                                 "C:\\evil.json", "sub\\..\\..\\evil.json"};
+    const char* const names[] = {"../evil.json",        "/tmp/evil.json", "..\\evil.json",
+                                 "sub/../../evil.json", "C:\\evil.json",  "sub\\..\\..\\evil.json"};
     for (const char* name : names) {
         const QString archive = dir.filePath("unsafe.uzf");
         write_zip(archive, {{"ok.json", small_document}, {name, "{}"}});
@@ -261,9 +264,9 @@ TEST_F(UfivFiles, ExtractionIsBoundedByWrittenBytes) {
     EXPECT_THROW(FileArchivedUFIVFormat::convert_to_ufiv(archive.toStdString(), target.path().toStdString(), 1000000),
                  ValueError);
     EXPECT_FALSE(QFile::exists(target.filePath("a.json")));  // refused on the announced sizes already
-    EXPECT_EQ(FileArchivedUFIVFormat::convert_to_ufiv(archive.toStdString(), dir.filePath("all").toStdString(),
-                                                      2000000),
-              dir.filePath("all/a.json").toStdString());
+    EXPECT_EQ(
+        FileArchivedUFIVFormat::convert_to_ufiv(archive.toStdString(), dir.filePath("all").toStdString(), 2000000),
+        dir.filePath("all/a.json").toStdString());
 }
 
 TEST_F(UfivFiles, ExtractionCountsBytesWhenSizesLie) {
@@ -280,7 +283,7 @@ TEST_F(UfivFiles, ExtractionCountsBytesWhenSizesLie) {
         return value;
     };
     const int central = int(get32(bytes.size() - 22 + 16));
-    put32(22, 100);           // local header: uncompressed size
+    put32(22, 100);            // local header: uncompressed size
     put32(central + 24, 100);  // central directory: uncompressed size
     write_file(archive, bytes);
 

@@ -9,7 +9,9 @@ using namespace ivora;
 
 namespace {
 
-Json normal_fixture() { return read_json_file(fixture_path("vanta_normal.json")); }
+Json normal_fixture() {
+    return read_json_file(fixture_path("vanta_normal.json"));
+}
 
 }  // namespace
 
@@ -52,8 +54,8 @@ TEST(ConvertVanta, ElementsAndDocument) {
     const Json& automatic = converted["elements"][1];
     EXPECT_FALSE(manual.contains("set_automatically"));
     EXPECT_EQ(automatic["set_automatically"], true);
-    for (const char* removed : {"is_manual", "side_indexes", "probability", "manual_name", "w_pins", "h_pins",
-                                "width", "height", "bounding_zone"})
+    for (const char* removed : {"is_manual", "side_indexes", "probability", "manual_name", "w_pins", "h_pins", "width",
+                                "height", "bounding_zone"})
         EXPECT_FALSE(manual.contains(removed)) << removed;
     EXPECT_EQ(automatic["bounding_zone"].size(), 3u);
     EXPECT_EQ(manual["name"], "R1");

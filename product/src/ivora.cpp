@@ -37,8 +37,8 @@ constexpr Table noise_amplitudes = {{
     {{{0.6, 0.008}, {0.6, 0.0005}, {0.6, 0.00005}}},
 }};
 
-constexpr std::array<double, 4> voltage_borders = {0.4, 1.0, 1.5, 4.0};    // V, by table_voltages
-constexpr std::array<double, 3> current_borders = {5.0, 0.5, 0.05};        // mA, by table_resistances
+constexpr std::array<double, 4> voltage_borders = {0.4, 1.0, 1.5, 4.0};  // V, by table_voltages
+constexpr std::array<double, 3> current_borders = {5.0, 0.5, 0.05};      // mA, by table_resistances
 
 const std::string& require_string(const Json& object, const std::string& key) {
     const Json& value = require_key(object, key);
@@ -72,13 +72,19 @@ bool frequency_matches(const Json& value, const MeasurementSettings& settings) {
            value[1].get<double>() == settings.sampling_rate;
 }
 
-void warn(const std::string& text) { qCWarning(ivoraLog).noquote() << QString::fromStdString(text); }
+void warn(const std::string& text) {
+    qCWarning(ivoraLog).noquote() << QString::fromStdString(text);
+}
 
 }  // namespace
 
-std::string Ivora::default_options_path() { return resource_path("product/ivora_default_options.json"); }
+std::string Ivora::default_options_path() {
+    return resource_path("product/ivora_default_options.json");
+}
 
-std::string Ivora::schema_path() { return resource_path("product/doc/ivora_schema.json"); }
+std::string Ivora::schema_path() {
+    return resource_path("product/doc/ivora_schema.json");
+}
 
 Ivora::Ivora(std::optional<Json> document) {
     if (!document) document = read_json_file(default_options_path());
@@ -109,14 +115,17 @@ ProductBase::Options Ivora::settings_to_options(const MeasurementSettings& setti
             result[parameter] = found;
         }
     };
-    find(Parameter::frequency, [&](const Json& value) { return frequency_matches(value, settings); },
-         "Unknown device frequency and sampling rate " + std::to_string(settings.probe_signal_frequency) + " " +
-             std::to_string(settings.sampling_rate));
-    find(Parameter::sensitive,
-         [&](const Json& value) { return _is_close(value.get<double>(), settings.internal_resistance); },
-         "Unknown device internal resistance " + format_number(settings.internal_resistance));
-    find(Parameter::voltage, [&](const Json& value) { return _is_close(value.get<double>(), settings.max_voltage); },
-         "Unknown device max voltage " + format_number(settings.max_voltage));
+    find(
+        Parameter::frequency, [&](const Json& value) { return frequency_matches(value, settings); },
+        "Unknown device frequency and sampling rate " + std::to_string(settings.probe_signal_frequency) + " " +
+            std::to_string(settings.sampling_rate));
+    find(
+        Parameter::sensitive,
+        [&](const Json& value) { return _is_close(value.get<double>(), settings.internal_resistance); },
+        "Unknown device internal resistance " + format_number(settings.internal_resistance));
+    find(
+        Parameter::voltage, [&](const Json& value) { return _is_close(value.get<double>(), settings.max_voltage); },
+        "Unknown device max voltage " + format_number(settings.max_voltage));
     return result;
 }
 
@@ -128,13 +137,17 @@ MeasurementSettings& Ivora::options_to_settings(const Options& options, Measurem
             if (option.name != requested->second) continue;
             const Json& value = option.value;
             switch (parameter) {
-            case Parameter::frequency:
-                // Whole numbers, truncated like every settings record.
-                settings.probe_signal_frequency = static_cast<int>(value[0].get<double>());
-                settings.sampling_rate = static_cast<int>(value[1].get<double>());
-                break;
-            case Parameter::voltage: settings.max_voltage = value.get<double>(); break;
-            case Parameter::sensitive: settings.internal_resistance = value.get<double>(); break;
+                case Parameter::frequency:
+                    // Whole numbers, truncated like every settings record.
+                    settings.probe_signal_frequency = static_cast<int>(value[0].get<double>());
+                    settings.sampling_rate = static_cast<int>(value[1].get<double>());
+                    break;
+                case Parameter::voltage:
+                    settings.max_voltage = value.get<double>();
+                    break;
+                case Parameter::sensitive:
+                    settings.internal_resistance = value.get<double>();
+                    break;
             }
         }
     }

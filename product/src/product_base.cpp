@@ -7,14 +7,19 @@ namespace ivora {
 
 std::string to_string(ProductParameter parameter) {
     switch (parameter) {
-    case ProductParameter::frequency: return "frequency";
-    case ProductParameter::voltage: return "voltage";
-    case ProductParameter::sensitive: return "sensitive";
+        case ProductParameter::frequency:
+            return "frequency";
+        case ProductParameter::voltage:
+            return "voltage";
+        case ProductParameter::sensitive:
+            return "sensitive";
     }
     throw ValueError("Unknown product parameter");
 }
 
-bool ProductBase::_is_close(double a, double b) { return std::abs(a - b) <= _precision + 1e-5 * std::abs(b); }
+bool ProductBase::_is_close(double a, double b) {
+    return std::abs(a - b) <= _precision + 1e-5 * std::abs(b);
+}
 
 ProductBase::Pair ProductBase::adjust_plot_scale(const MeasurementSettings& settings) const {
     return {settings.max_voltage * 1.2, settings.max_voltage / settings.internal_resistance * 1.2};

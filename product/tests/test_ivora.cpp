@@ -21,7 +21,10 @@ namespace {
 // Collects the program's warnings while alive.
 class WarningLog {
 public:
-    WarningLog() { _previous = qInstallMessageHandler(&WarningLog::record); messages().clear(); }
+    WarningLog() {
+        _previous = qInstallMessageHandler(&WarningLog::record);
+        messages().clear();
+    }
     ~WarningLog() { qInstallMessageHandler(_previous); }
     static QStringList& messages() {
         static QStringList list;
@@ -41,15 +44,17 @@ Json option(const std::string& name, Json value) {
 
 // A valid document with the given option lists.
 Json document(Json frequency, Json voltage, Json sensitive) {
-    return {{"options", {{"frequency", std::move(frequency)}, {"voltage", std::move(voltage)},
-                         {"sensitive", std::move(sensitive)}}},
-            {"plot_parameters", {{"ref_color", "#FF0000"}, {"test_color", "#00FF00"}}}};
+    return {
+        {"options",
+         {{"frequency", std::move(frequency)}, {"voltage", std::move(voltage)}, {"sensitive", std::move(sensitive)}}},
+        {"plot_parameters", {{"ref_color", "#FF0000"}, {"test_color", "#00FF00"}}}};
 }
 
 Json small_document() {
-    return document(Json::array({option("a", {100, 10000}), option("b", {100.0, 10000.0}), option("swapped", {10000, 100})}),
-                    Json::array({option("five", 5.0), option("also_five", 5.0), option("twelve", 12.0)}),
-                    Json::array({option("high", 47500.0)}));
+    return document(
+        Json::array({option("a", {100, 10000}), option("b", {100.0, 10000.0}), option("swapped", {10000, 100})}),
+        Json::array({option("five", 5.0), option("also_five", 5.0), option("twelve", 12.0)}),
+        Json::array({option("high", 47500.0)}));
 }
 
 MeasurementSettings settings(double voltage, double resistance, int frequency = 100, int rate = 10000) {

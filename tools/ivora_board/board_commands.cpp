@@ -69,7 +69,8 @@ int info(const std::string& path, std::ostream& out, std::ostream& errors) {
         for (const Element& element : board.elements) {
             for (const Pin& pin : element.pins) {
                 if (pin.get_reference_measurement()) ++with_reference;
-                for (const Measurement& measurement : pin.measurements) ++settings_in_use[settings_text(measurement.settings)];
+                for (const Measurement& measurement : pin.measurements)
+                    ++settings_in_use[settings_text(measurement.settings)];
             }
         }
         const std::size_t pins = pin_count(board);
@@ -81,8 +82,10 @@ int info(const std::string& path, std::ostream& out, std::ostream& errors) {
             << "Measurement settings in use:" << (settings_in_use.empty() ? " none" : "") << "\n";
         for (const auto& [text, count] : settings_in_use) out << "  " << text << ": " << count << " measurement(s)\n";
         out << "Image: ";
-        if (board.image) out << board.image->width() << " x " << board.image->height() << " pixels\n";
-        else out << "none\n";
+        if (board.image)
+            out << board.image->width() << " x " << board.image->height() << " pixels\n";
+        else
+            out << "none\n";
         return 0;
     } catch (const std::exception& error) {
         errors << "ivora-board: cannot read " << path << ": " << error.what() << "\n";
@@ -110,8 +113,7 @@ int export_csv(const std::string& path, const std::string& directory, std::ostre
         const QDir target(QString::fromStdString(directory));
         if (!QDir().mkpath(target.path())) throw OsError("Cannot create directory " + directory);
         std::string index = csv_row({"pin", "element", "x", "y", "comment", "sampling_rate", "internal_resistance",
-                                     "max_voltage", "probe_signal_frequency", "precharge_delay", "reference",
-                                     "file"});
+                                     "max_voltage", "probe_signal_frequency", "precharge_delay", "reference", "file"});
         std::size_t number = 0, files = 0;
         for (const Element& element : board.elements) {
             for (const Pin& pin : element.pins) {

@@ -13,7 +13,9 @@ namespace ivora {
 
 // Makes the program's own folder the working directory, as it is for the
 // main program; call it once the user's paths have been made absolute.
-inline void work_beside_program() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
+inline void work_beside_program() {
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+}
 
 inline std::vector<std::string> absolute_paths(std::vector<std::string> paths) {
     for (std::string& path : paths) path = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();

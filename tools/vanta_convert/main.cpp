@@ -3,10 +3,10 @@
 // validating the result against a schema.
 #include "core/errors.h"
 #include "core/json_io.h"
+#include "ivora_board/tool_support.h"
 #include "model/ufiv.h"
 #include "model/vanta.h"
 #include "model/zip_archive.h"
-#include "ivora_board/tool_support.h"
 
 #include <QCoreApplication>
 
@@ -21,7 +21,9 @@ namespace {
 const char* const converter_version = "1.1.0";
 const char* const description = "Convert Corvane Vanta format to Ivora format";
 
-std::string absolute_path(const std::string& path) { return ivora::absolute_paths({path}).front(); }
+std::string absolute_path(const std::string& path) {
+    return ivora::absolute_paths({path}).front();
+}
 
 struct Options {
     std::string source = absolute_path("elements.json");
@@ -95,9 +97,9 @@ int run(const Options& options) {
     const std::string text = ivora::dump_json(sorted);
     ivora::write_file_atomically(options.destination, QByteArray::fromStdString(text));
     if (options.validate) {
-        const auto [valid, error] =
-            ivora::_validate_json_with_schema(sorted, ivora::read_json_file(
-            options.validate->empty() ? ivora::path_to_ufiv_schema() : *options.validate));
+        const auto [valid, error] = ivora::_validate_json_with_schema(
+            sorted,
+            ivora::read_json_file(options.validate->empty() ? ivora::path_to_ufiv_schema() : *options.validate));
         if (!valid) {
             std::cerr << error->what() << "\n";
             return 1;

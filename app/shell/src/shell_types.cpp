@@ -13,9 +13,12 @@ namespace ivora {
 
 QString to_string(WorkMode mode) {
     switch (mode) {
-    case WorkMode::compare: return QStringLiteral("compare");
-    case WorkMode::write: return QStringLiteral("write");
-    case WorkMode::test: return QStringLiteral("test");
+        case WorkMode::compare:
+            return QStringLiteral("compare");
+        case WorkMode::write:
+            return QStringLiteral("write");
+        case WorkMode::test:
+            return QStringLiteral("test");
     }
     return {};
 }

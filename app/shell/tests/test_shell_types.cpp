@@ -43,8 +43,12 @@ TEST(DeviceErrorsHandler, RefusesNesting) {
 
 TEST(ShowException, ShowsTheMessageAndReturnsErrorCode) {
     test_support::FakeDialogs fake;
-    auto wrapped = show_exception([](int x) -> int { if (x < 0) throw ValueError("bad"); return x * 2; },
-                                  "Title", "Text");
+    auto wrapped = show_exception(
+        [](int x) -> int {
+            if (x < 0) throw ValueError("bad");
+            return x * 2;
+        },
+        "Title", "Text");
     const auto ok = wrapped(4);
     ASSERT_FALSE(is_error(ok));
     EXPECT_EQ(std::get<0>(ok), 8);

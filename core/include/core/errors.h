@@ -22,11 +22,11 @@ private:
     std::vector<const void*> _frames;
 };
 
-#define IVORA_ERROR_KIND(Name, Base)                                                   \
-    class Name : public Base {                                                         \
-    public:                                                                            \
-        using Base::Base;                                                              \
-        const char* kind() const override { return #Name; }                            \
+#define IVORA_ERROR_KIND(Name, Base)                        \
+    class Name : public Base {                              \
+    public:                                                 \
+        using Base::Base;                                   \
+        const char* kind() const override { return #Name; } \
     }
 
 IVORA_ERROR_KIND(RuntimeError, Error);

@@ -22,12 +22,12 @@ struct WavFile {
     explicit WavFile(std::string file_name);
 
     std::string file_name;
-    int width = 0;            // bytes per sample
+    int width = 0;  // bytes per sample
     int channels = 0;
-    int rate = 0;             // frames per second
+    int rate = 0;  // frames per second
     long long frames = 0;
-    std::vector<char> data;   // every frame, raw
-    double duration = 0.0;    // seconds
+    std::vector<char> data;  // every frame, raw
+    double duration = 0.0;   // seconds
 };
 
 class WavPlayer {

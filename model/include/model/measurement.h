@@ -35,10 +35,10 @@ public:
     MeasurementSettings(double sampling_rate, double internal_resistance, double max_voltage,
                         double probe_signal_frequency, std::optional<double> precharge_delay = std::nullopt);
 
-    int sampling_rate;              // samples per second
-    double internal_resistance;     // ohm
-    double max_voltage;             // volt, amplitude of the probe signal
-    int probe_signal_frequency;     // hertz
+    int sampling_rate;                      // samples per second
+    double internal_resistance;             // ohm
+    double max_voltage;                     // volt, amplitude of the probe signal
+    int probe_signal_frequency;             // hertz
     std::optional<double> precharge_delay;  // second
 
     Json to_json() const override;

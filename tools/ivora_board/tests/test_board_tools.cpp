@@ -45,8 +45,8 @@ const char* const vanta_board = R"({"elements": [{"is_manual": false, "pins": [{
 
 Board sample_board() {
     const MeasurementSettings settings(100000, 4750.0, 5.0, 100);
-    Pin reference_pin(10, 20, {Measurement(settings, IVCurve({0.001, -0.001}, {1.0, -1.0}), std::nullopt, std::nullopt,
-                                           true)},
+    Pin reference_pin(10, 20,
+                      {Measurement(settings, IVCurve({0.001, -0.001}, {1.0, -1.0}), std::nullopt, std::nullopt, true)},
                       std::string("=HYPERLINK(\"x\"), см."));
     Board board({Element({reference_pin, Pin(30, 40)}, std::string("U1"))});
     QImage picture(16, 9, QImage::Format_RGB32);
@@ -63,15 +63,15 @@ TEST(VantaConvert, DefaultsReferenceAndValidation) {
     ToolRun run = run_tool("vanta-convert", {}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QByteArray text = read_file(dir.filePath("converted.json"));
-    EXPECT_TRUE(text.startsWith("{\n \"elements\": [\n  {\n   \"pins\": [\n    {\n     \"iv_curves\": [\n      {\n"
-                                "       \"currents\": ["))
+    EXPECT_TRUE(
+        text.startsWith("{\n \"elements\": [\n  {\n   \"pins\": [\n    {\n     \"iv_curves\": [\n      {\n"
+                        "       \"currents\": ["))
         << text.toStdString();  // keys sorted by name at every level
     EXPECT_TRUE(text.endsWith("\"set_automatically\": true\n  }\n ],\n \"version\": \"1.1.0\"\n}"));
     EXPECT_FALSE(text.contains("is_reference"));
 
-    run = run_tool("vanta-convert",
-                   {"--source", dir.filePath("elements.json"), "--destination=" + dir.filePath("ref.json"), "--reference",
-                    "--validate"});
+    run = run_tool("vanta-convert", {"--source", dir.filePath("elements.json"),
+                                     "--destination=" + dir.filePath("ref.json"), "--reference", "--validate"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(read_file(dir.filePath("ref.json")).contains("\"is_reference\": true"));
 

@@ -17,7 +17,7 @@ class QWidget;
 namespace ivora {
 
 enum class WorkMode { compare, write, test };
-QString to_string(WorkMode mode);                       // "compare", "write", "test"
+QString to_string(WorkMode mode);  // "compare", "write", "test"
 std::optional<WorkMode> work_mode_from_string(const QString& name);
 
 enum class Language { ru, en };
@@ -56,8 +56,12 @@ using Guarded = std::variant<T, int>;
 struct Done {};  // the value of a wrapped operation that returns nothing
 
 template <typename T>
-bool is_error(const Guarded<T>& result) { return result.index() == 1; }
-inline bool is_error(const Guarded<Done>& result) { return result.index() == 1; }
+bool is_error(const Guarded<T>& result) {
+    return result.index() == 1;
+}
+inline bool is_error(const Guarded<Done>& result) {
+    return result.index() == 1;
+}
 
 // Shows the warning box of a failed user command (informative text: the first
 // 512 characters of the message, a line break and "...").
