@@ -9,8 +9,9 @@
 namespace ivora {
 
 Error::Error(const std::string& message) : std::runtime_error(message) {
-    // Skip this constructor and the derived one; keep enough frames to be useful.
-    for (const auto& frame : boost::stacktrace::stacktrace(2, 32)) _frames.push_back(frame.address());
+    // Only this constructor's own frame is skipped: the constructors of derived
+    // kinds are usually inlined into the thrower, whose frame must stay.
+    for (const auto& frame : boost::stacktrace::stacktrace(1, 32)) _frames.push_back(frame.address());
 }
 
 std::string Error::trace() const {
