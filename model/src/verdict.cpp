@@ -1,0 +1,37 @@
+#include "model/verdict.h"
+
+#include <array>
+#include <utility>
+
+namespace ivora {
+
+namespace {
+
+constexpr std::array<std::pair<Verdict, const char*>, 4> verdict_keys{{
+    {Verdict::untested, "untested"},
+    {Verdict::pass, "pass"},
+    {Verdict::suspect, "suspect"},
+    {Verdict::fail, "fail"},
+}};
+
+}  // namespace
+
+std::string verdict_key(Verdict verdict) {
+    for (const auto& [value, key] : verdict_keys) {
+        if (value == verdict) {
+            return key;
+        }
+    }
+    return "untested";
+}
+
+std::optional<Verdict> verdict_from_key(const std::string& key) {
+    for (const auto& [value, name] : verdict_keys) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace ivora
