@@ -6,9 +6,11 @@
 #include "app/ivora_window.h"
 
 #include "core/errors.h"
+#include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "measurers/iv_measurer_virtual.h"
 #include "product/ivora.h"
+#include "session/bench_session.h"
 #include "views/board_view.h"
 #include "views/ivc_viewer.h"
 
@@ -120,15 +122,23 @@ inline int shown_number(const PlotCurve* item) {
     return static_cast<int>(std::lround(largest / 1e-4));
 }
 
+// A session over the measurers with the real comparator, as main() builds it.
+inline std::unique_ptr<BenchSession> make_session(std::vector<std::shared_ptr<IVMeasurerBase>> measurers) {
+    measurers[0]->set_name("test");
+    if (measurers.size() > 1) measurers[1]->set_name("ref");
+    return std::make_unique<BenchSession>(std::make_unique<MeasurementSystem>(measurers), std::make_unique<Ivora>(),
+                                          std::make_unique<IVCComparator>());
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void build(std::vector<std::shared_ptr<IVMeasurerBase>> measurers) {
-        measurers[0]->set_name("test");
-        if (measurers.size() > 1) measurers[1]->set_name("ref");
-        window =
-            std::make_unique<IvoraWindow>(std::make_unique<MeasurementSystem>(measurers), std::make_unique<Ivora>());
+        window.reset();
+        session = make_session(std::move(measurers));
+        window = std::make_unique<IvoraWindow>(*session);
         window->resize(1200, 600);
         window->show();
+        session->start();
     }
 
     static std::shared_ptr<ScriptedMeasurer> scripted() { return std::make_shared<ScriptedMeasurer>(); }
@@ -144,6 +154,7 @@ protected:
         ASSERT_TRUE(run_until([&] { return measurers[0]->reads > reads && !measurers[0]->ready; }));
     }
 
+    std::unique_ptr<BenchSession> session;  // outlives the window
     std::unique_ptr<IvoraWindow> window;
 };
 

@@ -3,7 +3,7 @@
 // the operating system ("aplay" on Linux, the system sound call on Windows).
 #pragma once
 
-#include "shell/shell_types.h"
+#include "core/shell_types.h"
 
 #include <QProcess>
 

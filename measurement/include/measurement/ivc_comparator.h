@@ -2,6 +2,7 @@
 // asks it for the difference score of two IV curves.
 #pragma once
 
+#include "measurement/curve_comparator.h"
 #include "model/measurement.h"
 
 #include <cstddef>
@@ -18,7 +19,7 @@ namespace ivora {
 // "Unsupported platform <os>" for any other system.
 std::string tensa_library_relative_path(const std::string& os_name, int pointer_size);
 
-class IVCComparator {
+class IVCComparator : public CurveComparator {
 public:
     // Loads the library of the running platform from resource_path("measurement").
     // NotImplementedError on an unsupported system; OsError carrying the
@@ -26,16 +27,16 @@ public:
     IVCComparator();
     // Loads the library from an explicit file, with the same failures.
     explicit IVCComparator(const std::string& library_path);
-    ~IVCComparator();
+    ~IVCComparator() override;
     IVCComparator(const IVCComparator&) = delete;
     IVCComparator& operator=(const IVCComparator&) = delete;
 
     // Noise amplitudes (volts, amperes) below which differences do not count,
     // for every later comparison in the process.
-    void set_min_ivc(double min_var_v, double min_var_c);
+    void set_min_ivc(double min_var_v, double min_var_c) override;
     // Difference score: 0 for alike curves, up to 1 for curves with nothing in
     // common; NaN for curves the library cannot compare.
-    double compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc);
+    double compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc) override;
 
 private:
     using SetMinVCCall = void (*)(double, double);
