@@ -24,9 +24,7 @@
 
 namespace ivora {
 
-namespace {
-
-const std::vector<FormObject>& required_form_objects() {
+const std::vector<FormObject>& IvoraWindow::form_objects() {
     static const std::vector<FormObject> objects = [] {
         std::vector<FormObject> list = {
             {"score_label", "QLabel"},         {"freqLayout", "QWidget"},
@@ -47,8 +45,6 @@ const std::vector<FormObject>& required_form_objects() {
     }();
     return objects;
 }
-
-}  // namespace
 
 IvoraWindow::IvoraWindow(BenchSession& session, QWidget* parent) : QMainWindow(parent), _session(session) {
     // The order matters: each part may use those made before it.
@@ -133,7 +129,7 @@ QAction* IvoraWindow::_action(const char* name) const {
 }
 
 void IvoraWindow::_load_form() {
-    load_main_window_form(*this, form_path, required_form_objects());
+    load_main_window_form(*this, form_path, form_objects());
 }
 
 void IvoraWindow::_create_viewer() {

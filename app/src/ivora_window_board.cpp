@@ -137,7 +137,7 @@ bool IvoraWindow::_check_measurement_plan() {
 
 bool IvoraWindow::_save_board_to(const QString& path) {
     return run_operator_command(this, error_title(),
-                                QCoreApplication::translate("t", "Неверный формат сохраняемого файла"),
+                                QCoreApplication::translate("t", "Не удалось сохранить файл платы"),
                                 [&] { _session.save_board(path); });
 }
 

@@ -162,13 +162,24 @@ ErrorWindow::ErrorWindow(const QString& error, const QString& trace_back) {
     }
     error_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     layout->addWidget(error_label);
-    // A long trace scrolls instead of pushing the button off the screen.
+    // The message comes first; the trace is for whoever fixes the fault, folded
+    // until asked for, and scrolls instead of pushing the button off the screen.
+    auto* details = new QPushButton(QCoreApplication::translate("t", "Подробности"), central);
+    details->setObjectName("details_button");
+    details->setCheckable(true);
+    details->setEnabled(!trace_back.isEmpty());
+    layout->addWidget(details, 0, Qt::AlignLeft);
     auto* trace_area = new QScrollArea(central);
+    trace_area->setObjectName("trace_area");
     trace_area->setWidget(trace_label);
     trace_area->setWidgetResizable(true);
     trace_area->setFrameShape(QFrame::NoFrame);
+    trace_area->setVisible(false);
+    connect(details, &QPushButton::toggled, trace_area, &QWidget::setVisible);
     layout->addWidget(trace_area, 1);
+    layout->addStretch(0);
     auto* button = new QPushButton("OK", central);
+    button->setObjectName("ok_button");
     connect(button, &QPushButton::clicked, qApp, &QCoreApplication::quit);
     layout->addWidget(button);
     setCentralWidget(central);

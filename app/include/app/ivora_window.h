@@ -4,6 +4,7 @@
 // screenshots. One class spread over several source files, one per concern.
 #pragma once
 
+#include "app/form_loader.h"
 #include "core/shell_types.h"
 #include "product/ivora.h"
 #include "settings/settings_window.h"
@@ -45,6 +46,9 @@ public:
     // from now on, and the session's start() runs the loop.
     explicit IvoraWindow(BenchSession& session, QWidget* parent = nullptr);
     ~IvoraWindow() override;
+
+    // The objects of the form the window reaches by name.
+    static const std::vector<FormObject>& form_objects();
 
     // What the operator sees, for tests and tools.
     Viewer* viewer() const { return _iv_window; }

@@ -72,8 +72,8 @@ void exception_hook(const QString& trace_text);
 // The trace recorded by exception_hook, if any; taking it clears the record.
 std::optional<QString> take_recorded_failure();
 
-// Shown after a failure: the error text, the trace and an "OK" button that
-// quits the application.
+// Shown after a failure: the error text, the trace folded under "Details"
+// and an "OK" button that quits the application.
 class ErrorWindow : public QMainWindow {
 public:
     explicit ErrorWindow(const QString& error = {}, const QString& trace_back = {});
