@@ -53,6 +53,8 @@ echo "== desktop files"
 desktop-file-validate "/usr/share/applications/$APP_ID.desktop"
 appstreamcli validate --no-net "/usr/share/metainfo/$APP_ID.metainfo.xml"
 grep -q "application/x-ivora-board:\*\.uzf" /usr/share/mime/globs2 || fail "the .uzf MIME type is not registered"
+grep -q "application/x-ivora-board=.*$APP_ID.desktop" /usr/share/applications/mimeinfo.cache ||
+  fail "board files do not open with the program"
 for page in ivora ivora-board vanta-convert kelt-sim; do
   zcat "/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH" || fail "manual page of $page"
 done
