@@ -4,7 +4,7 @@
 
 #include "app/form_loader.h"
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
 #include "session/bench_session.h"
 #include "settings/low_settings_panel.h"
@@ -57,7 +57,7 @@ void IvoraWindow::_build_parts() {
     _load_form();
     _score_wrapper = std::make_unique<ScoreWrapper>(findChild<QLabel*>("score_label"));
 
-    setWindowIcon(QIcon(QString::fromStdString(resource_path("media/ico.png"))));
+    setWindowIcon(QIcon(QString::fromStdString(data_path("media/ico.png"))));
     _base_title = windowTitle() + " " + QString::fromStdString(Version::full());
     _update_title();
     setMinimumWidth(700);

@@ -2,6 +2,7 @@
 // saved references and pin comments.
 #include "app/ivora_window.h"
 
+#include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
 #include "ui/command_failure.h"
@@ -56,7 +57,7 @@ void IvoraWindow::_connect_board_actions() {
 
 QString IvoraWindow::_reference_directory() const {
     // Created one level at a time, right before a board file dialog opens.
-    QDir directory(default_path);
+    QDir directory(boards_folder());
     QDir().mkpath(directory.path());
     directory.mkpath("Reference");
     return directory.filePath("Reference");
@@ -159,7 +160,10 @@ void IvoraWindow::_on_load_board() {
     if (!_may_discard_changes()) return;
     const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть плату"), QString(),
                                                   "Board Files (*.json *.uzf)");
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) open_board(path);
+}
+
+void IvoraWindow::open_board(const QString& path) {
     const bool loaded =
         run_operator_command(this, error_title(), QCoreApplication::translate("t", "Формат файла не подходит"),
                              [&] { _session.open_board(path); });

@@ -1,7 +1,7 @@
 // Main window: work modes, the current pin of the plan and the board window.
 #include "app/ivora_window.h"
 
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
 #include "views/board_view.h"
@@ -17,7 +17,7 @@ namespace ivora {
 void IvoraWindow::_create_board_window() {
     _board_window = std::make_unique<BoardWidget>();
     _board_window->resize(600, 600);
-    _board_window->setWindowIcon(QIcon(QString::fromStdString(resource_path("media/ico.png"))));
+    _board_window->setWindowIcon(QIcon(QString::fromStdString(data_path("media/ico.png"))));
     _board_window->setWindowTitle("Ivora - Board");
 }
 

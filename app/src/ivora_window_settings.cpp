@@ -4,6 +4,7 @@
 #include "app/ivora_window.h"
 
 #include "core/number_format.h"
+#include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
 #include "session/bench_session.h"
 #include "settings/low_settings_panel.h"
@@ -173,7 +174,7 @@ QString IvoraWindow::screenshot_file_name(const QDateTime& time) {
 
 void IvoraWindow::_on_save_image() {
     const QPixmap image = grab();
-    QDir directory(default_path);
+    QDir directory(boards_folder());
     QDir().mkpath(directory.path());
     directory.mkpath("Screenshot");
     const QString proposed =

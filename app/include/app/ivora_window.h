@@ -38,8 +38,6 @@ class IvoraWindow : public QMainWindow, public SettingsWindowHandlers {
     Q_OBJECT
 
 public:
-    // Data directory of board files and screenshots, relative to the working directory.
-    static constexpr const char* default_path = "../Ivora-Files";
     static constexpr const char* form_path = "gui/mainwindow.ui";
 
     // `session` (not owned) outlives the window; the window shows its state
@@ -63,6 +61,9 @@ public:
     std::optional<WorkMode> work_mode() const;
     const std::optional<QString>& current_file_path() const;
     bool connected() const;
+    // Loads a board file as the Open command does; a file that does not load
+    // is reported in a message box and the current board stays.
+    void open_board(const QString& path);
     // The width from which the tool bars show texts beside their icons.
     static int tool_bar_width_limit(bool windows, Language language);
     // "ivora_2021-03-05_14-07-09.png" for that local time.
