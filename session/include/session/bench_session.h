@@ -50,7 +50,6 @@ public:
     void start();
 
     const Ivora& product() const { return *_product; }
-    MeasurementSystem& measurement_system() const { return *_msystem; }
     std::size_t measurer_count() const;
     MeasurementPlan& plan() const { return *_plan; }
     std::optional<WorkMode> work_mode() const { return _work_mode; }
