@@ -63,6 +63,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         Settings written;
         written.set_measurement_settings(measurement);
         written.score_threshold = 0.35;
+        written.fail_threshold = 0.8;
         written.sound_enabled = true;
         written.hide_curve_b = true;
         written.work_mode = mode;
@@ -73,6 +74,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         read.import_(nullptr, file);
         EXPECT_EQ(read.measurement_settings(), measurement);
         EXPECT_DOUBLE_EQ(read.score_threshold, 0.35);
+        EXPECT_EQ(read.fail_threshold, 0.8);
         EXPECT_TRUE(read.sound_enabled);
         EXPECT_FALSE(read.hide_curve_a);
         EXPECT_TRUE(read.hide_curve_b);
@@ -109,8 +111,10 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     settings.max_voltage = 3.3;
     settings.sound_enabled = true;
     settings.work_mode = WorkMode::test;
+    settings.fail_threshold = 0.9;
     settings.import_(nullptr, write_file("minimal.ini", "[%General]\nscore_threshold=0.25\n"));
     EXPECT_FALSE(settings.max_voltage.has_value());
+    EXPECT_FALSE(settings.fail_threshold.has_value());  // files older than the fail threshold
     EXPECT_FALSE(settings.frequency.has_value());
     EXPECT_FALSE(settings.sound_enabled);
     EXPECT_EQ(settings.work_mode, WorkMode::compare);
