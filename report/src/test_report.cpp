@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
@@ -37,22 +38,23 @@ constexpr int largest_photo_width = 1600;
 constexpr double shown_photo_width = 500;
 constexpr double shown_photo_height = 480;
 
-QString tr(const char* text) {
+// Texts marked with QT_TRANSLATE_NOOP("report", ...) where they are listed.
+QString translated(const char* text) {
     return QCoreApplication::translate("report", text);
 }
 
 QString verdict_text(Verdict verdict) {
     switch (verdict) {
         case Verdict::pass:
-            return tr("годен");
+            return QCoreApplication::translate("report", "годен");
         case Verdict::suspect:
-            return tr("подозрителен");
+            return QCoreApplication::translate("report", "подозрителен");
         case Verdict::fail:
-            return tr("неисправен");
+            return QCoreApplication::translate("report", "неисправен");
         case Verdict::untested:
             break;
     }
-    return tr("не проверен");
+    return QCoreApplication::translate("report", "не проверен");
 }
 
 QString percent(double fraction) {
@@ -65,7 +67,7 @@ QString time_text(const QDateTime& time) {
 }
 
 QString settings_text(const MeasurementSettings& settings) {
-    return tr("%1 В, %2 Ом, %3 Гц, %4 точек/с")
+    return QCoreApplication::translate("report", "%1 В, %2 Ом, %3 Гц, %4 точек/с")
         .arg(settings.max_voltage)
         .arg(settings.internal_resistance)
         .arg(settings.probe_signal_frequency)
@@ -133,11 +135,11 @@ void add_curve(QwtPlot& plot, const IVCurve& curve, const QString& title, const 
 }
 
 QString cell(const QString& text) {
-    return "<td>" + text.toHtmlEscaped() + "</td>";
+    return "<td nowrap>" + text.toHtmlEscaped() + "</td>";
 }
 
 QString verdict_cell(Verdict verdict) {
-    return QString("<td style=\"background-color:%1;color:white\"><b>%2</b></td>")
+    return QString("<td nowrap style=\"background-color:%1;color:white\"><b>%2</b></td>")
         .arg(verdict_colour(verdict).name(), verdict_text(verdict).toHtmlEscaped());
 }
 
@@ -148,18 +150,19 @@ QString pin_name(const ReportRow& row) {
 
 QString threshold_text(const ReportRow& row) {
     const QString text = percent(row.thresholds.pass) + " / " + percent(row.thresholds.fail);
-    return row.own_threshold ? text + " " + tr("(свой)") : text;
+    return row.own_threshold ? text + " " + QCoreApplication::translate("report", "(свой)") : text;
 }
 
 QString facts_table(const ReportFacts& facts) {
-    const QString measurers = facts.measurers.isEmpty() ? tr("нет записанных кривых") : facts.measurers;
+    const QString measurers =
+        facts.measurers.isEmpty() ? QCoreApplication::translate("report", "нет записанных кривых") : facts.measurers;
     const std::pair<QString, QString> lines[] = {
-        {tr("Файл платы"), facts.file_name},
-        {tr("SHA-256 файла"), facts.file_sha256},
-        {tr("Дата отчёта"), time_text(facts.created)},
-        {tr("Измеритель"), measurers},
-        {tr("Порог годности"), percent(facts.thresholds.pass)},
-        {tr("Порог неисправности"), percent(facts.thresholds.fail)},
+        {QCoreApplication::translate("report", "Файл платы"), facts.file_name},
+        {QCoreApplication::translate("report", "SHA-256 файла"), facts.file_sha256},
+        {QCoreApplication::translate("report", "Дата отчёта"), time_text(facts.created)},
+        {QCoreApplication::translate("report", "Измеритель"), measurers},
+        {QCoreApplication::translate("report", "Порог годности"), percent(facts.thresholds.pass)},
+        {QCoreApplication::translate("report", "Порог неисправности"), percent(facts.thresholds.fail)},
     };
     QString html = "<table cellpadding=\"3\">";
     for (const auto& [name, value] : lines)
@@ -182,21 +185,22 @@ QString numbers_with(const ReportFacts& facts, Verdict verdict) {
     QStringList numbers;
     for (const ReportRow& row : facts.rows)
         if (row.verdict == verdict) numbers.push_back(QString::number(row.number));
-    return numbers.isEmpty() ? tr("нет") : numbers.join(", ");
+    return numbers.isEmpty() ? QCoreApplication::translate("report", "нет") : numbers.join(", ");
 }
 
 QString pins_table(const ReportFacts& facts) {
-    QString html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>";
+    QString html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"font-size:8pt\"><tr>";
     for (const char* title : {QT_TRANSLATE_NOOP("report", "№"), QT_TRANSLATE_NOOP("report", "Вывод"),
                               QT_TRANSLATE_NOOP("report", "Комментарий"), QT_TRANSLATE_NOOP("report", "Пороги"),
                               QT_TRANSLATE_NOOP("report", "Различие"), QT_TRANSLATE_NOOP("report", "Результат"),
                               QT_TRANSLATE_NOOP("report", "Время")})
-        html += "<th>" + tr(title).toHtmlEscaped() + "</th>";
+        html += "<th>" + translated(title).toHtmlEscaped() + "</th>";
     html += "</tr>";
     for (const ReportRow& row : facts.rows) {
-        html += "<tr>" + cell(QString::number(row.number)) + cell(pin_name(row)) + cell(row.comment) +
-                cell(threshold_text(row)) + cell(row.score ? percent(*row.score) : QString()) +
-                verdict_cell(row.verdict) + cell(time_text(row.time)) + "</tr>";
+        html += "<tr>" + cell(QString::number(row.number)) + cell(pin_name(row)) + "<td>" +
+                row.comment.toHtmlEscaped() + "</td>" + cell(threshold_text(row)) +
+                cell(row.score ? percent(*row.score) : QString()) + verdict_cell(row.verdict) +
+                cell(time_text(row.time)) + "</tr>";
     }
     return html + "</table>";
 }
@@ -235,16 +239,17 @@ QImage TestReport::board_picture() const {
 QImage TestReport::curve_plot(std::size_t pin) const {
     QwtPlot plot;
     plot.setCanvasBackground(Qt::white);
-    plot.setAxisTitle(QwtPlot::xBottom, tr("Напряжение, В"));
-    plot.setAxisTitle(QwtPlot::yLeft, tr("Ток, мА"));
+    plot.setAxisTitle(QwtPlot::xBottom, QCoreApplication::translate("report", "Напряжение, В"));
+    plot.setAxisTitle(QwtPlot::yLeft, QCoreApplication::translate("report", "Ток, мА"));
     plot.insertLegend(new QwtLegend(), QwtPlot::BottomLegend);
     auto* grid = new QwtPlotGrid();
     grid->setPen(QColor(0xd0, 0xd0, 0xd0));
     grid->attach(&plot);
     if (const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement())
-        add_curve(plot, reference->ivc, tr("Эталон"), QColor(0x20, 0x60, 0xd0));
+        add_curve(plot, reference->ivc, QCoreApplication::translate("report", "Эталон"), QColor(0x20, 0x60, 0xd0));
     if (const std::optional<PinResult>& result = _run.result(pin))
-        add_curve(plot, result->recorded.ivc, tr("Записанная"), verdict_colour(_run.verdict(pin)));
+        add_curve(plot, result->recorded.ivc, QCoreApplication::translate("report", "Записанная"),
+                  verdict_colour(_run.verdict(pin)));
     plot.resize(plot_width, plot_height);
     plot.replot();
     QImage image(plot_width, plot_height, QImage::Format_RGB32);
@@ -255,35 +260,44 @@ QImage TestReport::curve_plot(std::size_t pin) const {
 }
 
 QString TestReport::_document(const std::function<QString(const QString&, const QImage&)>& source) const {
-    const QString title = tr("Отчёт о проверке платы");
+    const QString title = QCoreApplication::translate("report", "Отчёт о проверке платы");
     QString html = "<html><head><meta charset=\"utf-8\"><title>" + title.toHtmlEscaped() +
                    "</title></head><body style=\"font-family:sans-serif\"><h1>" + title.toHtmlEscaped() + "</h1>" +
-                   facts_table(_facts) + "<h2>" + tr("Итого").toHtmlEscaped() + "</h2>" + summary_table(_facts) +
-                   "<p><b>" + tr("Неисправные выводы:").toHtmlEscaped() + "</b> " +
-                   numbers_with(_facts, Verdict::fail) + "<br><b>" + tr("Подозрительные выводы:").toHtmlEscaped() +
-                   "</b> " + numbers_with(_facts, Verdict::suspect) + "</p>";
+                   facts_table(_facts) + "<h2>" + QCoreApplication::translate("report", "Итого").toHtmlEscaped() +
+                   "</h2>" + summary_table(_facts) + "<p><b>" +
+                   QCoreApplication::translate("report", "Неисправные выводы:").toHtmlEscaped() + "</b> " +
+                   numbers_with(_facts, Verdict::fail) + "<br><b>" +
+                   QCoreApplication::translate("report", "Подозрительные выводы:").toHtmlEscaped() + "</b> " +
+                   numbers_with(_facts, Verdict::suspect) + "</p>";
     const QImage picture = photo_for_print(board_picture());
     const double shown_width =
         std::min(shown_photo_width, shown_photo_height * picture.width() / std::max(1, picture.height()));
     html += "<p><img src=\"" + source("board", picture) + "\" width=\"" + QString::number(std::lround(shown_width)) +
             "\"></p>";
-    html += "<h2 style=\"page-break-before:always\">" + tr("Выводы").toHtmlEscaped() + "</h2>" + pins_table(_facts);
+    html += "<h2 style=\"page-break-before:always\">" +
+            QCoreApplication::translate("report", "Выводы").toHtmlEscaped() + "</h2>" + pins_table(_facts);
     const std::vector<std::size_t> plotted = plotted_pins();
     if (!plotted.empty())
         html += "<h2 style=\"page-break-before:always\">" +
-                tr("Кривые неисправных и подозрительных выводов").toHtmlEscaped() + "</h2>";
+                QCoreApplication::translate("report", "Кривые неисправных и подозрительных выводов").toHtmlEscaped() +
+                "</h2>";
     for (const std::size_t pin : plotted) {
         const ReportRow& row = _facts.rows[pin];
         const PinResult& result = *_run.result(pin);
         const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement();
         html += "<h3>" +
-                tr("Вывод %1 (%2): %3, различие %4")
+                QCoreApplication::translate("report", "Вывод %1 (%2): %3, различие %4")
                     .arg(row.number)
                     .arg(pin_name(row), verdict_text(row.verdict), percent(result.score))
                     .toHtmlEscaped() +
                 "</h3><p><img src=\"" + source("plot" + QString::number(pin), curve_plot(pin)) + "\"><br>" +
-                (tr("Эталон: ") + (reference ? settings_text(reference->settings) : tr("нет"))).toHtmlEscaped() +
-                "<br>" + (tr("Записанная: ") + settings_text(result.recorded.settings)).toHtmlEscaped() + "</p>";
+                (QCoreApplication::translate("report", "Эталон: ") +
+                 (reference ? settings_text(reference->settings) : QCoreApplication::translate("report", "нет")))
+                    .toHtmlEscaped() +
+                "<br>" +
+                (QCoreApplication::translate("report", "Записанная: ") + settings_text(result.recorded.settings))
+                    .toHtmlEscaped() +
+                "</p>";
     }
     return html + "</body></html>";
 }
@@ -299,13 +313,16 @@ QByteArray TestReport::pdf() const {
         document.addResource(QTextDocument::ImageResource, QUrl(url), image);
         return url;
     });
+    QFont font = document.defaultFont();
+    font.setPointSizeF(9);
+    document.setDefaultFont(font);
     document.setHtml(html);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setTitle(tr("Отчёт о проверке платы") + " " + _facts.file_name);
+        writer.setTitle(QCoreApplication::translate("report", "Отчёт о проверке платы") + " " + _facts.file_name);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         document.print(&writer);

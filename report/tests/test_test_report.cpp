@@ -107,7 +107,7 @@ TEST(TestReport, HtmlHoldsEveryRowAndEmbedsEveryPicture) {
     const QString html = QString::fromUtf8(TestReport(fixture.path, fixture.board, fixture.run, morning).html());
 
     // One table row per pin, each starting with its number and ending in its time.
-    const QRegularExpression row(R"(<tr><td>(\d+)</td><td>U1\.\d+</td><td>([^<]*)</td>)");
+    const QRegularExpression row(R"(<tr><td nowrap>(\d+)</td><td nowrap>U1\.\d+</td><td>([^<]*)</td>)");
     QStringList comments;
     for (auto match = row.globalMatch(html); match.hasNext();) comments.push_back(match.next().captured(2));
     ASSERT_EQ(comments.size(), 6);
