@@ -611,16 +611,16 @@
         <translation>Could not save the settings file</translation>
     </message>
     <message>
-        <source>Порог неисправности</source>
-        <translation>Fail threshold</translation>
-    </message>
-    <message>
         <source>посередине до 100%</source>
         <translation>halfway to 100%</translation>
     </message>
     <message>
         <source>Различие, с которого вывод считается неисправным, в процентах. Между порогом различия и этим порогом вывод подозрительный. Пустое поле: посередине между порогом различия и 100 %</source>
         <translation>The difference from which a pin fails, in percent. Between the difference threshold and this one a pin is suspect. Empty: halfway between the difference threshold and 100 %</translation>
+    </message>
+    <message>
+        <source>Порог отказа</source>
+        <translation>Fail threshold</translation>
     </message>
 </context>
 </TS>
