@@ -20,6 +20,15 @@ std::string time_to_text(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODate).toStdString();
 }
 
+// The same elements with the same numbers of pins.
+bool same_layout(const Board& first, const Board& second) {
+    if (first.elements.size() != second.elements.size()) return false;
+    for (std::size_t e = 0; e < first.elements.size(); ++e) {
+        if (first.elements[e].pins.size() != second.elements[e].pins.size()) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CurveScorer comparator_scorer(IVCComparator& comparator, const ProductBase& product) {
@@ -80,12 +89,10 @@ const PinResult& TestRun::record(std::size_t index, IVCurve curve, MeasurementSe
 }
 
 void TestRun::save_into(Board& board) const {
-    const std::vector<PinLocation> locations = pin_locations(board);
-    if (locations.size() != _locations.size())
-        throw ValueError("The board has " + std::to_string(locations.size()) + " pins, the test run " +
-                         std::to_string(_locations.size()));
-    for (std::size_t index = 0; index < locations.size(); ++index) {
-        const PinLocation& at = locations[index];
+    if (!same_layout(board, _board))
+        throw ValueError("The board's elements and pins differ from those the test run was made on");
+    for (std::size_t index = 0; index < _locations.size(); ++index) {
+        const PinLocation& at = _locations[index];
         const std::optional<PinResult>& stored = _results[index];
         set_test_result(board.elements[at.element].pins[at.pin],
                         stored ? std::optional<Measurement>(stored->recorded) : std::nullopt);

@@ -118,8 +118,9 @@ TEST(TestRun, SavedResultsComeBackRescored) {
     board.elements[0].pins[0].measurements.erase(board.elements[0].pins[0].measurements.begin());
     EXPECT_EQ(TestRun(board, current_gap, {0.3, 0.6}).verdict(0), Verdict::fail);
 
-    Board other({Element({Pin(0, 0)})});
-    EXPECT_THROW(reopened.save_into(other), ValueError);
+    Board fewer({Element({Pin(0, 0)})});
+    Board regrouped({Element({Pin(0, 0)}), Element({Pin(0, 0), Pin(0, 0)})});  // as many pins, other elements
+    for (Board* other : {&fewer, &regrouped}) EXPECT_THROW(reopened.save_into(*other), ValueError);
 }
 
 TEST(TestRun, SavingAnUntestedRunClearsStoredResults) {
