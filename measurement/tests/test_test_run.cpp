@@ -14,6 +14,7 @@ using namespace ivora;
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 const MeasurementSettings settings(10000, 475.0, 5.0, 100);
@@ -139,7 +140,7 @@ TEST(TestRun, ComparatorScorerTellsAlikeFromUnlike) {
     const CurveScorer score = comparator_scorer(comparator, product);
     std::vector<double> voltages, open_currents, resistor_currents;
     for (int k = 0; k < 100; ++k) {
-        const double v = 5.0 * std::sin(2 * M_PI * k / 100);
+        const double v = 5.0 * std::sin(2 * pi * k / 100);
         voltages.push_back(v);
         open_currents.push_back(0.0);
         resistor_currents.push_back(v / 100.0);

@@ -261,7 +261,7 @@ QImage TestReport::curve_plot(std::size_t pin) const {
 
 QString TestReport::_document(const std::function<QString(const QString&, const QImage&)>& source) const {
     const QString title = QCoreApplication::translate("report", "Отчёт о проверке платы");
-    QString html = "<html><head><meta charset=\"utf-8\"><title>" + title.toHtmlEscaped() +
+    QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title.toHtmlEscaped() +
                    "</title></head><body style=\"font-family:sans-serif\"><h1>" + title.toHtmlEscaped() + "</h1>" +
                    facts_table(_facts) + "<h2>" + QCoreApplication::translate("report", "Итого").toHtmlEscaped() +
                    "</h2>" + summary_table(_facts) + "<p><b>" +

@@ -20,13 +20,14 @@ using namespace ivora;
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
 const MeasurementSettings settings(10000, 475.0, 5.0, 100);
 const QDateTime morning(QDate(2026, 12, 24), QTime(10, 0), Qt::UTC);
 
 IVCurve resistor(double ohms) {
     std::vector<double> voltages, currents;
     for (int k = 0; k < 50; ++k) {
-        voltages.push_back(5.0 * std::sin(2 * M_PI * k / 50));
+        voltages.push_back(5.0 * std::sin(2 * pi * k / 50));
         currents.push_back(voltages.back() / ohms);
     }
     return IVCurve(currents, voltages);

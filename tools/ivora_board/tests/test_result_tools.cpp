@@ -16,12 +16,13 @@ using namespace ivora;
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
 const MeasurementSettings settings(10000, 475.0, 5.0, 100);
 
 IVCurve resistor(double ohms) {
     std::vector<double> voltages, currents;
     for (int k = 0; k < 100; ++k) {
-        const double probe = 5.0 * std::sin(2 * M_PI * k / 100);
+        const double probe = 5.0 * std::sin(2 * pi * k / 100);
         currents.push_back(probe / (ohms + 475.0));
         voltages.push_back(currents.back() * ohms);
     }
@@ -123,6 +124,11 @@ TEST_F(ResultTools, CompareRefusesDifferentPlansAndBadUsage) {
     };
     for (const QStringList& arguments : usage_errors)
         EXPECT_EQ(ivora_board(arguments).status, 2) << arguments.join(' ').toStdString();
+    for (const char* command : {"compare", "report"}) {
+        run = ivora_board({command, "--help"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.startsWith(QString("usage: ivora-board ") + command)) << command;
+    }
 }
 
 TEST_F(ResultTools, ReportAndCsvCarryTheVerdicts) {
