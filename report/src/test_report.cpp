@@ -188,6 +188,21 @@ QString numbers_with(const ReportFacts& facts, Verdict verdict) {
     return numbers.isEmpty() ? QCoreApplication::translate("report", "нет") : numbers.join(", ");
 }
 
+// The counts per verdict and, for the first page, the numbers of the pins to look at.
+QString summary_html(const ReportFacts& facts) {
+    return summary_table(facts) + "<p><b>" +
+           QCoreApplication::translate("report", "Неисправные выводы:").toHtmlEscaped() + "</b> " +
+           numbers_with(facts, Verdict::fail) + "<br><b>" +
+           QCoreApplication::translate("report", "Подозрительные выводы:").toHtmlEscaped() + "</b> " +
+           numbers_with(facts, Verdict::suspect) + "</p>";
+}
+
+QString heading(int level, const QString& text, bool new_page = false) {
+    const QString tag = "h" + QString::number(level);
+    return "<" + tag + (new_page ? " style=\"page-break-before:always\"" : "") + ">" + text.toHtmlEscaped() + "</" +
+           tag + ">";
+}
+
 QString pins_table(const ReportFacts& facts) {
     QString html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"font-size:8pt\"><tr>";
     for (const char* title : {QT_TRANSLATE_NOOP("report", "№"), QT_TRANSLATE_NOOP("report", "Вывод"),
@@ -259,46 +274,41 @@ QImage TestReport::curve_plot(std::size_t pin) const {
     return image;
 }
 
-QString TestReport::_document(const std::function<QString(const QString&, const QImage&)>& source) const {
-    const QString title = QCoreApplication::translate("report", "Отчёт о проверке платы");
-    QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title.toHtmlEscaped() +
-                   "</title></head><body style=\"font-family:sans-serif\"><h1>" + title.toHtmlEscaped() + "</h1>" +
-                   facts_table(_facts) + "<h2>" + QCoreApplication::translate("report", "Итого").toHtmlEscaped() +
-                   "</h2>" + summary_table(_facts) + "<p><b>" +
-                   QCoreApplication::translate("report", "Неисправные выводы:").toHtmlEscaped() + "</b> " +
-                   numbers_with(_facts, Verdict::fail) + "<br><b>" +
-                   QCoreApplication::translate("report", "Подозрительные выводы:").toHtmlEscaped() + "</b> " +
-                   numbers_with(_facts, Verdict::suspect) + "</p>";
+QString TestReport::_photo_html(const ImageSource& source) const {
     const QImage picture = photo_for_print(board_picture());
     const double shown_width =
         std::min(shown_photo_width, shown_photo_height * picture.width() / std::max(1, picture.height()));
-    html += "<p><img src=\"" + source("board", picture) + "\" width=\"" + QString::number(std::lround(shown_width)) +
-            "\"></p>";
-    html += "<h2 style=\"page-break-before:always\">" +
-            QCoreApplication::translate("report", "Выводы").toHtmlEscaped() + "</h2>" + pins_table(_facts);
+    return "<p><img src=\"" + source("board", picture) + "\" width=\"" + QString::number(std::lround(shown_width)) +
+           "\"></p>";
+}
+
+QString TestReport::_plot_html(std::size_t pin, const ImageSource& source) const {
+    const ReportRow& row = _facts.rows[pin];
+    const PinResult& result = *_run.result(pin);
+    const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement();
+    const QString title = QCoreApplication::translate("report", "Вывод %1 (%2): %3, различие %4")
+                              .arg(row.number)
+                              .arg(pin_name(row), verdict_text(row.verdict), percent(result.score));
+    const QString reference_settings =
+        reference ? settings_text(reference->settings) : QCoreApplication::translate("report", "нет");
+    return heading(3, title) + "<p><img src=\"" + source("plot" + QString::number(pin), curve_plot(pin)) + "\"><br>" +
+           (QCoreApplication::translate("report", "Эталон: ") + reference_settings).toHtmlEscaped() + "<br>" +
+           (QCoreApplication::translate("report", "Записанная: ") + settings_text(result.recorded.settings))
+               .toHtmlEscaped() +
+           "</p>";
+}
+
+QString TestReport::_document(const ImageSource& source) const {
+    const QString title = QCoreApplication::translate("report", "Отчёт о проверке платы");
+    QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title.toHtmlEscaped() +
+                   "</title></head><body style=\"font-family:sans-serif\">" + heading(1, title) + facts_table(_facts) +
+                   heading(2, QCoreApplication::translate("report", "Итого")) + summary_html(_facts) +
+                   _photo_html(source) + heading(2, QCoreApplication::translate("report", "Выводы"), true) +
+                   pins_table(_facts);
     const std::vector<std::size_t> plotted = plotted_pins();
     if (!plotted.empty())
-        html += "<h2 style=\"page-break-before:always\">" +
-                QCoreApplication::translate("report", "Кривые неисправных и подозрительных выводов").toHtmlEscaped() +
-                "</h2>";
-    for (const std::size_t pin : plotted) {
-        const ReportRow& row = _facts.rows[pin];
-        const PinResult& result = *_run.result(pin);
-        const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement();
-        html += "<h3>" +
-                QCoreApplication::translate("report", "Вывод %1 (%2): %3, различие %4")
-                    .arg(row.number)
-                    .arg(pin_name(row), verdict_text(row.verdict), percent(result.score))
-                    .toHtmlEscaped() +
-                "</h3><p><img src=\"" + source("plot" + QString::number(pin), curve_plot(pin)) + "\"><br>" +
-                (QCoreApplication::translate("report", "Эталон: ") +
-                 (reference ? settings_text(reference->settings) : QCoreApplication::translate("report", "нет")))
-                    .toHtmlEscaped() +
-                "<br>" +
-                (QCoreApplication::translate("report", "Записанная: ") + settings_text(result.recorded.settings))
-                    .toHtmlEscaped() +
-                "</p>";
-    }
+        html += heading(2, QCoreApplication::translate("report", "Кривые неисправных и подозрительных выводов"), true);
+    for (const std::size_t pin : plotted) html += _plot_html(pin, source);
     return html + "</body></html>";
 }
 

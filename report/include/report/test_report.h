@@ -64,8 +64,13 @@ public:
     void write(const std::string& path) const;
 
 private:
+    // Gives the text of an img element's src for a named picture.
+    using ImageSource = std::function<QString(const QString& name, const QImage& image)>;
+
     // The report as HTML whose pictures are named by `source`.
-    QString _document(const std::function<QString(const QString& name, const QImage& image)>& source) const;
+    QString _document(const ImageSource& source) const;
+    QString _photo_html(const ImageSource& source) const;
+    QString _plot_html(std::size_t pin, const ImageSource& source) const;
 
     const Board& _board;
     const TestRun& _run;
