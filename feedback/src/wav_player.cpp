@@ -3,7 +3,7 @@
 #include "feedback/sound_player.h"
 
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <QString>
 #include <QStringList>
@@ -83,7 +83,7 @@ WavPlayer::~WavPlayer() {
 }
 
 std::string WavPlayer::void_sound_path() {
-    return resource_path("feedback/void.wav");
+    return data_path("feedback/void.wav");
 }
 
 bool WavPlayer::check_sound_available() {

@@ -2,7 +2,7 @@
 // unavailable sound, with a player that records instead of playing; and the
 // generated WAV files read through the real reader.
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "feedback/sound_player.h"
 
 #include <gtest/gtest.h>
@@ -140,14 +140,14 @@ TEST(WavPlayer, PlaysOnlyLoadedSoundsAndNothingWhenMuted) {
     std::vector<std::string> played;
     RecordingPlayer player(played);
     EXPECT_THROW(player.play("7"), KeyError);
-    player.add_sound(resource_path("media/7.wav"), "7");
-    player.add_sound(resource_path("media/3.wav"), "7");  // replaces
+    player.add_sound(data_path("media/7.wav"), "7");
+    player.add_sound(data_path("media/3.wav"), "7");  // replaces
     player.play("7");
     player.set_mute();
     EXPECT_TRUE(player.check_sound_available());
     player.play("7");
     EXPECT_EQ(played, Sounds{"3"});
-    EXPECT_THROW(player.add_sound(resource_path("media/missing.wav"), "x"), OsError);
+    EXPECT_THROW(player.add_sound(data_path("media/missing.wav"), "x"), OsError);
 }
 
 TEST(WavPlayer, SystemPlaybackOfTheSilenceIsAvailable) {
@@ -162,7 +162,7 @@ TEST(WavPlayer, SystemPlaybackOfTheSilenceIsAvailable) {
 TEST(WavFile, GeneratedSoundsRiseInPitchStepByStep) {
     double previous = 0.0;
     for (int step = 1; step <= 10; ++step) {
-        const WavFile sound(resource_path("media/" + std::to_string(step) + ".wav"));
+        const WavFile sound(data_path("media/" + std::to_string(step) + ".wav"));
         ASSERT_EQ(sound.width, 2);
         ASSERT_EQ(sound.channels, 1);
         EXPECT_EQ(sound.data.size(), static_cast<std::size_t>(sound.frames * 2));
@@ -170,7 +170,7 @@ TEST(WavFile, GeneratedSoundsRiseInPitchStepByStep) {
         EXPECT_GT(pitch(sound), previous * 1.08) << step;  // a whole tone is 12 %
         previous = pitch(sound);
     }
-    const WavFile chime(resource_path("media/test.wav"));
+    const WavFile chime(data_path("media/test.wav"));
     EXPECT_LT(chime.duration, 0.5);
     const WavFile silence(WavPlayer::void_sound_path());
     EXPECT_LT(silence.duration, 0.05);

@@ -1,11 +1,12 @@
 // ivora-board: board files without the GUI. Commands: info, validate,
 // export-csv, compare, report.
 #include "board_commands.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "ivora_board/tool_support.h"
 #include "result_commands.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTranslator>
 
@@ -228,10 +229,9 @@ int main(int argc, char** argv) {
     if (!thresholds) return usage_error(error, help);
     arguments->positional = ivora::absolute_paths(arguments->positional);
     if (arguments->out) *arguments->out = ivora::absolute_paths({*arguments->out})[0];
-    ivora::work_beside_program();
     QTranslator translator;
     if (arguments->english) {
-        if (!translator.load(QString::fromStdString(ivora::resource_path("gui/super_translate_en.qm"))))
+        if (!translator.load(QString::fromStdString(ivora::data_path("gui/super_translate_en.qm"))))
             std::cerr << "ivora-board: the English translation is missing; the report stays in Russian\n";
         application.installTranslator(&translator);
     }
