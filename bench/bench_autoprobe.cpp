@@ -67,7 +67,20 @@ struct Figures {
     int wrong_verdicts = 0;
     int missed = 0;
     std::vector<int> delays;  // turns from the first resting curve to the record
+    // Per touch, the highest mutual score of its first K resting curves: the
+    // margin left under the steadiness threshold.
+    std::vector<double> resting_scores;
 };
+
+double highest_mutual_score(IVCComparator& comparator, const std::vector<IVCurve>& curves) {
+    double highest = 0.0;
+    for (std::size_t a = 0; a < curves.size(); ++a) {
+        for (std::size_t b = a + 1; b < curves.size(); ++b) {
+            highest = std::max(highest, comparator.compare_ivc(curves[a], curves[b]));
+        }
+    }
+    return highest;
+}
 
 double log_uniform(std::mt19937_64& random, double low, double high) {
     return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
@@ -143,10 +156,12 @@ void run(double frequency, int sampling_rate, const Settings& defaults, IVCCompa
 
         bool recorded = false;
         int resting_turn = -1;
+        std::vector<IVCurve> first_resting;
         for (const Frame& frame : frames) {
             const IVCurve curve = physics.curve(frame.load, settings);
             now += turn;
             if (frame.phase == Frame::rest) ++resting_turn;
+            if (frame.phase == Frame::rest && resting_turn < defaults.steady_turns) first_resting.push_back(curve);
             if (!recorder.update(curve, now)) continue;
             const bool passed = comparator.compare_ivc(references[plan_pin], curve) < defaults.score_threshold;
             if (frame.phase != Frame::rest || recorded || plan_pin != pin) {
@@ -161,9 +176,11 @@ void run(double frequency, int sampling_rate, const Settings& defaults, IVCCompa
             plan_pin = (plan_pin + 1) % plan_pins;
         }
         if (!recorded) ++figures.missed;
+        figures.resting_scores.push_back(highest_mutual_score(comparator, first_resting));
     }
 
     std::sort(figures.delays.begin(), figures.delays.end());
+    std::sort(figures.resting_scores.begin(), figures.resting_scores.end());
     const int median = figures.delays.empty() ? -1 : figures.delays[figures.delays.size() / 2];
     const double right = 100.0 * figures.correct / touches;
     std::printf(
@@ -171,6 +188,9 @@ void run(double frequency, int sampling_rate, const Settings& defaults, IVCCompa
         "median delay %d turns (max %d)\n",
         frequency, turn * 1000.0, figures.correct, touches, right, figures.false_records, figures.wrong_verdicts,
         figures.missed, median, figures.delays.empty() ? -1 : figures.delays.back());
+    std::printf("          mutual score of K resting curves: median %.3f, 99th percentile %.3f, highest %.3f\n",
+                figures.resting_scores[figures.resting_scores.size() / 2],
+                figures.resting_scores[figures.resting_scores.size() * 99 / 100], figures.resting_scores.back());
     const bool met = figures.false_records == 0 && right >= 99.0 && median <= defaults.steady_turns + 1;
     std::printf("          goal (no false record, >= 99 %% right, median delay <= K + 1 = %d): %s\n",
                 defaults.steady_turns + 1, met ? "met" : "NOT MET");
