@@ -12,6 +12,7 @@ PACKAGES="
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth
+  file desktop-file-utils appstream imagemagick x11-utils
 "
 
 missing=""

@@ -4,7 +4,7 @@
 #include "feedback/sound_player.h"
 
 #include "core/logging.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,10 +27,10 @@ SoundPlayer::SoundPlayer(std::unique_ptr<WavPlayer> player)
     }
     for (int n = 1; n <= 10; ++n) {
         const std::string name = std::to_string(n);
-        _player->add_sound(resource_path("media/" + name + ".wav"), name);
+        _player->add_sound(data_path("media/" + name + ".wav"), name);
     }
     for (const char* name : {"test", "pass", "fail"}) {
-        _player->add_sound(resource_path("media/" + std::string(name) + ".wav"), name);
+        _player->add_sound(data_path("media/" + std::string(name) + ".wav"), name);
     }
 }
 

@@ -2,7 +2,7 @@
 // unavailable sound, with a player that records instead of playing; and the
 // generated WAV files read through the real reader.
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "feedback/sound_player.h"
 
 #include <gtest/gtest.h>
@@ -136,21 +136,20 @@ TEST(WavPlayer, PlaysOnlyLoadedSoundsAndNothingWhenMuted) {
     std::vector<std::string> played;
     RecordingPlayer player(played);
     EXPECT_THROW(player.play("7"), KeyError);
-    player.add_sound(resource_path("media/7.wav"), "7");
-    player.add_sound(resource_path("media/3.wav"), "7");  // replaces
+    player.add_sound(data_path("media/7.wav"), "7");
+    player.add_sound(data_path("media/3.wav"), "7");  // replaces
     player.play("7");
     player.set_mute();
     player.play("7");
     EXPECT_EQ(played, Sounds{"3"});
-    EXPECT_THROW(player.add_sound(resource_path("media/missing.wav"), "x"), OsError);
+    EXPECT_THROW(player.add_sound(data_path("media/missing.wav"), "x"), OsError);
 }
 
 TEST(WavPlayer, InProcessOutputCutsSoundsOffWithOrWithoutADevice) {
     // The outputs are prepared at loading; a device that is missing or busy
     // makes playing silent, never an error.
     auto player = std::make_unique<WavPlayer>();
-    for (const char* name : {"pass", "fail"})
-        player->add_sound(resource_path(std::string("media/") + name + ".wav"), name);
+    for (const char* name : {"pass", "fail"}) player->add_sound(data_path(std::string("media/") + name + ".wav"), name);
     player->play("fail");
     player->play("pass");
     player->play("pass");
@@ -162,7 +161,7 @@ TEST(WavPlayer, InProcessOutputCutsSoundsOffWithOrWithoutADevice) {
 TEST(WavFile, GeneratedSoundsRiseInPitchStepByStep) {
     double previous = 0.0;
     for (int step = 1; step <= 10; ++step) {
-        const WavFile sound(resource_path("media/" + std::to_string(step) + ".wav"));
+        const WavFile sound(data_path("media/" + std::to_string(step) + ".wav"));
         ASSERT_EQ(sound.width, 2);
         ASSERT_EQ(sound.channels, 1);
         EXPECT_EQ(sound.data.size(), static_cast<std::size_t>(sound.frames * 2));
@@ -171,15 +170,15 @@ TEST(WavFile, GeneratedSoundsRiseInPitchStepByStep) {
         previous = pitch(sound);
     }
     for (const char* name : {"test", "pass", "fail"}) {
-        const WavFile chime(resource_path(std::string("media/") + name + ".wav"));
+        const WavFile chime(data_path(std::string("media/") + name + ".wav"));
         EXPECT_LT(chime.duration, 0.5) << name;
     }
 }
 
 TEST(WavFile, PassChimeRingsHighAndFailSoundBuzzesLow) {
     // Heard from the corner of an ear: the two must never be confused.
-    const WavFile pass(resource_path("media/pass.wav"));
-    const WavFile fail(resource_path("media/fail.wav"));
+    const WavFile pass(data_path("media/pass.wav"));
+    const WavFile fail(data_path("media/fail.wav"));
     EXPECT_GT(pitch(pass), 1000.0);
     EXPECT_LT(pitch(fail), 400.0);
     EXPECT_GT(pitch(pass), 4 * pitch(fail));

@@ -20,7 +20,7 @@ std::string tensa_library_relative_path(const std::string& os_name, int pointer_
 
 class IVCComparator {
 public:
-    // Loads the library of the running platform from resource_path("measurement").
+    // Loads the library of the running platform from library_path("measurement").
     // NotImplementedError on an unsupported system; OsError carrying the
     // loader's message (which names the path) when the file cannot be loaded.
     IVCComparator();
