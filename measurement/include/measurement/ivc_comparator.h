@@ -26,16 +26,22 @@ public:
     IVCComparator();
     // Loads the library from an explicit file, with the same failures.
     explicit IVCComparator(const std::string& library_path);
-    ~IVCComparator();
+    virtual ~IVCComparator();
     IVCComparator(const IVCComparator&) = delete;
     IVCComparator& operator=(const IVCComparator&) = delete;
 
     // Noise amplitudes (volts, amperes) below which differences do not count,
     // for every later comparison in the process.
-    void set_min_ivc(double min_var_v, double min_var_c);
+    virtual void set_min_ivc(double min_var_v, double min_var_c);
     // Difference score: 0 for alike curves, up to 1 for curves with nothing in
     // common; NaN for curves the library cannot compare.
-    double compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc);
+    virtual double compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc);
+
+protected:
+    // For comparators that score without the library, such as the scripted
+    // ones of tests; they override both calls.
+    struct WithoutLibrary {};
+    explicit IVCComparator(WithoutLibrary);
 
 private:
     using SetMinVCCall = void (*)(double, double);
