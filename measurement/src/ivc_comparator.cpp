@@ -46,6 +46,8 @@ IVCComparator::IVCComparator(const std::string& library_path)
     _compare_ivc = resolve<CompareIVCCall>(*_library, "CompareIVC");
 }
 
+IVCComparator::IVCComparator(WithoutLibrary) {}
+
 IVCComparator::~IVCComparator() = default;
 
 void IVCComparator::set_min_ivc(double min_var_v, double min_var_c) {

@@ -2,7 +2,7 @@
 #include "session/bench_session.h"
 
 #include "core/errors.h"
-#include "measurement/curve_comparator.h"
+#include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "measurement/searcher.h"
 #include "model/ufiv.h"
@@ -15,7 +15,7 @@
 namespace ivora {
 
 BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
-                           std::unique_ptr<CurveComparator> comparator, QObject* parent)
+                           std::unique_ptr<IVCComparator> comparator, QObject* parent)
     : QObject(parent),
       _msystem(std::move(msystem)),
       _product(std::move(product)),

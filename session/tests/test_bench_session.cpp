@@ -5,7 +5,7 @@
 #include "session/bench_session.h"
 
 #include "event_wait.h"
-#include "measurement/curve_comparator.h"
+#include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "scripted_measurer.h"
 
@@ -19,14 +19,14 @@ namespace {
 using Parameter = Ivora::Parameter;
 
 // Answers every comparison with `score` and remembers what it was asked.
-class ScriptedComparator : public CurveComparator {
+class ScriptedComparator : public IVCComparator {
 public:
     struct State {
         double score = 0.25;
         int comparisons = 0;
         std::pair<double, double> noise{-1, -1};
     };
-    explicit ScriptedComparator(State& state) : _state(state) {}
+    explicit ScriptedComparator(State& state) : IVCComparator(WithoutLibrary{}), _state(state) {}
     void set_min_ivc(double min_var_v, double min_var_c) override { _state.noise = {min_var_v, min_var_c}; }
     double compare_ivc(const IVCurve&, const IVCurve&) override {
         ++_state.comparisons;

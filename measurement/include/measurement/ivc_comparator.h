@@ -2,7 +2,6 @@
 // asks it for the difference score of two IV curves.
 #pragma once
 
-#include "measurement/curve_comparator.h"
 #include "model/measurement.h"
 
 #include <cstddef>
@@ -19,7 +18,7 @@ namespace ivora {
 // "Unsupported platform <os>" for any other system.
 std::string tensa_library_relative_path(const std::string& os_name, int pointer_size);
 
-class IVCComparator : public CurveComparator {
+class IVCComparator {
 public:
     // Loads the library of the running platform from library_path("measurement").
     // NotImplementedError on an unsupported system; OsError carrying the
@@ -27,16 +26,22 @@ public:
     IVCComparator();
     // Loads the library from an explicit file, with the same failures.
     explicit IVCComparator(const std::string& library_path);
-    ~IVCComparator() override;
+    virtual ~IVCComparator();
     IVCComparator(const IVCComparator&) = delete;
     IVCComparator& operator=(const IVCComparator&) = delete;
 
     // Noise amplitudes (volts, amperes) below which differences do not count,
     // for every later comparison in the process.
-    void set_min_ivc(double min_var_v, double min_var_c) override;
+    virtual void set_min_ivc(double min_var_v, double min_var_c);
     // Difference score: 0 for alike curves, up to 1 for curves with nothing in
     // common; NaN for curves the library cannot compare.
-    double compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc) override;
+    virtual double compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc);
+
+protected:
+    // For comparators that score without the library, such as the scripted
+    // ones of tests; they override both calls.
+    struct WithoutLibrary {};
+    explicit IVCComparator(WithoutLibrary);
 
 private:
     using SetMinVCCall = void (*)(double, double);

@@ -24,7 +24,7 @@
 
 namespace ivora {
 
-class CurveComparator;
+class IVCComparator;
 class MeasurementSystem;
 
 class BenchSession : public QObject {
@@ -42,7 +42,7 @@ public:
 
     // `msystem` holds at least one measurer; the plan starts as a board of one pin.
     BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
-                 std::unique_ptr<CurveComparator> comparator, QObject* parent = nullptr);
+                 std::unique_ptr<IVCComparator> comparator, QObject* parent = nullptr);
     ~BenchSession() override;
 
     // Opens the devices, reports their settings, switches to compare mode and
@@ -145,7 +145,7 @@ private:
 
     std::unique_ptr<MeasurementSystem> _msystem;
     std::unique_ptr<Ivora> _product;
-    std::unique_ptr<CurveComparator> _comparator;
+    std::unique_ptr<IVCComparator> _comparator;
     std::unique_ptr<MeasurementPlan> _plan;
     DeviceErrorsHandler _device;
     std::optional<WorkMode> _work_mode;
