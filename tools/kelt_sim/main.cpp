@@ -2,6 +2,7 @@
 // path, so that "com://<path>" reaches it through the device library.
 // Prints "ready <terminal>" on standard output once the link exists; ends on
 // SIGINT or SIGTERM (removing the link) or when a "drop" fault is due.
+// SIGUSR1 ends every fault: the device then answers normally again.
 #include "simulated_device.h"
 
 #include <QCommandLineParser>
@@ -30,9 +31,14 @@ using namespace ivora::kelt_sim;
 namespace wire = ivora::kelt_wire;
 
 volatile sig_atomic_t stop_requested = 0;
+volatile sig_atomic_t faults_end_requested = 0;
 
 void request_stop(int) {
     stop_requested = 1;
+}
+
+void request_faults_end(int) {
+    faults_end_requested = 1;
 }
 
 [[noreturn]] void fail(const std::string& message) {
@@ -107,6 +113,10 @@ void describe_request(std::ofstream& log, const wire::Frame& request) {
 void serve(const Terminal& terminal, SimulatedDevice& device, std::ofstream& log) {
     wire::FrameDecoder decoder;
     while (!stop_requested) {
+        if (faults_end_requested) {
+            device.clear_faults();
+            faults_end_requested = 0;
+        }
         pollfd waiting{terminal.master, POLLIN, 0};
         if (poll(&waiting, 1, 200) <= 0) continue;
         std::uint8_t chunk[512];
@@ -145,7 +155,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption rank("rank", "Device rank.", "number", "1");
     const QCommandLineOption fault("fail",
                                    "Fault: COMMAND=MODE[@N], MODE refuse, unimplemented, error, silent or drop, "
-                                   "due after N answered calls; COMMAND any for all. Repeatable.",
+                                   "due after N answered calls; COMMAND any for all. Repeatable. "
+                                   "SIGUSR1 ends all faults.",
                                    "fault");
     const QCommandLineOption log_file("log", "Append the name of every request to this file.", "path");
     parser.addOptions(
@@ -175,6 +186,7 @@ int main(int argc, char** argv) {
 
     signal(SIGINT, request_stop);
     signal(SIGTERM, request_stop);
+    signal(SIGUSR1, request_faults_end);
     signal(SIGPIPE, SIG_IGN);
     const Terminal terminal = open_terminal();
     const std::string link_path = QFileInfo(parser.value(link)).absoluteFilePath().toStdString();

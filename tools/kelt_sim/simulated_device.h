@@ -51,6 +51,7 @@ public:
     SimulatedDevice(DeviceIdentity identity, Load load, double value, double noise, unsigned seed);
 
     void add_fault(const std::string& command, Fault fault) { _faults[command] = fault; }
+    void clear_faults() { _faults.clear(); }
     Reply handle(const kelt_wire::Frame& request);
 
 private:

@@ -48,7 +48,7 @@ void DeviceErrorsHandler::run(const std::function<void()>& block) {
     } catch (const Error& error) {
         _in_context = false;
         const std::type_info& kind = typeid(error);
-        if (kind != typeid(RuntimeError) && kind != typeid(OsError)) throw;
+        if (kind != typeid(RuntimeError) && kind != typeid(OsError) && kind != typeid(DeviceLostError)) throw;
         _all_ok = false;
         return;
     } catch (...) {

@@ -32,8 +32,8 @@ struct Version {
     static std::string full() { return "1.1.2"; }
 };
 
-// Guard for blocks of device calls: a RuntimeError or OsError (exactly those
-// kinds, not their subclasses) ends the block and clears all_ok(); every
+// Guard for blocks of device calls: a RuntimeError, OsError or DeviceLostError
+// (exactly those kinds, not other subclasses) ends the block and clears all_ok(); every
 // other failure passes on.
 class DeviceErrorsHandler {
 public:
