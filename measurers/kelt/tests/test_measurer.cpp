@@ -2,6 +2,7 @@
 // post-processing and the close-on-error rule.
 #include "core/errors.h"
 #include "kelt/iv_measurer_kelt10.h"
+#include "kelt/port_access.h"
 #include "kelt/safe_open.h"
 #include "kelt_simulator.h"
 
@@ -183,6 +184,36 @@ TEST(KeltMeasurer, SilentDeviceFailsToReconnectWithItsReasonAndComesBack) {
     EXPECT_EQ(bench.measurer.lost_reason(), "Прибор не подключён");
     bench.simulator.start({"--noise", "0"});
     EXPECT_TRUE(bench.measurer.reconnect());
+}
+
+TEST(KeltMeasurer, SecondOpenerOfThePortIsToldTheDeviceIsInUse) {
+    Bench bench;
+    const std::string busy = "Прибор занят другой программой";
+    KeltDeviceHandle second(bench.simulator.url(), true);
+    EXPECT_THROW(second.open(), RuntimeError);
+    EXPECT_EQ(check_port(bench.simulator.url()).state, PortState::busy);
+    try {
+        open_device_safe(bench.simulator.url(), bench.simulator.write_config(config_text), {});
+        ADD_FAILURE() << "a second opener got the port";
+    } catch (const OpenDeviceError& error) {
+        EXPECT_NE(std::string(error.what()).find(busy), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(bench.measurer.measure_iv_curve().voltages.size(), 100u) << "the first keeps its working connection";
+
+    bench.measurer.close_device();
+    IVMeasurerKelt10 other(bench.simulator.url(), "", bench.simulator.write_config(config_text));
+    EXPECT_FALSE(bench.measurer.reconnect());
+    EXPECT_EQ(bench.measurer.lost_reason(), busy);
+    other.close_device();
+    EXPECT_TRUE(bench.measurer.reconnect()) << "a port released is free again";
+}
+
+TEST(KeltMeasurer, PortStatesHaveTheirOperatorTexts) {
+    EXPECT_EQ(check_port("com:///nonexistent/ttyKELT").state, PortState::absent);
+    EXPECT_EQ(describe_port_state({PortState::usable, {}}, "com:///dev/ttyACM0"), std::nullopt);
+    EXPECT_EQ(describe_port_state({PortState::no_permission, "plugdev"}, "com:///dev/ttyACM0"),
+              "Нет доступа к порту прибора /dev/ttyACM0. Добавьте пользователя в группу plugdev и войдите в систему "
+              "заново");
 }
 
 TEST(KeltMeasurer, IdentityAndCalibration) {
