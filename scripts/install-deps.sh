@@ -10,7 +10,7 @@ PACKAGES="
   nlohmann-json3-dev libvalijson-dev libzip-dev
   libsndfile1-dev libinih-dev libudev-dev libboost-stacktrace-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth alsa-utils
 "
 
