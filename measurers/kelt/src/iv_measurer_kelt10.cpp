@@ -114,8 +114,10 @@ void IVMeasurerKelt10::_lose_device(const Error& error) {
 }
 
 const kelt::MeasurementSettingsResponse& IVMeasurerKelt10::_record() const {
-    if (!_settings_record) throw RuntimeError("Device is not opened");
-    return *_settings_record;
+    if (_settings_record) return *_settings_record;
+    // Closed since the last loss: its reason still holds, and the port is not probed again.
+    const std::string& reason = lost_reason();
+    throw DeviceLostError("Device is not opened", reason.empty() ? reason_for_call_failure(RuntimeError()) : reason);
 }
 
 IVMeasurerKelt10::IVMeasurerKelt10(std::string url_, std::string name, std::string config, bool defer_open)
@@ -223,8 +225,9 @@ IVMeasurerIdentityInformation IVMeasurerKelt10::get_identity_information() {
 void IVMeasurerKelt10::trigger_measurement() {
     if (is_freezed()) return;
     _guarded([&] {
+        const Clock::duration shortest = shortest_measurement(_record());
         _device.start_measurement();
-        _status_due = Clock::now() + shortest_measurement(_record());
+        _status_due = Clock::now() + shortest;
         _measurement_complete = false;
     });
 }
@@ -235,6 +238,7 @@ bool IVMeasurerKelt10::measurement_is_ready() {
     // Before its shortest time no measurement can be complete; the device is not asked.
     if (_status_due && Clock::now() < *_status_due) return false;
     return _guarded([&] {
+        _record();  // a closed device fails without a call
         _measurement_complete = _device.check_measurement_status().is_complete();
         return _measurement_complete;
     });

@@ -160,7 +160,12 @@ TEST(KeltMeasurer, EveryFaultWhileMeasuringLosesTheDeviceWithItsReasonUntilTheFa
         EXPECT_FALSE(bench.measurer.device_is_open());
         EXPECT_EQ(bench.measurer.lost_reason(), reason);
         bench.simulator.clear_requests();
-        EXPECT_THROW(bench.measurer.trigger_measurement(), DeviceLostError);
+        try {
+            bench.measurer.trigger_measurement();
+            ADD_FAILURE() << "a closed device measured";
+        } catch (const DeviceLostError& error) {
+            EXPECT_EQ(error.reason(), reason) << "the reason of the loss holds while closed";
+        }
         EXPECT_TRUE(bench.simulator.requests().isEmpty()) << "a closed device fails at once";
         bench.measurer.freeze();
         EXPECT_EQ(bench.measurer.get_last_cached_iv_curve(), first) << "the failed read kept the cache";
