@@ -145,6 +145,7 @@ TEST(KeltMeasurer, EveryFaultWhileMeasuringLosesTheDeviceWithItsReasonUntilTheFa
         {"get_measurement=silent@4", "Прибор не отвечает"},
         {"check_measurement_status=silent@1", "Прибор не отвечает"},
         {"start_measurement=error@1", "Прибор не отвечает"},
+        {"get_measurement=drop@4", "Прибор не подключён"},
     };
     for (const auto& [fault, reason] : cases) {
         SCOPED_TRACE(fault.toStdString());
@@ -171,7 +172,12 @@ TEST(KeltMeasurer, EveryFaultWhileMeasuringLosesTheDeviceWithItsReasonUntilTheFa
         EXPECT_EQ(bench.measurer.get_last_cached_iv_curve(), first) << "the failed read kept the cache";
         bench.measurer.unfreeze();
 
-        bench.simulator.end_faults();
+        // A dropped line ends the simulator: it comes back as a device plugged in again.
+        if (fault.contains("drop")) {
+            bench.simulator.start({"--noise", "0"});
+        } else {
+            bench.simulator.end_faults();
+        }
         ASSERT_TRUE(bench.measurer.reconnect());
         EXPECT_EQ(bench.measurer.lost_reason(), "");
         EXPECT_EQ(bench.measurer.measure_iv_curve().voltages.size(), 100u);
