@@ -259,7 +259,7 @@ std::int32_t kelt_open_device(const char* uri) {
         release_port(port.fd);
         return NO_DEVICE_HANDLE;
     }
-    if (open_failures.erase(port.path) > 0) log(3, "a Kelt device answers again on " + port.path);
+    if (open_failures.erase(port.path) > 0) log(2, "a Kelt device answers again on " + port.path);
     const std::int32_t handle = next_handle++;
     log(4, "opened " + port.path + " as device " + std::to_string(handle));
     ports.emplace(handle, std::move(port));
