@@ -4,7 +4,9 @@
 #include "kelt_simulator.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -80,5 +82,29 @@ TEST(KeltTouchScript, TouchesPlayInOrderAndEachStartsWithABounce) {
         EXPECT_GE(std::count(steady, touches[k].end(), loads[k]), 5);
         EXPECT_TRUE(std::all_of(steady, touches[k].end(), [&](const std::string& l) { return l == loads[k]; }));
         EXPECT_LE(steady - touches[k].begin(), 4) << "a bounce lasts four curves at most";
+    }
+}
+
+TEST(KeltTouchScript, ScriptThatDoesNotParseStopsTheSimulatorNamingTheLine) {
+    QTemporaryDir folder;
+    const std::vector<std::pair<QByteArray, QString>> cases{
+        {"lift 0.5\nresistor 1000 soon\n", "line 2: bad duration soon"},
+        {"# fine\ndiode 5 1\n", "line 2: diode takes no value"},
+        {"coil 1\n", "line 1: unknown load coil"},
+        {"lift -1\n", "line 1: bad duration -1"},
+        {"capacitor 0 1\n", "line 1: bad value 0"},
+        {"lift\n", "line 1: expected"},
+    };
+    for (const auto& [text, message] : cases) {
+        QFile file(folder.filePath("touches.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        QProcess simulator;
+        simulator.start(QDir::current().filePath("kelt-sim"),
+                        {"--link", folder.filePath("ttyKELT"), "--script", file.fileName()});
+        ASSERT_TRUE(simulator.waitForFinished(5000));
+        EXPECT_EQ(simulator.exitCode(), 2) << text.constData();
+        EXPECT_TRUE(QString::fromUtf8(simulator.readAllStandardError()).contains(message)) << text.constData();
     }
 }
