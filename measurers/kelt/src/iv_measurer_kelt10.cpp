@@ -136,6 +136,7 @@ void IVMeasurerKelt10::open_device() {
         _device.open();
         set_settings(default_settings());
     });
+    _set_lost_reason({});
 }
 
 void IVMeasurerKelt10::close_device() {
@@ -154,7 +155,6 @@ bool IVMeasurerKelt10::reconnect() {
     close_device();
     try {
         open_device();
-        _set_lost_reason({});
         return true;
     } catch (const DeviceLostError& error) {
         qCDebug(ivoraLog) << "Reconnecting" << QString::fromStdString(url) << "failed:" << error.what();
