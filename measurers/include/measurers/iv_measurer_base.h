@@ -50,7 +50,7 @@ public:
 
     // The operator's text for the last loss of the device (the reason of the
     // last DeviceLostError or failed reconnect()); empty when none was seen since
-    // the last successful reconnect(). Measurers without such knowledge leave it empty.
+    // the device was last opened. Measurers without such knowledge leave it empty.
     const std::string& lost_reason() const { return _lost_reason; }
 
     const std::string& name() const { return _name; }
