@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::vector<std::string> arguments = ivora::absolute_paths(given);
-    ivora::work_beside_program();
     namespace tool = ivora::board_tool;
     if (command == "info") {
         if (arguments.size() != 1) return usage_error("info takes exactly one FILE", help);
