@@ -33,9 +33,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char LIBRARY_VERSION[] = "01.00.00";
 constexpr char URI_PREFIX[] = "com://";
-// Short enough that a silent device holds the caller's loop up for one turn
-// at most; a device answers within a few milliseconds.
-constexpr std::chrono::milliseconds CALL_TIMEOUT{100};
+// A device answers within a millisecond or two. A silent one holds the caller
+// up this long once when it falls silent and once per reconnection attempt,
+// well inside the back-off between attempts.
+constexpr std::chrono::milliseconds CALL_TIMEOUT{50};
 // Autocalibration runs on the device before it answers.
 constexpr std::chrono::milliseconds CALIBRATION_TIMEOUT{5000};
 
