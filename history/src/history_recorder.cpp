@@ -1,0 +1,169 @@
+// The recorder's thread: it owns the connections, so that Qt's rule of one
+// thread per connection holds, and the retry timer.
+#include "history/history_recorder.h"
+
+#include "core/logging.h"
+#include "history/history_store.h"
+#include "history/result_queue.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace ivora::history {
+
+namespace {
+
+// Entries read from the local queue per round; each is still sent alone.
+constexpr int queue_batch = 100;
+
+}  // namespace
+
+class RecorderWorker : public QObject {
+public:
+    RecorderWorker(HistoryRecorder& recorder, const HistoryLocation& target, const QString& queue_path,
+                   int retry_interval_ms)
+        : _recorder(recorder), _target(target), _queue_path(queue_path) {
+        _retry.setSingleShot(true);
+        _retry.setInterval(retry_interval_ms);
+        QObject::connect(&_retry, &QTimer::timeout, this, &RecorderWorker::send_queue);
+    }
+
+    // Runs first on the thread: opens the queue and sends what a previous
+    // session left in it.
+    void start() {
+        if (!_target.is_server()) return;
+        try {
+            _queue = std::make_unique<ResultQueue>(_queue_path);
+            _recorder._queued = _queue->size();
+        } catch (const HistoryError& error) {
+            emit _recorder.write_failed(QString::fromStdString(error.what()));
+        }
+        send_queue();
+    }
+
+    void take(const RunRecord& run, const std::optional<PinResult>& pin) {
+        if (_queue) {
+            _keep_in_queue(run, pin);
+            _recorder._handed_over--;
+            if (!_retry.isActive()) send_queue();
+        } else {
+            _write_locally(run, pin);
+            _recorder._handed_over--;
+        }
+        _publish();
+    }
+
+    void send_queue() {
+        while (_queue) {
+            const std::vector<QueuedResult> entries = _queue->oldest(queue_batch);
+            if (entries.empty()) break;
+            for (const QueuedResult& entry : entries)
+                if (!_send(entry)) return;
+        }
+        if (_server_away) qCWarning(ivoraLog) << "history server" << _target.shown_form() << "is reachable again";
+        _server_away = false;
+    }
+
+    void stop() {
+        _retry.stop();
+        _store.reset();
+        _queue.reset();
+    }
+
+private:
+    void _keep_in_queue(const RunRecord& run, const std::optional<PinResult>& pin) {
+        try {
+            _queue->push(run, pin);
+            _recorder._queued++;
+        } catch (const HistoryError& error) {
+            emit _recorder.write_failed(QString::fromStdString(error.what()));
+        }
+    }
+
+    // The history is a local file: written at once, nothing to queue for.
+    void _write_locally(const RunRecord& run, const std::optional<PinResult>& pin) {
+        try {
+            _write(run, pin);
+        } catch (const HistoryError& error) {
+            emit _recorder.write_failed(QString::fromStdString(error.what()));
+        }
+    }
+
+    void _write(const RunRecord& run, const std::optional<PinResult>& pin) {
+        if (!_store) _store = std::make_unique<HistoryStore>(_target);
+        if (pin)
+            _store->write_pin(run, *pin);
+        else
+            _store->write_run(run);
+    }
+
+    // False when the server did not take the entry; a retry is planned then.
+    bool _send(const QueuedResult& entry) {
+        try {
+            _write(entry.run, entry.pin);
+            _queue->remove(entry.id);
+            _recorder._queued--;
+            _publish();
+            return true;
+        } catch (const HistoryError& error) {
+            if (!_server_away) qCWarning(ivoraLog) << error.what() << "- results wait in the local queue";
+            _server_away = true;
+            _store.reset();
+            _retry.start();
+            return false;
+        }
+    }
+
+    void _publish() { emit _recorder.waiting_changed(_recorder.waiting()); }
+
+    HistoryRecorder& _recorder;
+    HistoryLocation _target;
+    QString _queue_path;
+    std::unique_ptr<HistoryStore> _store;
+    std::unique_ptr<ResultQueue> _queue;
+    QTimer _retry;
+    bool _server_away = false;
+};
+
+HistoryRecorder::HistoryRecorder(const HistoryLocation& target, const QString& queue_path, int retry_interval_ms,
+                                 QObject* parent)
+    : QObject(parent), _worker(new RecorderWorker(*this, target, queue_path, retry_interval_ms)) {
+    _worker->moveToThread(&_thread);
+    _thread.start();
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker] { worker->start(); }, Qt::QueuedConnection);
+}
+
+HistoryRecorder::~HistoryRecorder() {
+    // Queued calls run in order, so everything handed over is taken before this.
+    QMetaObject::invokeMethod(
+        _worker,
+        [worker = _worker] {
+            worker->stop();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    _thread.wait();
+    delete _worker;
+}
+
+void HistoryRecorder::record_run(const RunRecord& run) {
+    _hand_over(run, std::nullopt);
+}
+
+void HistoryRecorder::record_pin(const RunRecord& run, const PinResult& pin) {
+    _hand_over(run, pin);
+}
+
+void HistoryRecorder::_hand_over(const RunRecord& run, const std::optional<PinResult>& pin) {
+    _handed_over++;
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker, run, pin] { worker->take(run, pin); }, Qt::QueuedConnection);
+}
+
+QString HistoryRecorder::default_queue_path() {
+    return user_data_file("history_queue.sqlite");
+}
+
+}  // namespace ivora::history

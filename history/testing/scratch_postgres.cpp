@@ -1,0 +1,96 @@
+// Starting and stopping a private PostgreSQL cluster with the server's own tools.
+#include "scratch_postgres.h"
+
+#include "core/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+
+namespace ivora::history {
+
+namespace {
+
+constexpr int tool_timeout_ms = 120000;
+const char* const superuser = "ivora";
+
+bool running_as_root() {
+    QTemporaryDir probe;
+    return probe.isValid() && QFileInfo(probe.path()).ownerId() == 0;
+}
+
+}  // namespace
+
+QString ScratchPostgres::binaries_folder() {
+    QStringList versions = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(),
+              [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
+    for (const QString& version : versions) {
+        const QString folder = "/usr/lib/postgresql/" + version + "/bin";
+        if (QFileInfo::exists(folder + "/initdb") && QFileInfo::exists(folder + "/pg_ctl")) return folder;
+    }
+    return {};
+}
+
+ScratchPostgres::ScratchPostgres() : _binaries(binaries_folder()), _folder(QDir::tempPath() + "/ivora_pg_XXXXXX") {
+    if (_binaries.isEmpty()) throw RuntimeError("no PostgreSQL server installed under /usr/lib/postgresql");
+    if (!_folder.isValid()) throw RuntimeError("cannot make a temporary folder for PostgreSQL");
+    if (running_as_root()) {
+        _user = "postgres";
+        QProcess chown;
+        chown.setWorkingDirectory(_folder.path());
+        chown.start("chown", {"-R", _user, _folder.path()});
+        if (!chown.waitForFinished(tool_timeout_ms) || chown.exitCode() != 0)
+            throw RuntimeError("cannot give the PostgreSQL folder to the user " + _user.toStdString());
+    }
+    _run("initdb", {"-D", _folder.filePath("data"), "-U", superuser, "--auth=trust", "--no-sync", "-E", "UTF8"});
+    start();
+}
+
+ScratchPostgres::~ScratchPostgres() {
+    try {
+        stop();
+    } catch (const Error&) {
+        // The folder is removed below either way; a server that would not stop
+        // dies with its data folder.
+    }
+}
+
+void ScratchPostgres::_run(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // The server's user may not enter the caller's working directory.
+    process.setWorkingDirectory(_folder.path());
+    const QString program = _binaries + "/" + tool;
+    if (_user.isEmpty())
+        process.start(program, arguments);
+    else
+        process.start("runuser", QStringList{"-u", _user, "--", program} + arguments);
+    const bool finished = process.waitForFinished(tool_timeout_ms);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw RuntimeError(tool.toStdString() + " failed: " + process.readAll().toStdString());
+}
+
+void ScratchPostgres::start() {
+    if (_running) return;
+    const QString options = "-c listen_addresses='' -c fsync=off -k " + _folder.path();
+    _run("pg_ctl",
+         {"-D", _folder.filePath("data"), "-l", _folder.filePath("server.log"), "-o", options, "-w", "start"});
+    _running = true;
+}
+
+void ScratchPostgres::stop() {
+    if (!_running) return;
+    _running = false;
+    _run("pg_ctl", {"-D", _folder.filePath("data"), "-m", "fast", "-w", "stop"});
+}
+
+QString ScratchPostgres::create_database(const QString& name) {
+    _run("createdb", {"-h", _folder.path(), "-U", superuser, name});
+    return QString("postgresql://%1@/%2?host=%3").arg(superuser, name, _folder.path());
+}
+
+}  // namespace ivora::history
