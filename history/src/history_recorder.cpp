@@ -23,15 +23,15 @@ class RecorderWorker : public QObject {
 public:
     RecorderWorker(HistoryRecorder& recorder, const HistoryLocation& target, const QString& queue_path,
                    int retry_interval_ms)
-        : _recorder(recorder), _target(target), _queue_path(queue_path) {
+        : _recorder(recorder), _target(target), _queue_path(queue_path), _retry(this) {
         _retry.setSingleShot(true);
         _retry.setInterval(retry_interval_ms);
         QObject::connect(&_retry, &QTimer::timeout, this, &RecorderWorker::send_queue);
     }
 
-    // Runs first on the thread: opens the queue and sends what a previous
+    // Runs first on the thread: opens the queue and counts what a previous
     // session left in it.
-    void start() {
+    void open_queue() {
         if (!_target.is_server()) return;
         try {
             _queue = std::make_unique<ResultQueue>(_queue_path);
@@ -39,7 +39,6 @@ public:
         } catch (const HistoryError& error) {
             emit _recorder.write_failed(QString::fromStdString(error.what()));
         }
-        send_queue();
     }
 
     void take(const RunRecord& run, const std::optional<PinResult>& pin) {
@@ -120,9 +119,9 @@ private:
     HistoryRecorder& _recorder;
     HistoryLocation _target;
     QString _queue_path;
+    QTimer _retry;  // first, so that it is still there when the worker moves to its thread
     std::unique_ptr<HistoryStore> _store;
     std::unique_ptr<ResultQueue> _queue;
-    QTimer _retry;
     bool _server_away = false;
 };
 
@@ -131,8 +130,12 @@ HistoryRecorder::HistoryRecorder(const HistoryLocation& target, const QString& q
     : QObject(parent), _worker(new RecorderWorker(*this, target, queue_path, retry_interval_ms)) {
     _worker->moveToThread(&_thread);
     _thread.start();
+    // The count is known before the first status bar update; sending may wait
+    // for the server and so runs after.
     QMetaObject::invokeMethod(
-        _worker, [worker = _worker] { worker->start(); }, Qt::QueuedConnection);
+        _worker, [worker = _worker] { worker->open_queue(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker] { worker->send_queue(); }, Qt::QueuedConnection);
 }
 
 HistoryRecorder::~HistoryRecorder() {
