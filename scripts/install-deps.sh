@@ -11,7 +11,7 @@ PACKAGES="
   libqt5sql5-sqlite libqt5sql5-psql postgresql
   libsndfile1-dev libinih-dev libudev-dev libboost-stacktrace-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth alsa-utils
 "
 
