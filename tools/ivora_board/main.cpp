@@ -1,5 +1,6 @@
-// ivora-board: board files without the GUI. Commands: info, validate, export-csv.
+// ivora-board: board files without the GUI. Commands: info, validate, export-csv, history.
 #include "board_commands.h"
+#include "history_command.h"
 #include "ivora_board/tool_support.h"
 
 #include <QGuiApplication>
@@ -16,7 +17,8 @@ const char* const general_help =
     "commands:\n"
     "  info FILE             format, elements, pins, references, settings in use, image size\n"
     "  validate FILE...      load each file with validation; exit status 0 only when all are valid\n"
-    "  export-csv FILE DIR   one CSV per measurement and an index.csv in DIR\n\n"
+    "  export-csv FILE DIR   one CSV per measurement and an index.csv in DIR\n"
+    "  history --db URL      test runs kept in a history database, their CSV and failure map\n\n"
     "Run 'ivora-board COMMAND --help' for the help of a command.\n";
 
 const char* const info_help =
@@ -50,6 +52,7 @@ const char* help_of(const std::string& command) {
     if (command == "info") return info_help;
     if (command == "validate") return validate_help;
     if (command == "export-csv") return export_help;
+    if (command == "history") return ivora::board_tool::history_help;
     return nullptr;
 }
 
@@ -72,9 +75,11 @@ int main(int argc, char** argv) {
         std::cout << help;
         return 0;
     }
+    namespace tool = ivora::board_tool;
+    // Its arguments hold a URL besides paths: it makes its paths absolute itself.
+    if (command == "history") return tool::history(given, std::cout, std::cerr);
     const std::vector<std::string> arguments = ivora::absolute_paths(given);
     ivora::work_beside_program();
-    namespace tool = ivora::board_tool;
     if (command == "info") {
         if (arguments.size() != 1) return usage_error("info takes exactly one FILE", help);
         return tool::info(arguments[0], std::cout, std::cerr);
