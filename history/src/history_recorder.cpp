@@ -45,7 +45,7 @@ public:
         if (_queue) {
             _keep_in_queue(run, pin);
             _recorder._handed_over--;
-            if (!_retry.isActive()) send_queue();
+            _plan_sending();
         } else {
             _write_locally(run, pin);
             _recorder._handed_over--;
@@ -53,12 +53,25 @@ public:
         _publish();
     }
 
+    // Sends one batch of the queue, oldest first. The next batch is planned
+    // behind what was handed over meanwhile, so new results reach the queue
+    // file without waiting for a long resend.
     void send_queue() {
-        while (_queue) {
+        _sending_planned = false;
+        if (!_queue) return;
+        try {
             const std::vector<QueuedResult> entries = _queue->oldest(queue_batch);
-            if (entries.empty()) break;
-            for (const QueuedResult& entry : entries)
-                if (!_send(entry)) return;
+            std::size_t sent = 0;
+            while (sent < entries.size() && _send(entries[sent])) ++sent;
+            // A crash before this line only sends those entries again, which replaces them.
+            if (sent > 0) _queue->remove_up_to(entries[sent - 1].id);
+            _recorder._queued -= int(sent);
+            _publish();
+            if (sent < entries.size()) return;
+            if (entries.size() == std::size_t(queue_batch)) return _plan_sending();
+        } catch (const HistoryError& error) {
+            emit _recorder.write_failed(QString::fromStdString(error.what()));
+            return;
         }
         if (_server_away) qCWarning(ivoraLog) << "history server" << _target.shown_form() << "is reachable again";
         _server_away = false;
@@ -97,13 +110,17 @@ private:
             _store->write_run(run);
     }
 
+    void _plan_sending() {
+        if (_sending_planned || _retry.isActive()) return;
+        _sending_planned = true;
+        QMetaObject::invokeMethod(
+            this, [this] { send_queue(); }, Qt::QueuedConnection);
+    }
+
     // False when the server did not take the entry; a retry is planned then.
     bool _send(const QueuedResult& entry) {
         try {
             _write(entry.run, entry.pin);
-            _queue->remove(entry.id);
-            _recorder._queued--;
-            _publish();
             return true;
         } catch (const HistoryError& error) {
             if (!_server_away) qCWarning(ivoraLog) << error.what() << "- results wait in the local queue";
@@ -123,6 +140,7 @@ private:
     std::unique_ptr<HistoryStore> _store;
     std::unique_ptr<ResultQueue> _queue;
     bool _server_away = false;
+    bool _sending_planned = false;
 };
 
 HistoryRecorder::HistoryRecorder(const HistoryLocation& target, const QString& queue_path, int retry_interval_ms,

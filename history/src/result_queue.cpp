@@ -47,8 +47,8 @@ std::vector<QueuedResult> ResultQueue::oldest(int count) {
     return results;
 }
 
-void ResultQueue::remove(qint64 id) {
-    _connection->run("DELETE FROM waiting_results WHERE id = ?", {id}, "clearing the local queue");
+void ResultQueue::remove_up_to(qint64 id) {
+    _connection->run("DELETE FROM waiting_results WHERE id <= ?", {id}, "clearing the local queue");
 }
 
 int ResultQueue::size() {

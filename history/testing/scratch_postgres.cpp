@@ -35,7 +35,8 @@ QString ScratchPostgres::binaries_folder() {
     return {};
 }
 
-ScratchPostgres::ScratchPostgres() : _binaries(binaries_folder()), _folder(QDir::tempPath() + "/ivora_pg_XXXXXX") {
+ScratchPostgres::ScratchPostgres(bool durable)
+    : _binaries(binaries_folder()), _folder(QDir::tempPath() + "/ivora_pg_XXXXXX"), _durable(durable) {
     if (_binaries.isEmpty()) throw RuntimeError("no PostgreSQL server installed under /usr/lib/postgresql");
     if (!_folder.isValid()) throw RuntimeError("cannot make a temporary folder for PostgreSQL");
     if (running_as_root()) {
@@ -76,7 +77,8 @@ void ScratchPostgres::_run(const QString& tool, const QStringList& arguments) {
 
 void ScratchPostgres::start() {
     if (_running) return;
-    const QString options = "-c listen_addresses='' -c fsync=off -k " + _folder.path();
+    const QString options =
+        QString("-c listen_addresses='' -c fsync=%1 -k %2").arg(_durable ? "on" : "off", _folder.path());
     _run("pg_ctl",
          {"-D", _folder.filePath("data"), "-l", _folder.filePath("server.log"), "-o", options, "-w", "start"});
     _running = true;

@@ -17,8 +17,9 @@ public:
     static QString binaries_folder();
 
     // Creates the cluster and starts it; RuntimeError with the tool's output
-    // when that fails.
-    ScratchPostgres();
+    // when that fails. Tests leave out flushing to disk, which measurements
+    // of speed must keep (`durable`).
+    explicit ScratchPostgres(bool durable = false);
     ~ScratchPostgres();
     ScratchPostgres(const ScratchPostgres&) = delete;
     ScratchPostgres& operator=(const ScratchPostgres&) = delete;
@@ -35,6 +36,7 @@ private:
     QString _binaries;
     QTemporaryDir _folder;
     QString _user;  // empty: the caller's own user
+    bool _durable;
     bool _running = false;
 };
 

@@ -32,7 +32,8 @@ public:
     void push(const RunRecord& run, const std::optional<PinResult>& pin);
     // The oldest entries first.
     std::vector<QueuedResult> oldest(int count);
-    void remove(qint64 id);
+    // Removes every entry up to and including `id`.
+    void remove_up_to(qint64 id);
     int size();
 
 private:
