@@ -36,6 +36,10 @@ public:
     }
 };
 
+// Including this header gives the executable the server.
+inline ::testing::Environment* const postgres_environment =
+    ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
+
 // In a test body: the running server, or skip or fail saying why.
 #define IVORA_REQUIRE_POSTGRES()                                                             \
     do {                                                                                     \

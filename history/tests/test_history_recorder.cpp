@@ -20,8 +20,6 @@ using ivora::history::testing::sample_run;
 
 namespace {
 
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
-
 constexpr int retry_ms = 100;
 
 bool settles_at(const HistoryRecorder& recorder, int waiting) {

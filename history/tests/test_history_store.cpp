@@ -18,8 +18,6 @@ using ivora::history::testing::sample_run;
 
 namespace {
 
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
-
 enum class Driver { sqlite, postgresql };
 
 class HistoryStoreTest : public ::testing::TestWithParam<Driver> {
@@ -35,21 +33,29 @@ protected:
             PostgresEnvironment::server()->create_database(QString("store_%1").arg(++databases)));
     }
 
-    // What the schema holds, read with the driver's own catalogue.
-    QStringList index_names() {
-        QStringList names;
+    // Runs `use` on a plain connection of the driver, beside the store.
+    template <typename Use>
+    void with_raw_connection(Use use) {
         {
             QSqlDatabase raw = QSqlDatabase::addDatabase(location.is_server() ? "QPSQL" : "QSQLITE", "raw");
             raw.setDatabaseName(location.is_server() ? location.database : location.sqlite_path);
             raw.setHostName(location.host);
             raw.setUserName(location.user);
-            EXPECT_TRUE(raw.open());
+            ASSERT_TRUE(raw.open());
+            use(raw);
+        }
+        QSqlDatabase::removeDatabase("raw");
+    }
+
+    // What the schema holds, read with the driver's own catalogue.
+    QStringList index_names() {
+        QStringList names;
+        with_raw_connection([&](QSqlDatabase& raw) {
             QSqlQuery rows(location.is_server() ? "SELECT indexname FROM pg_indexes WHERE schemaname = 'public'"
                                                 : "SELECT name FROM sqlite_master WHERE type = 'index'",
                            raw);
             while (rows.next()) names << rows.value(0).toString();
-        }
-        QSqlDatabase::removeDatabase("raw");
+        });
         return names;
     }
 
@@ -79,15 +85,7 @@ TEST_P(HistoryStoreTest, SchemaFromEmptyAndFromThePreviousVersion) {
 
 TEST_P(HistoryStoreTest, NewerSchemaIsRefused) {
     { HistoryStore store(location); }
-    {
-        QSqlDatabase raw = QSqlDatabase::addDatabase(location.is_server() ? "QPSQL" : "QSQLITE", "raw");
-        raw.setDatabaseName(location.is_server() ? location.database : location.sqlite_path);
-        raw.setHostName(location.host);
-        raw.setUserName(location.user);
-        ASSERT_TRUE(raw.open());
-        QSqlQuery(raw).exec("UPDATE schema_version SET version = 99");
-    }
-    QSqlDatabase::removeDatabase("raw");
+    with_raw_connection([](QSqlDatabase& raw) { QSqlQuery(raw).exec("UPDATE schema_version SET version = 99"); });
     EXPECT_THROW(HistoryStore{location}, HistoryError);
 }
 

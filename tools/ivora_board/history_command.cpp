@@ -161,7 +161,10 @@ int run_history(const HistoryOptions& options, std::ostream& out) {
                       map_path = absolute(options.failure_map);
     work_beside_program();
     std::optional<Board> board;
-    if (options.board) board = load_board_from_ufiv(board_path);
+    if (options.board) {
+        board = load_board_from_ufiv(board_path);
+        out << "Board type " << text(history::board_type_hash(*board)) << " (" << board_path << ")\n";
+    }
     history::HistoryStore store(location);
     const std::vector<history::RunSummary> runs =
         store.runs({board ? history::board_type_hash(*board) : QString(),

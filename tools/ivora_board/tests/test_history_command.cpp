@@ -21,8 +21,6 @@ using ivora::history::testing::sample_run;
 
 namespace {
 
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
-
 struct ToolRun {
     int status;
     QString out;
@@ -77,6 +75,7 @@ TEST_F(HistoryCommand, ListsAndExportsTheRunsOfABoardType) {
     run = run_history({"--db", "sqlite://" + db_path, "--board", board_path, "--serial=" + QString("=SN-0"), "--csv",
                        folder.filePath("out.csv")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("Board type " + board_type_hash(board)));
     EXPECT_TRUE(run.out.contains("run-0"));
     EXPECT_FALSE(run.out.contains("other"));
     QFile csv(folder.filePath("out.csv"));
