@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +49,20 @@ ScratchPostgres::ScratchPostgres(bool durable)
             throw RuntimeError("cannot give the PostgreSQL folder to the user " + _user.toStdString());
     }
     _run("initdb", {"-D", _folder.filePath("data"), "-U", superuser, "--auth=trust", "--no-sync", "-E", "UTF8"});
+    _watch_caller();
     start();
+}
+
+// A crashed test runs no destructor: a small detached shell stops the server
+// once the calling process is gone, whichever way it ended.
+void ScratchPostgres::_watch_caller() {
+    QString stop = QString("'%1/pg_ctl' -D '%2' -m immediate stop").arg(_binaries, _folder.filePath("data"));
+    if (!_user.isEmpty()) stop = QString("runuser -u %1 -- ").arg(_user) + stop;
+    const QString script = QString("while kill -0 %1 2>/dev/null; do sleep 1; done; %2 >/dev/null 2>&1")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(stop);
+    if (!QProcess::startDetached("sh", {"-c", script}))
+        throw RuntimeError("cannot start the watch that stops PostgreSQL after a crash");
 }
 
 ScratchPostgres::~ScratchPostgres() {

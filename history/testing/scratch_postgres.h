@@ -2,7 +2,7 @@
 // of the installed server in a temporary folder, listening on a Unix socket in
 // that folder only, run as an unprivileged user when the caller is root (the
 // server refuses root). The destructor stops the server, also when a test
-// failed or threw.
+// failed or threw, and a watch stops it when the caller crashed.
 #pragma once
 
 #include <QString>
@@ -32,6 +32,7 @@ public:
 
 private:
     void _run(const QString& tool, const QStringList& arguments);
+    void _watch_caller();
 
     QString _binaries;
     QTemporaryDir _folder;
