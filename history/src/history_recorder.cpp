@@ -47,7 +47,7 @@ public:
             _recorder._handed_over--;
             _plan_sending();
         } else {
-            _write_locally(run, pin);
+            _write_directly(run, pin);
             _recorder._handed_over--;
         }
         _publish();
@@ -89,12 +89,14 @@ private:
             _queue->push(run, pin);
             _recorder._queued++;
         } catch (const HistoryError& error) {
-            emit _recorder.write_failed(QString::fromStdString(error.what()));
+            qCWarning(ivoraLog) << error.what() << "- sending the result without the queue";
+            _write_directly(run, pin);
         }
     }
 
-    // The history is a local file: written at once, nothing to queue for.
-    void _write_locally(const RunRecord& run, const std::optional<PinResult>& pin) {
+    // Without a queue (a local history, or a queue file that failed) the
+    // result is written at once, and a failure is reported.
+    void _write_directly(const RunRecord& run, const std::optional<PinResult>& pin) {
         try {
             _write(run, pin);
         } catch (const HistoryError& error) {
