@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace ivora;
 using namespace ivora::history;
 using ivora::history::testing::sample_pin;
@@ -81,6 +84,26 @@ TEST_P(HistoryStoreTest, SchemaFromEmptyAndFromThePreviousVersion) {
         EXPECT_TRUE(indexes.contains(index)) << index << " in " << indexes.join(", ").toStdString();
     HistoryStore again(location);  // opening a current database changes nothing
     EXPECT_EQ(again.schema_version(), current_schema_version);
+}
+
+TEST_P(HistoryStoreTest, BenchesStartingTogetherCreateTheSchemaOnce) {
+    std::vector<std::thread> benches;
+    std::atomic<int> failures{0};
+    for (int bench = 0; bench < 6; ++bench)
+        benches.emplace_back([&, bench] {
+            try {
+                HistoryStore store(location);
+                store.write_pin(sample_run(QString("run-%1").arg(bench)), sample_pin(0, Verdict::pass));
+            } catch (const HistoryError& error) {
+                ADD_FAILURE() << error.what();
+                ++failures;
+            }
+        });
+    for (std::thread& bench : benches) bench.join();
+    EXPECT_EQ(failures, 0);
+    HistoryStore store(location);
+    EXPECT_EQ(store.schema_version(), current_schema_version);
+    EXPECT_EQ(store.runs({}).size(), 6u);
 }
 
 TEST_P(HistoryStoreTest, NewerSchemaIsRefused) {
