@@ -24,9 +24,17 @@ HistoryLocation server_location(const QUrl& url) {
     location.password = url.password();
     location.database = url.path().mid(1);
     const QUrlQuery query(url);
+    // Only known words reach the driver's connection options.
+    const QStringList ssl_modes = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (key != "host") throw location_error("unknown option '" + key + "'");
-        location.host = value;
+        if (key == "host")
+            location.host = value;
+        else if (key == "sslmode" && ssl_modes.contains(value))
+            location.ssl_mode = value;
+        else if (key == "sslmode")
+            throw location_error("sslmode must be one of " + ssl_modes.join(", "));
+        else
+            throw location_error("unknown option '" + key + "'");
     }
     if (location.database.isEmpty() || location.database.contains('/'))
         throw location_error("the URL must name one database after the host, as in postgresql://user@host/db");
@@ -51,11 +59,10 @@ QString HistoryLocation::shown_form() const {
     if (!socket) url.setHost(host);
     if (port >= 0) url.setPort(port);
     url.setPath("/" + database);
-    if (socket) {
-        QUrlQuery query;
-        query.addQueryItem("host", QString(host).replace('%', "%25").replace('&', "%26").replace('+', "%2B"));
-        url.setQuery(query);
-    }
+    QUrlQuery query;
+    if (socket) query.addQueryItem("host", QString(host).replace('%', "%25").replace('&', "%26").replace('+', "%2B"));
+    if (!ssl_mode.isEmpty()) query.addQueryItem("sslmode", ssl_mode);
+    if (!query.isEmpty()) url.setQuery(query);
     return url.toString(QUrl::FullyEncoded);
 }
 

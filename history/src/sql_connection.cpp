@@ -30,7 +30,9 @@ SqlConnection::SqlConnection(const HistoryLocation& location) : _location(locati
         database.setUserName(_location.user);
         database.setPassword(_location.password);
         database.setDatabaseName(_location.database);
-        database.setConnectOptions("connect_timeout=3");
+        QString options = "connect_timeout=3";
+        if (!_location.ssl_mode.isEmpty()) options += ";sslmode=" + _location.ssl_mode;
+        database.setConnectOptions(options);
     } else {
         database.setDatabaseName(_location.sqlite_path);
         database.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");

@@ -43,7 +43,7 @@ TEST(HistoryLocation, ShownFormNeverCarriesThePassword) {
     const HistoryLocation socket = parse_history_location("postgresql://tester:hunter2@/ivora?host=/tmp/s");
     EXPECT_EQ(socket.shown_form(), "postgresql://tester@/ivora?host=/tmp/s");
     try {
-        parse_history_location("postgresql://tester:hunter2@db/ivora?sslmode=disable");
+        parse_history_location("postgresql://tester:hunter2@db/ivora?application_name=x");
         FAIL() << "an unknown option was accepted";
     } catch (const ValueError& error) {
         EXPECT_EQ(std::string(error.what()).find("hunter2"), std::string::npos) << error.what();

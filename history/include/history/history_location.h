@@ -23,6 +23,7 @@ struct HistoryLocation {
     QString user;
     QString password;
     QString database;
+    QString ssl_mode;  // empty: the driver's default; else one of libpq's sslmode words
 
     bool is_server() const { return kind == Kind::postgresql; }
 
@@ -31,7 +32,8 @@ struct HistoryLocation {
 };
 
 // Accepts "postgresql://user[:password]@host[:port]/database" (also
-// "postgres://"), with an optional "?host=/socket/folder" as libpq does,
+// "postgres://"), with the optional "?host=/socket/folder" and "sslmode=..."
+// (disable, allow, prefer, require, verify-ca, verify-full) of libpq,
 // "sqlite:///path/to/file.db" and a plain file path. ValueError, naming what is
 // wrong but never the password, for anything else.
 HistoryLocation parse_history_location(const QString& text);
