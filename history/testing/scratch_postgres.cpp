@@ -18,6 +18,12 @@ namespace {
 constexpr int tool_timeout_ms = 120000;
 const char* const superuser = "ivora";
 
+// A Unix socket path has room for about a hundred bytes.
+QString short_temporary_folder() {
+    const QString folder = QDir::tempPath();
+    return folder.size() <= 60 ? folder : QString("/tmp");
+}
+
 bool running_as_root() {
     QTemporaryDir probe;
     return probe.isValid() && QFileInfo(probe.path()).ownerId() == 0;
@@ -37,7 +43,7 @@ QString ScratchPostgres::binaries_folder() {
 }
 
 ScratchPostgres::ScratchPostgres(bool durable)
-    : _binaries(binaries_folder()), _folder(QDir::tempPath() + "/ivora_pg_XXXXXX"), _durable(durable) {
+    : _binaries(binaries_folder()), _folder(short_temporary_folder() + "/ivora_pg_XXXXXX"), _durable(durable) {
     if (_binaries.isEmpty()) throw RuntimeError("no PostgreSQL server installed under /usr/lib/postgresql");
     if (!_folder.isValid()) throw RuntimeError("cannot make a temporary folder for PostgreSQL");
     if (running_as_root()) {
