@@ -37,7 +37,8 @@ public:
             _queue = std::make_unique<ResultQueue>(_queue_path);
             _recorder._queued = _queue->size();
         } catch (const HistoryError& error) {
-            emit _recorder.write_failed(QString::fromStdString(error.what()));
+            // Without a queue, take() writes each result straight to the server.
+            qCWarning(ivoraLog) << error.what();
         }
     }
 

@@ -108,21 +108,17 @@ HistoryStore::HistoryStore(const HistoryLocation& location, int schema_version)
 
 HistoryStore::~HistoryStore() = default;
 
-int HistoryStore::_stored_version() {
+int HistoryStore::schema_version() {
     if (!_connection->tables().contains("schema_version")) return 0;
     QSqlQuery row = _connection->run("SELECT MAX(version) FROM schema_version", {}, "reading the schema version");
     return row.next() ? row.value(0).toInt() : 0;
-}
-
-int HistoryStore::schema_version() {
-    return _stored_version();
 }
 
 void HistoryStore::_migrate(int target_version) {
     SqlConnection::Transaction transaction(*_connection);
     if (_connection->location().is_server())
         _connection->run("SELECT pg_advisory_xact_lock(?)", {migration_lock_key}, "locking the schema");
-    const int stored = _stored_version();
+    const int stored = schema_version();
     if (stored > current_schema_version)
         throw HistoryError("history: the database has schema version " + std::to_string(stored) +
                            ", newer than this program's " + std::to_string(current_schema_version));

@@ -43,7 +43,8 @@ public:
 signals:
     // The waiting count after a change, on the recorder's thread.
     void waiting_changed(int count);
-    // A write that failed and will not be retried (the local file itself).
+    // A result that could not be written and is not kept for a retry: the
+    // history file failed, or the server did while no queue file could be used.
     void write_failed(const QString& message);
 
 private:

@@ -50,6 +50,7 @@ public:
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
 
+    // 0 for an empty database.
     int schema_version();
 
     // Each writes in one transaction and replaces what the same keys held
@@ -65,7 +66,6 @@ public:
     std::map<int, PinFailures> failure_counts(const std::vector<QString>& selected_runs);
 
 private:
-    int _stored_version();
     void _migrate(int target_version);
     void _upsert_run(const RunRecord& run);
 
