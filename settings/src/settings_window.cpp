@@ -3,7 +3,7 @@
 
 #include "core/errors.h"
 #include "core/number_format.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -21,7 +21,7 @@ namespace {
 const char* const form_path = "gui/settings.ui";
 
 QWidget* load_form(QWidget* parent) {
-    QFile file(QString::fromStdString(resource_path(form_path)));
+    QFile file(QString::fromStdString(data_path(form_path)));
     if (!file.open(QFile::ReadOnly)) {
         throw RuntimeError(std::string("Can't open form '") + form_path + "': " + file.errorString().toStdString());
     }

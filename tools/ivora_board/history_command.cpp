@@ -159,7 +159,6 @@ int run_history(const HistoryOptions& options, std::ostream& out) {
     const int limit = parse_limit(options.limit);
     const std::string board_path = absolute(options.board), csv_path = absolute(options.csv),
                       map_path = absolute(options.failure_map);
-    work_beside_program();
     std::optional<Board> board;
     if (options.board) {
         board = load_board_from_ufiv(board_path);

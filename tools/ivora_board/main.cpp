@@ -79,7 +79,6 @@ int main(int argc, char** argv) {
     // Its arguments hold a URL besides paths: it makes its paths absolute itself.
     if (command == "history") return tool::history(given, std::cout, std::cerr);
     const std::vector<std::string> arguments = ivora::absolute_paths(given);
-    ivora::work_beside_program();
     if (command == "info") {
         if (arguments.size() != 1) return usage_error("info takes exactly one FILE", help);
         return tool::info(arguments[0], std::cout, std::cerr);
