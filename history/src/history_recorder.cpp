@@ -71,7 +71,7 @@ public:
             if (sent < entries.size()) return;
             if (entries.size() == std::size_t(queue_batch)) return _plan_sending();
         } catch (const HistoryError& error) {
-            emit _recorder.write_failed(QString::fromStdString(error.what()));
+            _report(error);
             return;
         }
         if (_server_away) qCWarning(ivoraLog) << "history server" << _target.shown_form() << "is reachable again";
@@ -101,7 +101,7 @@ private:
         try {
             _write(run, pin);
         } catch (const HistoryError& error) {
-            emit _recorder.write_failed(QString::fromStdString(error.what()));
+            _report(error);
         }
     }
 
@@ -134,7 +134,21 @@ private:
         }
     }
 
-    void _publish() { emit _recorder.waiting_changed(_recorder.waiting()); }
+    // Signals reach the recorder's own thread, where its users live.
+    void _publish() {
+        QMetaObject::invokeMethod(
+            &_recorder, [recorder = &_recorder, count = _recorder.waiting()] { emit recorder->waiting_changed(count); },
+            Qt::QueuedConnection);
+    }
+
+    void _report(const HistoryError& error) {
+        QMetaObject::invokeMethod(
+            &_recorder,
+            [recorder = &_recorder, message = QString::fromStdString(error.what())] {
+                emit recorder->write_failed(message);
+            },
+            Qt::QueuedConnection);
+    }
 
     HistoryRecorder& _recorder;
     HistoryLocation _target;
