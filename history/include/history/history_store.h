@@ -1,5 +1,5 @@
 // One connection to a history database (SQLite or PostgreSQL) with the one
-// schema of both: opened, created or migrated on first use, written one pin per
+// schema of both: created or migrated when opened, written one pin per
 // transaction, and asked the questions of the history views. A store belongs
 // to the thread that made it, as Qt's database connections do.
 #pragma once
