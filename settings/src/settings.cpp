@@ -315,6 +315,7 @@ void Settings::_read(QSettings& store) {
     max_voltage = optional_real(store, "max_voltage");
     internal_resistance = optional_real(store, "internal_resistance");
     score_threshold = get_parameter(store, "score_threshold", to_real).toDouble();
+    fail_threshold = optional_real(store, "fail_threshold");
     sound_enabled = flag(store, "sound_enabled");
     hide_curve_a = flag(store, "hide_curve_a");
     hide_curve_b = flag(store, "hide_curve_b");
@@ -336,6 +337,7 @@ void Settings::_write(QSettings& store) {
     set_optional_real(store, "max_voltage", max_voltage);
     set_optional_real(store, "internal_resistance", internal_resistance);
     set_parameter(store, "score_threshold", float_to_str(score_threshold));
+    set_optional_real(store, "fail_threshold", fail_threshold);
     set_parameter(store, "sound_enabled", sound_enabled);
     set_parameter(store, "hide_curve_a", hide_curve_a);
     set_parameter(store, "hide_curve_b", hide_curve_b);

@@ -65,10 +65,11 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsWindowHandlers& handlers
     }
 
     _threshold_field = require_child<QLineEdit>(form, "score_treshold_value_lineEdit");
+    _fail_threshold_field = require_child<QLineEdit>(form, "fail_threshold_value_lineEdit");
     // The validator sees the whole text: a partial match such as "" or "10"
     // (on the way to "100") may still be typed, "101" or "%5" may not.
-    _threshold_field->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(R"(^(\d|\d\d|100)%?)"), _threshold_field));
+    for (QLineEdit* field : {_threshold_field, _fail_threshold_field})
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(R"(^(\d|\d\d|100)%?)"), field));
 }
 
 QString threshold_to_text(double threshold) {
@@ -83,6 +84,11 @@ double threshold_from_text(const QString& text) {
     const int value = percent.toInt(&ok);
     if (!ok) throw ValueError("Threshold \"" + text.toStdString() + "\" is not a whole percentage");
     return value / 100.0;
+}
+
+std::optional<double> optional_threshold_from_text(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    return threshold_from_text(text);
 }
 
 }  // namespace ivora

@@ -67,6 +67,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         Settings written;
         written.set_measurement_settings(measurement);
         written.score_threshold = 0.35;
+        written.fail_threshold = 0.8;
         written.sound_enabled = true;
         written.hide_curve_b = true;
         written.work_mode = mode;
@@ -81,6 +82,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         read.import_(nullptr, file);
         EXPECT_EQ(read.measurement_settings(), measurement);
         EXPECT_DOUBLE_EQ(read.score_threshold, 0.35);
+        EXPECT_EQ(read.fail_threshold, 0.8);
         EXPECT_TRUE(read.sound_enabled);
         EXPECT_FALSE(read.hide_curve_a);
         EXPECT_TRUE(read.hide_curve_b);
@@ -121,6 +123,7 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     settings.max_voltage = 3.3;
     settings.sound_enabled = true;
     settings.work_mode = WorkMode::test;
+    settings.fail_threshold = 0.9;
     settings.auto_mode = true;
     settings.steady_turns = 9;
     settings.open_hold_time = 0.1;
@@ -131,6 +134,7 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     EXPECT_DOUBLE_EQ(settings.steadiness_threshold, defaults.steadiness_threshold);
     EXPECT_DOUBLE_EQ(settings.open_hold_time, defaults.open_hold_time);
     EXPECT_FALSE(settings.max_voltage.has_value());
+    EXPECT_FALSE(settings.fail_threshold.has_value());  // files older than the fail threshold
     EXPECT_FALSE(settings.frequency.has_value());
     EXPECT_FALSE(settings.sound_enabled);
     EXPECT_EQ(settings.work_mode, WorkMode::compare);

@@ -132,6 +132,10 @@ public:
     std::optional<double> internal_resistance;
     std::optional<std::pair<int, int>> frequency;  // probe signal frequency, sampling rate (Hz)
     double score_threshold = 0.5;
+    // The score at which a tested pin fails (key "fail_threshold"); nothing
+    // leaves it to the test run's default, halfway between the score
+    // threshold and 100 %, and leaves the key out of the file.
+    std::optional<double> fail_threshold;
     bool sound_enabled = false;
     bool hide_curve_a = false;
     bool hide_curve_b = false;
