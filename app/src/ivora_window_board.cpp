@@ -2,6 +2,8 @@
 // saved references and pin comments.
 #include "app/ivora_window.h"
 
+#include "app/history_dock.h"
+
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace ivora {
 
@@ -76,6 +79,20 @@ void IvoraWindow::_open_board_window_if_needed() {
 
 void IvoraWindow::_show_board() {
     _board_window->set_board(_session.plan());
+}
+
+void IvoraWindow::add_history(HistoryDock* dock, HistoryWaitingLabel* waiting) {
+    _history_dock = dock;
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    statusBar()->addPermanentWidget(waiting);
+    // After _show_board, which makes the markers the failure map colours.
+    const auto show = [this] {
+        _history_dock->show_board(_session.plan(), _session.file_path().value_or(QString()),
+                                  _board_window->workspace());
+    };
+    connect(&_session, &BenchSession::board_changed, dock, show);
+    connect(&_session, &BenchSession::file_state_changed, dock, show);
+    show();
 }
 
 QString IvoraWindow::title_text(const QString& base, const std::optional<QString>& file_path, bool modified) {

@@ -3,6 +3,8 @@
 // the tool-bar style that follows the window width.
 #include "app/ivora_window.h"
 
+#include "app/history_dock.h"
+
 #include "core/number_format.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
@@ -128,6 +130,7 @@ void IvoraWindow::_store_settings(Settings& settings) {
     settings.hide_curve_a = _action("hide_curve_a_action")->isChecked();
     settings.hide_curve_b = _action("hide_curve_b_action")->isChecked();
     settings.sound_enabled = _session.sound_enabled();
+    if (_history_dock) settings.operator_name = _history_dock->operator_field()->text();
 }
 
 void IvoraWindow::_load_settings() {
@@ -160,6 +163,7 @@ void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
     _action("hide_curve_b_action")->setChecked(loaded.hide_curve_b);
     _action("sound_enabled_action")->setChecked(loaded.sound_enabled);
     _session.set_threshold(loaded.score_threshold);
+    if (_history_dock && !loaded.operator_name.isEmpty()) _history_dock->set_operator_name(loaded.operator_name);
 }
 
 void IvoraWindow::_on_search_optimal() {

@@ -24,8 +24,10 @@ ParsedCommandLine parse(QStringList arguments) {
 }
 
 TEST(CommandLine, ReadsEveryArgument) {
-    const ParsedCommandLine parsed = parse({"virtual", "--ref", "com:///dev/ttyACM0", "--en", "--config", "x.json"});
+    const ParsedCommandLine parsed = parse({"virtual", "--ref", "com:///dev/ttyACM0", "--en", "--config", "x.json",
+                                            "--history", "postgresql://bench@db/history"});
     ASSERT_TRUE(parsed.arguments);
+    EXPECT_EQ(parsed.arguments->history, "postgresql://bench@db/history");
     EXPECT_EQ(parsed.arguments->test, "virtual");
     EXPECT_EQ(parsed.arguments->ref, "com:///dev/ttyACM0");
     EXPECT_TRUE(parsed.arguments->en);

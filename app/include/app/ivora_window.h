@@ -27,6 +27,8 @@ namespace ivora {
 
 class BenchSession;
 class BoardWidget;
+class HistoryDock;
+class HistoryWaitingLabel;
 class LowSettingsPanel;
 class MeasurementPlan;
 class PlotCurve;
@@ -64,6 +66,10 @@ public:
     // Loads a board file as the Open command does; a file that does not load
     // is reported in a message box and the current board stays.
     void open_board(const QString& path);
+    // The test history: the dock follows the open board, the note of waiting
+    // results sits in the status bar. Both become the window's children.
+    void add_history(HistoryDock* dock, HistoryWaitingLabel* waiting);
+    HistoryDock* history_dock() const { return _history_dock; }
     // The width from which the tool bars show texts beside their icons.
     static int tool_bar_width_limit(bool windows, Language language);
     // "ivora_2021-03-05_14-07-09.png" for that local time.
@@ -175,6 +181,7 @@ private:
     QLineEdit* num_point_line_edit = nullptr;
     bool _hide_curve_test = false;
     bool _hide_curve_ref = false;
+    HistoryDock* _history_dock = nullptr;
 };
 
 }  // namespace ivora
