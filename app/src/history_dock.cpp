@@ -1,7 +1,6 @@
 // The history dock and the note of waiting results.
 #include "app/history_dock.h"
 
-#include "core/number_format.h"
 #include "session/run_history.h"
 #include "views/board_view.h"
 
@@ -175,7 +174,7 @@ void HistoryDock::_show_results(int row) {
         const history::PinResult& pin = results[std::size_t(line)];
         fill_row(*_results_table, line,
                  {QString::number(pin.pin_index), verdict_text(pin.verdict),
-                  pin.score ? QString::fromStdString(format_number(*pin.score * 100.0)) + " %" : QString("—"),
+                  pin.score ? QString::number(*pin.score * 100.0, 'f', 0) + " %" : QString("—"),
                   shown_time(pin.recorded_at)});
     }
 }
