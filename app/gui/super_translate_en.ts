@@ -682,5 +682,89 @@
         <source>Порог отказа</source>
         <translation>Fail threshold</translation>
     </message>
+    <message>
+        <source>Норма</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>Подозрение</source>
+        <translation>Suspect</translation>
+    </message>
+    <message>
+        <source>Отказ</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>Не проверен</source>
+        <translation>Untested</translation>
+    </message>
+    <message>
+        <source>Вывод %1: нет результатов</source>
+        <translation>Pin %1: no results</translation>
+    </message>
+    <message>
+        <source>Вывод %1: отказов %2 из %3</source>
+        <translation>Pin %1: failed %2 of %3</translation>
+    </message>
+    <message>
+        <source>История проверок</source>
+        <translation>Test history</translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Дата</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Оператор</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>Оценка</source>
+        <translation>Score</translation>
+    </message>
+    <message>
+        <source>введите или отсканируйте</source>
+        <translation>type or scan</translation>
+    </message>
+    <message>
+        <source>Серийный номер:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>Оператор:</source>
+        <translation>Operator:</translation>
+    </message>
+    <message>
+        <source>Карта отказов</source>
+        <translation>Failure map</translation>
+    </message>
+    <message>
+        <source>Окрасить выводы платы по частоте отказов в выбранных проверках</source>
+        <translation>Colour the board's pins by how often they failed in the selected runs</translation>
+    </message>
+    <message>
+        <source>История недоступна: %1</source>
+        <translation>History unavailable: %1</translation>
+    </message>
+    <message>
+        <source>история: ждут записи %1</source>
+        <translation>history: %1 results waiting</translation>
+    </message>
+    <message>
+        <source>Вывод</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
 </context>
 </TS>

@@ -19,22 +19,18 @@ namespace ivora {
 
 namespace {
 
-QString text(const char* source) {
-    return QCoreApplication::translate("t", source);
-}
-
 QString verdict_text(Verdict verdict) {
     switch (verdict) {
         case Verdict::pass:
-            return text("Норма");
+            return QCoreApplication::translate("t", "Норма");
         case Verdict::suspect:
-            return text("Подозрение");
+            return QCoreApplication::translate("t", "Подозрение");
         case Verdict::fail:
-            return text("Отказ");
+            return QCoreApplication::translate("t", "Отказ");
         case Verdict::untested:
             break;
     }
-    return text("Не проверен");
+    return QCoreApplication::translate("t", "Не проверен");
 }
 
 QString shown_time(const QDateTime& time) {
@@ -58,14 +54,17 @@ void fill_row(QTableWidget& table, int row, const QStringList& cells) {
 }
 
 QString failure_tool_tip(int pin, const history::PinFailures& failures) {
-    if (failures.tested == 0) return text("Вывод %1: нет результатов").arg(pin);
-    return text("Вывод %1: отказов %2 из %3").arg(pin).arg(failures.failed).arg(failures.tested);
+    if (failures.tested == 0) return QCoreApplication::translate("t", "Вывод %1: нет результатов").arg(pin);
+    return QCoreApplication::translate("t", "Вывод %1: отказов %2 из %3")
+        .arg(pin)
+        .arg(failures.failed)
+        .arg(failures.tested);
 }
 
 }  // namespace
 
 HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidget* parent)
-    : QDockWidget(text("История проверок"), parent), _bench(bench), _browser(browser) {
+    : QDockWidget(QCoreApplication::translate("t", "История проверок"), parent), _bench(bench), _browser(browser) {
     setObjectName("history_dock");
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -75,11 +74,16 @@ HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidge
     _problem->hide();
     layout->addWidget(_problem);
     auto* splitter = new QSplitter(Qt::Vertical, body);
-    _runs_table = read_only_table(
-        {text("Серийный номер"), text("Дата"), text("Оператор"), text("Норма"), text("Подозрение"), text("Отказ")},
-        splitter);
+    _runs_table =
+        read_only_table({QCoreApplication::translate("t", "Серийный номер"), QCoreApplication::translate("t", "Дата"),
+                         QCoreApplication::translate("t", "Оператор"), QCoreApplication::translate("t", "Норма"),
+                         QCoreApplication::translate("t", "Подозрение"), QCoreApplication::translate("t", "Отказ")},
+                        splitter);
     _runs_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    _results_table = read_only_table({text("Вывод"), text("Результат"), text("Оценка"), text("Время")}, splitter);
+    _results_table =
+        read_only_table({QCoreApplication::translate("t", "Вывод"), QCoreApplication::translate("t", "Результат"),
+                         QCoreApplication::translate("t", "Оценка"), QCoreApplication::translate("t", "Время")},
+                        splitter);
     _results_table->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(splitter, 1);
     setWidget(body);
@@ -95,12 +99,13 @@ QWidget* HistoryDock::_build_fields() {
     form->setContentsMargins(0, 0, 0, 0);
     // A barcode scanner types the number and presses Enter, as a keyboard does.
     _serial = new QLineEdit(fields);
-    _serial->setPlaceholderText(text("введите или отсканируйте"));
-    form->addRow(text("Серийный номер:"), _serial);
+    _serial->setPlaceholderText(QCoreApplication::translate("t", "введите или отсканируйте"));
+    form->addRow(QCoreApplication::translate("t", "Серийный номер:"), _serial);
     _operator = new QLineEdit(fields);
-    form->addRow(text("Оператор:"), _operator);
-    _failure_map = new QCheckBox(text("Карта отказов"), fields);
-    _failure_map->setToolTip(text("Окрасить выводы платы по частоте отказов в выбранных проверках"));
+    form->addRow(QCoreApplication::translate("t", "Оператор:"), _operator);
+    _failure_map = new QCheckBox(QCoreApplication::translate("t", "Карта отказов"), fields);
+    _failure_map->setToolTip(
+        QCoreApplication::translate("t", "Окрасить выводы платы по частоте отказов в выбранных проверках"));
     form->addRow(_failure_map);
     connect(_serial, &QLineEdit::editingFinished, this, [this] {
         _bench.set_serial_number(_serial->text());
@@ -126,7 +131,7 @@ void HistoryDock::show_board(const Board& board, const QString& file_path, Board
 }
 
 void HistoryDock::_show_problem(const std::exception& error) {
-    _problem->setText(text("История недоступна: %1").arg(QString::fromUtf8(error.what())));
+    _problem->setText(QCoreApplication::translate("t", "История недоступна: %1").arg(QString::fromUtf8(error.what())));
     _problem->show();
 }
 
@@ -216,7 +221,7 @@ HistoryWaitingLabel::HistoryWaitingLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void HistoryWaitingLabel::show_waiting(int count) {
-    setText(ivora::text("история: ждут записи %1").arg(count));
+    setText(QCoreApplication::translate("t", "история: ждут записи %1").arg(count));
     setVisible(count > 0);
 }
 
