@@ -1,6 +1,7 @@
 // The history dock and the note of waiting results.
 #include "app/history_dock.h"
 
+#include "model/board_picture.h"
 #include "session/run_history.h"
 #include "views/board_view.h"
 
@@ -33,8 +34,13 @@ QString verdict_text(Verdict verdict) {
     return QCoreApplication::translate("t", "Не проверен");
 }
 
+// Runs list: serial number, date, operator, then the counts of pass, suspect and fail.
+int count_column(Verdict verdict) {
+    return 3 + static_cast<int>(verdict) - static_cast<int>(Verdict::pass);
+}
+
 QString shown_time(const QDateTime& time) {
-    return time.isValid() ? time.toLocalTime().toString("yyyy-MM-dd HH:mm") : QString();
+    return time.isValid() ? time.toLocalTime().toString("dd.MM.yy HH:mm") : QString();
 }
 
 QTableWidget* read_only_table(const QStringList& headers, QWidget* parent) {
@@ -51,6 +57,11 @@ QTableWidget* read_only_table(const QStringList& headers, QWidget* parent) {
 void fill_row(QTableWidget& table, int row, const QStringList& cells) {
     for (int column = 0; column < cells.size(); ++column)
         table.setItem(row, column, new QTableWidgetItem(cells[column]));
+}
+
+// A light tint of the verdict's colour, so that the text stays readable.
+void tint(QTableWidgetItem& item, Verdict verdict) {
+    item.setBackground(verdict_colour(verdict).lighter(160));
 }
 
 QString failure_tool_tip(int pin, const history::PinFailures& failures) {
@@ -76,21 +87,34 @@ HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidge
     auto* splitter = new QSplitter(Qt::Vertical, body);
     _runs_table =
         read_only_table({QCoreApplication::translate("t", "Серийный номер"), QCoreApplication::translate("t", "Дата"),
-                         QCoreApplication::translate("t", "Оператор"), QCoreApplication::translate("t", "Норма"),
-                         QCoreApplication::translate("t", "Подозрение"), QCoreApplication::translate("t", "Отказ")},
+                         QCoreApplication::translate("t", "Оператор"), "✔", "?", "✘"},
                         splitter);
+    _mark_count_columns();
     _runs_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    _runs_table->horizontalHeader()->setStretchLastSection(false);
     _results_table =
         read_only_table({QCoreApplication::translate("t", "Вывод"), QCoreApplication::translate("t", "Результат"),
                          QCoreApplication::translate("t", "Оценка"), QCoreApplication::translate("t", "Время")},
                         splitter);
     _results_table->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(splitter, 1);
+    // Wide enough for a run's row without scrolling.
+    body->setMinimumWidth(460);
     setWidget(body);
 
     connect(_runs_table, &QTableWidget::cellClicked, this, [this](int row, int) { _show_results(row); });
     connect(_runs_table, &QTableWidget::itemSelectionChanged, this, &HistoryDock::_draw_failure_map);
     connect(_failure_map, &QCheckBox::toggled, this, &HistoryDock::_draw_failure_map);
+}
+
+// The counts per verdict under short marks in their verdict's colour, so that
+// a run's row fits the dock; the header's tool-tip names the verdict.
+void HistoryDock::_mark_count_columns() {
+    for (const Verdict verdict : {Verdict::pass, Verdict::suspect, Verdict::fail}) {
+        QTableWidgetItem* header = _runs_table->horizontalHeaderItem(count_column(verdict));
+        header->setToolTip(verdict_text(verdict));
+        header->setForeground(verdict_colour(verdict).darker(130));
+    }
 }
 
 QWidget* HistoryDock::_build_fields() {
@@ -163,6 +187,8 @@ void HistoryDock::_list_runs() {
         fill_row(*_runs_table, row,
                  {summary.run.serial_number, shown_time(summary.run.started_at), summary.run.operator_name,
                   QString::number(summary.passed), QString::number(summary.suspect), QString::number(summary.failed)});
+        if (summary.suspect > 0) tint(*_runs_table->item(row, count_column(Verdict::suspect)), Verdict::suspect);
+        if (summary.failed > 0) tint(*_runs_table->item(row, count_column(Verdict::fail)), Verdict::fail);
     }
 }
 
@@ -181,6 +207,7 @@ void HistoryDock::_show_results(int row) {
                  {QString::number(pin.pin_index), verdict_text(pin.verdict),
                   pin.score ? QString::number(*pin.score * 100.0, 'f', 0) + " %" : QString("—"),
                   shown_time(pin.recorded_at)});
+        tint(*_results_table->item(line, 1), pin.verdict);
     }
 }
 

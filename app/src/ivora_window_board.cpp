@@ -14,10 +14,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace ivora {
 
@@ -84,6 +87,15 @@ void IvoraWindow::_show_board() {
 void IvoraWindow::add_history(HistoryDock* dock, HistoryWaitingLabel* waiting) {
     _history_dock = dock;
     addDockWidget(Qt::RightDockWidgetArea, dock);
+    // A tab beside the parameter panel: both need the full height.
+    const auto docks = findChildren<QDockWidget*>();
+    const auto panel = std::find_if(docks.begin(), docks.end(), [this, dock](QDockWidget* other) {
+        return other != dock && dockWidgetArea(other) == Qt::RightDockWidgetArea;
+    });
+    if (panel != docks.end()) {
+        tabifyDockWidget(*panel, dock);
+        (*panel)->raise();
+    }
     statusBar()->addPermanentWidget(waiting);
     // After _show_board, which makes the markers the failure map colours.
     const auto show = [this] {

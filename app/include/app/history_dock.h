@@ -44,6 +44,7 @@ public:
 
 private:
     QWidget* _build_fields();
+    void _mark_count_columns();
     void _list_runs();
     void _show_results(int row);
     void _draw_failure_map();
