@@ -3,7 +3,7 @@
 // playing that pin's load. Boards of one plan with slightly different values
 // stand in for several units of one product in demonstrations.
 #include "core/errors.h"
-#include "kelt/iv_measurer_kelt10.h"
+#include "kelt/hardware_startup.h"
 #include "kelt/kelt_device_handle.h"
 #include "model/ufiv.h"
 
@@ -55,9 +55,12 @@ private:
 
 ivora::Measurement measure(const QString& link, const QStringList& options) {
     const Simulator simulator(link, options);
-    ivora::IVMeasurerKelt10 measurer("com://" + link.toStdString(), "test");
-    measurer.set_settings(settings);
-    return ivora::Measurement(measurer.get_settings(), measurer.measure_iv_curve(), std::nullopt, std::nullopt, true);
+    // Built as start-up builds a measurer from "com://" on the command line.
+    const std::unique_ptr<ivora::IVMeasurerKelt10> measurer =
+        ivora::create_hardware_measurer("com://" + link.toStdString());
+    measurer->open_device();
+    measurer->set_settings(settings);
+    return ivora::Measurement(measurer->get_settings(), measurer->measure_iv_curve(), std::nullopt, std::nullopt, true);
 }
 
 // "resistor:100" as kelt-sim's options.
