@@ -34,12 +34,9 @@ public:
         const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("kelt-sim");
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _process.start(program, QStringList{"--link", link} + options);
-        while (_process.waitForReadyRead(5000) || _process.canReadLine()) {
-            if (_process.canReadLine()) {
-                if (_process.readLine().startsWith("ready ")) return;
-                break;
-            }
+        while (!_process.canReadLine() && _process.waitForReadyRead(5000)) {
         }
+        if (_process.canReadLine() && _process.readLine().startsWith("ready ")) return;
         throw ivora::OsError("kelt-sim does not get ready on " + link.toStdString());
     }
     ~Simulator() {
@@ -79,7 +76,11 @@ int main(int argc, char** argv) {
     QString seed = "1", noise = "0.01";
     for (const auto& [name, value] : {std::pair{"--seed", &seed}, std::pair{"--noise", &noise}}) {
         const int at = arguments.indexOf(name);
-        if (at < 0 || at + 1 >= arguments.size()) continue;
+        if (at < 0) continue;
+        if (at + 1 >= arguments.size()) {
+            std::cerr << "kelt-sim-record: " << name << " needs a value\n\n" << help;
+            return 2;
+        }
         *value = arguments[at + 1];
         arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
     }
