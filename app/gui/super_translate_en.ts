@@ -531,10 +531,6 @@
         <translation>Error</translation>
     </message>
     <message>
-        <source>Неверный формат сохраняемого файла</source>
-        <translation>Wrong format of the file to save</translation>
-    </message>
-    <message>
         <source>Сохранить плату</source>
         <translation>Save board</translation>
     </message>
@@ -609,6 +605,42 @@
     <message>
         <source>Не удалось сохранить файл настроек</source>
         <translation>Could not save the settings file</translation>
+    </message>
+    <message>
+        <source>Не удалось выполнить калибровку</source>
+        <translation>Calibration failed</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл платы</source>
+        <translation>Could not create the board file</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл платы</source>
+        <translation>Could not save the board file</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить измерение точки</source>
+        <translation>Could not save the measurement of the pin</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл настроек</source>
+        <translation>Could not open the settings file</translation>
+    </message>
+    <message>
+        <source>Не удалось применить настройки измерений</source>
+        <translation>Could not apply the measurement settings</translation>
+    </message>
+    <message>
+        <source>Не удалось подобрать оптимальные настройки</source>
+        <translation>Could not find the optimal settings</translation>
+    </message>
+    <message>
+        <source>Подробности</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Нет подключения к устройству</source>
+        <translation>No connection to the device</translation>
     </message>
     <message>
         <source>посередине до 100%</source>

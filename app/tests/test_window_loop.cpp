@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "feedback/score_wrapper.h"
+#include "settings/low_settings_panel.h"
 
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -132,6 +133,8 @@ TEST_F(WindowLoop, MeasurerMissingAtStartOpensDisconnectedAndReconnects) {
     measurer->reconnect_result = false;
     build({measurer});
     ASSERT_TRUE(run_until([&] { return plot()->center_text().has_value(); }));
+    EXPECT_EQ(*plot()->center_text(), "НЕТ ПОДКЛЮЧЕНИЯ\nDevice is not connected") << "the reason under the words";
+    EXPECT_EQ(window->parameter_panel().label("Различие")->text().trimmed(), "Различие: -");
     measurer->reconnect_result = true;
     ASSERT_TRUE(run_until([&] { return window->connected(); }));
     finish_and_wait({measurer.get()});
