@@ -94,14 +94,16 @@ LearnedPin learn_pin(const std::vector<GoodCurve>& curves, const CurveScorer& sc
     learned.curves = curves.size();
     learned.pass_threshold = pin.pass_threshold;
     pin.measurements.clear();
+    learned.needs_a_look = curves.empty();
     if (curves.empty()) return learned;
     const ScoreMatrix scores = pair_scores(curves, scorer);
     const std::size_t centre = medoid(scores);
     learned.source = curves[centre].board;
     learned.largest_score = largest(scores[centre]);
     pin.set_reference_measurement(as_reference(curves[centre].measurement));
+    learned.needs_a_look = !(learned.largest_score < rule.fail_threshold);  // NaN too
     const double needed = std::min(1.0, learned.largest_score + rule.margin);
-    if (!std::isnan(learned.largest_score) && needed > pin.pass_threshold.value_or(rule.pass_threshold))
+    if (!learned.needs_a_look && needed > pin.pass_threshold.value_or(rule.pass_threshold))
         learned.pass_threshold = needed;
     pin.pass_threshold = learned.pass_threshold;
     return learned;

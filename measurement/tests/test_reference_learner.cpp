@@ -49,13 +49,15 @@ TEST(ReferenceLearner, TakesTheMedoidAndWidensThresholdsOnlyWhereGoodCurvesSprea
         std::optional<std::size_t> source;
         double largest;
         std::optional<double> threshold;
+        bool needs_a_look;
     } cases[] = {
-        {"steady pin: the middle curve", 0.10, 0.12, 0.11, 2, 0.01, std::nullopt},
-        {"noisier pin: a threshold from its spread", 0.0, 0.5, 0.2, 2, 0.3, 0.4},
-        {"a tie goes to the earliest; capped at 1", 0.0, 0.95, 0.0, 0, 0.95, 1.0},
-        {"a board without the curve is left out", 0.3, std::nullopt, 0.3, 0, 0.0, std::nullopt},
-        {"an unjudged pair counts as unlike", -1.0, 0.2, 0.2, 1, NAN, std::nullopt},
-        {"no curve anywhere", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.0, std::nullopt},
+        {"steady pin: the middle curve", 0.10, 0.12, 0.11, 2, 0.01, std::nullopt, false},
+        {"noisier pin: a threshold from its spread", 0.0, 0.5, 0.2, 2, 0.3, 0.4, false},
+        {"a tie goes to the earliest", 0.0, 0.6, 0.0, 0, 0.6, 0.7, false},
+        {"apart like a fault: no threshold", 0.0, 0.8, 0.0, 0, 0.8, std::nullopt, true},
+        {"a board without the curve is left out", 0.3, std::nullopt, 0.3, 0, 0.0, std::nullopt, false},
+        {"an unjudged pair counts as unlike", -1.0, 0.2, 0.2, 1, NAN, std::nullopt, true},
+        {"no curve anywhere", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.0, std::nullopt, true},
     };
     std::vector<std::optional<double>> columns[3];
     for (const Case& c : cases) {
@@ -71,7 +73,7 @@ TEST(ReferenceLearner, TakesTheMedoidAndWidensThresholdsOnlyWhereGoodCurvesSprea
     first.elements[0].pins[0].measurements.push_back(recorded);
     const std::vector<Board> boards{first, good_board(columns[1]), good_board(columns[2])};
 
-    const LearnedReferences learned = learn_references(boards, names, current_gap, {0.3, 0.1});
+    const LearnedReferences learned = learn_references(boards, names, current_gap, {0.3, 0.75, 0.1});
     ASSERT_EQ(learned.pins.size(), std::size(cases));
     for (std::size_t index = 0; index < std::size(cases); ++index) {
         const Case& c = cases[index];
@@ -86,6 +88,7 @@ TEST(ReferenceLearner, TakesTheMedoidAndWidensThresholdsOnlyWhereGoodCurvesSprea
         ASSERT_EQ(pin.pass_threshold.has_value(), c.threshold.has_value());
         if (c.threshold) EXPECT_NEAR(*pin.pass_threshold, *c.threshold, 1e-12);
         EXPECT_EQ(written.pass_threshold, pin.pass_threshold);
+        EXPECT_EQ(pin.needs_a_look, c.needs_a_look);
         if (!c.source) {
             EXPECT_TRUE(written.measurements.empty());
             continue;
@@ -98,7 +101,7 @@ TEST(ReferenceLearner, TakesTheMedoidAndWidensThresholdsOnlyWhereGoodCurvesSprea
         EXPECT_EQ(reference.ivc, measured_curve(boards[*c.source].elements[0].pins[index])->ivc);
     }
     EXPECT_EQ(learned.pins[0].curves, 3u);
-    EXPECT_EQ(learned.pins[3].curves, 2u);
+    EXPECT_EQ(learned.pins[4].curves, 2u);
 }
 
 TEST(ReferenceLearner, KeepsAPlanThresholdTheSpreadDoesNotExceed) {

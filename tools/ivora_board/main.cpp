@@ -65,9 +65,9 @@ const char* const learn_help =
     "names and photo of GOOD1. Prints pin, name, curves, the board the reference comes from, the\n"
     "spread and the threshold. Thresholds as for compare.\n"
     "Exit status: 0 when written, 1 when written with pins to check (no curve on any board, or good\n"
-    "curves apart by F or more), 2 on a usage error, an unreadable file, a file that cannot be\n"
-    "written or boards whose plans differ (pin counts, positions or a pin's settings; the first\n"
-    "difference is named).\n";
+    "curves apart by F or more, which keep their threshold), 2 on a usage error, an unreadable file,\n"
+    "a file that cannot be written or boards whose plans differ (pin counts, positions or a pin's\n"
+    "settings; the first difference is named).\n";
 
 const char* const report_help =
     "usage: ivora-board report FILE [--out PATH] [--threshold T] [--fail-threshold F] [--en]\n\n"

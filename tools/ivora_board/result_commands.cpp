@@ -57,12 +57,6 @@ void print_table(const Board& board, const TestRun& run, std::ostream& out) {
         << "\n";
 }
 
-// A pin the learned reference cannot judge well: no good board holds a curve
-// for it, or its good curves lie as far apart as a fault would.
-bool needs_a_look(const LearnedPin& pin, const VerdictThresholds& thresholds) {
-    return !pin.source || !(pin.largest_score < thresholds.fail);
-}
-
 // Prints the learned pins and returns how many need a look.
 std::size_t print_learned(const LearnedReferences& learned, const VerdictThresholds& thresholds, std::ostream& out) {
     out << std::left << std::setw(6) << "pin" << std::setw(16) << "name" << std::setw(8) << "curves" << std::setw(7)
@@ -76,7 +70,7 @@ std::size_t print_learned(const LearnedReferences& learned, const VerdictThresho
             << std::setw(8) << pin.curves << std::setw(7) << (pin.source ? std::to_string(*pin.source + 1) : "-")
             << std::setw(10) << (pin.source ? percent_text(pin.largest_score) : "-")
             << percent_text(pin.pass_threshold.value_or(thresholds.pass));
-        if (needs_a_look(pin, thresholds)) {
+        if (pin.needs_a_look) {
             out << "  check: " << (pin.source ? "the good curves differ like a fault" : "no curve on any board");
             ++doubtful;
         }
@@ -94,7 +88,7 @@ int learn(const std::vector<std::string>& good_paths, const std::string& out_pat
         for (const std::string& path : good_paths) boards.push_back(load_board_from_ufiv(path));
         Scoring scoring;
         const LearnedReferences learned =
-            learn_references(boards, good_paths, scoring.scorer(), LearningRule{thresholds.pass});
+            learn_references(boards, good_paths, scoring.scorer(), LearningRule{thresholds.pass, thresholds.fail});
         const std::size_t doubtful = print_learned(learned, thresholds, out);
         const std::string written = save_board_to_ufiv(out_path, learned.board);
         out << "Wrote the references of " << learned.pins.size() << " pin(s) learned from " << boards.size()

@@ -17,6 +17,10 @@ struct LearningRule {
     // The operator's pass threshold: a pin's learned threshold is never
     // stricter, and a pin whose good curves fit within it keeps none of its own.
     double pass_threshold = 0.5;
+    // Good curves this far apart look like a fault on one of the boards, not
+    // like the spread of good units: such a pin keeps its threshold and is
+    // named for a look.
+    double fail_threshold = 0.75;
     // Added to the largest score among the good curves: a handful of boards
     // shows the spread only roughly, and the next good unit may lie a little
     // farther out than any of them.
@@ -31,6 +35,9 @@ struct LearnedPin {
     // good curve cannot be compared with it at all.
     double largest_score = 0.0;
     std::optional<double> pass_threshold;  // the pin's own, when the spread needs one
+    // No good board holds a curve for the pin, or its good curves lie at the
+    // fail threshold or farther apart (or cannot be compared).
+    bool needs_a_look = false;
 };
 
 struct LearnedReferences {
@@ -44,7 +51,8 @@ struct LearnedReferences {
 // good curves becomes the reference (the earliest board on a tie, a NaN
 // score counting as 1); the pass threshold is the largest score of a good
 // curve against it plus the margin, capped at 1, and set on the pin only
-// where it exceeds the rule's pass threshold. PlanMismatch naming the first
+// where it exceeds the pin's own or else the rule's pass threshold and the
+// largest score stays below the fail threshold. PlanMismatch naming the first
 // pin that differs for boards of other plans, or for a pin measured under
 // other settings on one board than on another.
 LearnedReferences learn_references(const std::vector<Board>& boards, const std::vector<std::string>& names,
