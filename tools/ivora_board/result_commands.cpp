@@ -1,4 +1,4 @@
-// ivora-board compare and report.
+// ivora-board compare, learn and report.
 #include "result_commands.h"
 
 #include "measurement/board_matching.h"
