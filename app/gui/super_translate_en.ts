@@ -143,6 +143,34 @@
 <context>
     <name>t</name>
     <message>
+        <source>Нет доступа к порту прибора %1. Добавьте пользователя в группу %2 и войдите в систему заново</source>
+        <translation>No access to the device port %1. Add the user to the group %2 and log in again</translation>
+    </message>
+    <message>
+        <source>Ошибка порта прибора</source>
+        <translation>Device port error</translation>
+    </message>
+    <message>
+        <source>Прибор занят другой программой</source>
+        <translation>The device is in use by another program</translation>
+    </message>
+    <message>
+        <source>Прибор не отвечает</source>
+        <translation>The device does not answer</translation>
+    </message>
+    <message>
+        <source>Прибор не поддерживает нужную команду</source>
+        <translation>The device does not support a required command</translation>
+    </message>
+    <message>
+        <source>Прибор не подключён</source>
+        <translation>The device is not connected</translation>
+    </message>
+    <message>
+        <source>Прибор отклонил запрос измерения</source>
+        <translation>The device refused the measurement request</translation>
+    </message>
+    <message>
         <source>Ivora</source>
         <translation>Ivora</translation>
     </message>

@@ -115,7 +115,9 @@ TEST_F(WindowLoop, LostMeasurerDisconnectsAndComesBackWithCheckedOptions) {
 
     measurer->fail_chance = 1.0;
     ASSERT_TRUE(run_until([&] { return plot()->center_text().has_value(); }));
-    EXPECT_EQ(*plot()->center_text(), "НЕТ ПОДКЛЮЧЕНИЯ");
+    const QStringList lines = plot()->center_text()->split('\n');
+    EXPECT_EQ(lines.first(), "НЕТ ПОДКЛЮЧЕНИЯ");
+    EXPECT_EQ(lines.size(), 2) << "the reason of the loss stands under the title";
     EXPECT_FALSE(window->connected());
     EXPECT_FALSE(window->test_curve()->get_curve());
     EXPECT_TRUE(score_label()->text().contains(">-<"));

@@ -16,6 +16,7 @@
 using namespace ivora;
 using ivora::test_support::KeltSimulator;
 using ivora::test_support::make_session;
+using ivora::test_support::run_for;
 using ivora::test_support::run_until;
 
 namespace {
@@ -80,4 +81,20 @@ TEST(KeltWindow, TwoSimulatedDevicesAreScoredAgainstEachOther) {
                score->text().contains(QRegularExpression(">\\d+%<"));
     })) << score->text().toStdString();
     EXPECT_NE(window.test_curve()->get_curve()->voltages, window.reference_curve()->get_curve()->voltages);
+}
+
+TEST(KeltWindow, DeviceThatStopsMeasuringIsALostDeviceNotTheEndOfTheProgram) {
+    for (const QString mode : {"unimplemented", "refuse"}) {
+        SCOPED_TRACE(mode.toStdString());
+        KeltSimulator simulator({"--load", "open", "--fail", "get_measurement=" + mode + "@8"});
+        Bench bench({create_hardware_measurer(simulator.url())});
+        IvoraWindow& window = bench.window;
+        ASSERT_TRUE(run_until([&] { return window.test_curve()->get_curve().has_value(); }));
+        // The loop clears the plot and keeps reconnecting; nothing ends the program.
+        ASSERT_TRUE(run_until([&] { return !window.test_curve()->get_curve().has_value(); }));
+        run_for(300);
+        EXPECT_FALSE(window.test_curve()->get_curve().has_value());
+        simulator.end_faults();
+        ASSERT_TRUE(run_until([&] { return window.connected() && window.test_curve()->get_curve().has_value(); }));
+    }
 }

@@ -46,7 +46,7 @@ void DeviceErrorsHandler::reset_error() {
 
 bool DeviceErrorsHandler::is_device_error(const Error& error) {
     const std::type_info& kind = typeid(error);
-    return kind == typeid(RuntimeError) || kind == typeid(OsError);
+    return kind == typeid(RuntimeError) || kind == typeid(OsError) || kind == typeid(DeviceLostError);
 }
 
 void DeviceErrorsHandler::run(const std::function<void()>& block) {
@@ -58,7 +58,8 @@ void DeviceErrorsHandler::run(const std::function<void()>& block) {
         _in_context = false;
         if (!is_device_error(error)) throw;
         _all_ok = false;
-        _last_error = error.what();
+        const auto* lost = dynamic_cast<const DeviceLostError*>(&error);
+        _last_error = lost ? lost->reason() : error.what();
         return;
     } catch (...) {
         _in_context = false;

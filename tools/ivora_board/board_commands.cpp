@@ -1,6 +1,8 @@
 // ivora-board commands: summary, validation and CSV export of board files.
 #include "board_commands.h"
 
+#include "csv_cells.h"
+
 #include "core/number_format.h"
 #include "model/ufiv.h"
 #include "model/zip_archive.h"
@@ -22,23 +24,6 @@ std::string settings_text(const MeasurementSettings& settings) {
                        std::to_string(settings.probe_signal_frequency) + " Hz";
     if (settings.precharge_delay) text += ", precharge_delay " + format_number(*settings.precharge_delay) + " s";
     return text;
-}
-
-// Spreadsheets run cells that start like formulas; text from board files is
-// exported with a leading apostrophe there so that opening a CSV runs nothing.
-std::string csv_text(const std::string& text) {
-    std::string cell = text;
-    if (!cell.empty() && std::string("=+-@\t\r").find(cell.front()) != std::string::npos) cell.insert(0, "'");
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-    std::string quoted = "\"";
-    for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-std::string csv_row(const std::vector<std::string>& cells) {
-    std::string row;
-    for (std::size_t i = 0; i < cells.size(); ++i) row += (i ? "," : "") + cells[i];
-    return row + "\n";
 }
 
 std::vector<std::string> settings_cells(const MeasurementSettings& settings) {

@@ -1,7 +1,8 @@
 // ivora-board: board files without the GUI. Commands: info, validate,
-// export-csv, compare, learn, report.
+// export-csv, compare, learn, report, history.
 #include "board_commands.h"
 #include "core/program_paths.h"
+#include "history_command.h"
 #include "ivora_board/tool_support.h"
 #include "result_commands.h"
 
@@ -26,7 +27,8 @@ const char* const general_help =
     "  export-csv FILE DIR          one CSV per measurement and an index.csv in DIR\n"
     "  compare REFERENCE TESTED     score every tested pin against the reference board\n"
     "  learn GOOD... --out FILE     a reference board learned from boards measured on good units\n"
-    "  report FILE [--out PATH]     the test report of a board as HTML or PDF\n\n"
+    "  report FILE [--out PATH]     the test report of a board as HTML or PDF\n"
+    "  history --db URL             test runs kept in a history database, their CSV and failure map\n\n"
     "Run 'ivora-board COMMAND --help' for the help of a command.\n";
 
 const char* const info_help =
@@ -177,6 +179,7 @@ const char* help_of(const std::string& command) {
     if (command == "compare") return compare_help;
     if (command == "learn") return learn_help;
     if (command == "report") return report_help;
+    if (command == "history") return ivora::board_tool::history_help;
     return nullptr;
 }
 
@@ -243,6 +246,8 @@ int main(int argc, char** argv) {
         std::cout << help;
         return 0;
     }
+    // Its arguments hold a URL besides paths, and options of its own.
+    if (command == "history") return ivora::board_tool::history(given, std::cout, std::cerr);
     std::string error;
     std::optional<Arguments> arguments = parse(given, error);
     if (!arguments) return usage_error(error, help);

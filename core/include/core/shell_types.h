@@ -28,9 +28,10 @@ struct Version {
 
 class Error;
 
-// Guard for blocks of device calls: a RuntimeError or OsError (exactly those
-// kinds, not their subclasses) ends the block and clears all_ok(); every
-// other failure passes on.
+// Guard for blocks of device calls: a RuntimeError, OsError or DeviceLostError
+// (exactly those kinds, not other subclasses) ends the block and clears
+// all_ok(); every other failure passes on. last_error() is what the operator
+// is shown: a lost device's reason, else the error's text.
 class DeviceErrorsHandler {
 public:
     bool all_ok() const { return _all_ok; }
