@@ -496,6 +496,7 @@ struct Pair {
     std::string label;
     std::string kind = {};  // the fault, or how the same load was measured again
     std::string load = {};
+    bool beyond_channels = false;  // visible beyond what two channels within their bounds make the good curve differ by
 };
 
 struct SubtleResult {
@@ -528,6 +529,13 @@ double auc(const std::vector<Pair>& negatives, const std::vector<Pair>& positive
 std::vector<Pair> visible_only(const std::vector<Pair>& pairs) {
     std::vector<Pair> result;
     std::copy_if(pairs.begin(), pairs.end(), std::back_inserter(result), [](const Pair& p) { return p.visible; });
+    return result;
+}
+
+std::vector<Pair> beyond_channels_only(const std::vector<Pair>& pairs) {
+    std::vector<Pair> result;
+    std::copy_if(pairs.begin(), pairs.end(), std::back_inserter(result),
+                 [](const Pair& p) { return p.beyond_channels; });
     return result;
 }
 
@@ -658,13 +666,32 @@ private:
         }
     }
 
+    // How far apart, in noise units, two channels at opposite bounds read the clean curve.
+    double channel_spread(const Table& table) const {
+        const ChannelBounds bounds;
+        Channel high;
+        high.voltage = high.current = {1.0 + bounds.gain, bounds.offset};
+        high.delay = bounds.delay;
+        high.pick_up = bounds.pick_up;
+        high.quantised = true;
+        Channel low = high;
+        low.voltage = low.current = {1.0 - bounds.gain, -bounds.offset};
+        low.delay = -bounds.delay;
+        low.mains_phase = pi;
+        return hausdorff(measure(table, _setting, 0.0, 100, false, high),
+                         measure(table, _setting, 0.0, 100, false, low), _noise);
+    }
+
     void fault_pairs(const Load& load, const Table& table, const IVCurve& curve) {
+        const double spread = channel_spread(table);
         for (const Load& fault : faults_of(load)) {
             const Table fault_table = steady_state(fault, _setting);
             const double apart = hausdorff(curve, clean(fault_table), _noise);
             for (int repeat = 0; repeat < 4; ++repeat) {
-                record(false, {score(noisy(table), noisy(fault_table, random_start())), apart > 1.0,
-                               fault.name + " " + std::to_string(apart).substr(0, 4), fault.name});
+                Pair pair{score(noisy(table), noisy(fault_table, random_start())), apart > 1.0,
+                          fault.name + " " + std::to_string(apart).substr(0, 4), fault.name};
+                pair.beyond_channels = apart > 1.0 + spread;
+                record(false, pair);
             }
         }
     }
@@ -733,11 +760,11 @@ double severity_detected_90(const SubtleResult& subtle) {
 }
 
 void print_row(const std::string& name, const SettingResult& r) {
-    std::printf("%-16s %6.4f %6.4f %6.4f %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.3f %6.3f", name.c_str(),
+    std::printf("%-16s %6.4f %6.4f %6.4f %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.3f %6.3f", name.c_str(),
                 auc(r.same, visible_only(r.faults)), auc(r.same_of_shaped, r.faults_of_shaped), auc(r.same, r.faults),
-                100 * share_reaching(r.same, 0.5), 100 * share_reaching(visible_only(r.faults), 0.5),
-                100 * share_reaching(r.faults, 0.5), 100 * detection_at_false_alarm(r.same, r.faults, 0.01),
-                spearman(r.drift), mean_score(r.same));
+                100 * share_reaching(r.same, 0.5), 100 * share_reaching(beyond_channels_only(r.faults), 0.5),
+                100 * share_reaching(visible_only(r.faults), 0.5), 100 * share_reaching(r.faults, 0.5),
+                100 * detection_at_false_alarm(r.same, r.faults, 0.01), spearman(r.drift), mean_score(r.same));
     for (const Subtle& subtle : subtle_classes()) {
         const auto found = r.subtle.find(subtle.name);
         if (found == r.subtle.end()) {
@@ -763,7 +790,7 @@ void print_subtle_summary(const SettingResult& overall) {
     }
 }
 
-// Same pairs by load (share at or above 0.5) and visible faults by load and
+// Same pairs by load (share at or above 0.5) and faults visible beyond the channels by load and
 // fault (share below 0.5), worst first.
 std::vector<std::pair<double, std::string>> weakest(const SettingResult& r) {
     std::map<std::string, std::pair<int, int>> misses;  // class: (wrong, all)
@@ -772,7 +799,7 @@ std::vector<std::pair<double, std::string>> weakest(const SettingResult& r) {
         wrong += p.score >= 0.5;
         ++all;
     }
-    for (const Pair& p : visible_only(r.faults)) {
+    for (const Pair& p : beyond_channels_only(r.faults)) {
         auto& [wrong, all] = misses["miss " + p.load + ": " + p.kind];
         wrong += p.score < 0.5;
         ++all;
@@ -822,13 +849,14 @@ void evaluate() {
         "\nAUC of fault against same pairs: visible faults (clean curves apart by more than the noise) against\n"
         "all same pairs; every fault of loads not flat against the noise (shaped) against their same pairs;\n"
         "every fault against every same pair.\n"
-        "FA: same pairs at or above 0.5. Det: faults at or above 0.5, visible ones and all. Det@1%%: visible faults "
+        "FA: same pairs at or above 0.5. Det: faults at or above 0.5: those visible beyond what two channels at\n"
+        "opposite bounds make the good curve differ by (ch), visible ones and all. Det@1%%: visible faults "
         "above the 99th percentile of same scores.\n"
         "rho: Spearman of score and resistor drift. same: mean score of same pairs.\n"
         "Subtle classes, on shaped loads: detection at 0.5 / smallest drift tried from which on 90%% are\n"
         "detected (\">\" when not even the largest one tried is).\n\n");
-    std::printf("%-16s %6s %6s %6s %7s %7s %7s %7s %6s %6s", "setting", "AUCvis", "AUCsh", "AUCall", "FA", "Det vis",
-                "Det all", "Det@1%", "rho", "same");
+    std::printf("%-16s %6s %6s %6s %7s %7s %7s %7s %7s %6s %6s", "setting", "AUCvis", "AUCsh", "AUCall", "FA", "Det ch",
+                "Det vis", "Det all", "Det@1%", "rho", "same");
     for (const Subtle& subtle : subtle_classes()) std::printf(" %-12s", subtle.name.c_str());
     std::printf("\n");
     SettingResult overall;
@@ -842,8 +870,9 @@ void evaluate() {
         "\nWeakest classes: loads with false alarms at 0.5, visible faults missed at 0.5 (share of the class)\n");
     for (const std::string& name : order) print_weakest(name, by_setting[name], 3);
     print_weakest("overall", overall, 8);
-    std::printf("pairs: %zu same, %zu fault (%ld visible)\n\n", overall.same.size(), overall.faults.size(),
-                std::count_if(overall.faults.begin(), overall.faults.end(), [](const Pair& p) { return p.visible; }));
+    std::printf("pairs: %zu same, %zu fault (%zu visible, %zu beyond channels)\n\n", overall.same.size(),
+                overall.faults.size(), visible_only(overall.faults).size(),
+                beyond_channels_only(overall.faults).size());
 }
 
 void BM_CompareIVC100(benchmark::State& state) {

@@ -27,7 +27,26 @@
 //    therefore averaged over a short arc of the loop (an eighth of a period)
 //    before their size is taken, which shrinks the noise and keeps the faults.
 //
-// 4. Two readings of the averaged differences, combined like two independent
+// 4. Room for two measuring channels. The reference and the tested curve are
+//    often read through different channels, and even good channels differ: in
+//    gain (up to 2 % each), in offset, mains pick-up on the voltage (up to 1 %
+//    of full scale each) and 12-bit rounding, and in how late the current is
+//    sampled behind the voltage (up to a third of a sample each). At every
+//    instant the most two such channels can make the curves differ there is
+//    worked out, axis by axis, from the curves themselves: the gain bound on the
+//    point's size, the offset, pick-up and rounding bounds on the full scale,
+//    the delay bound on how far the loop moves in one sample. The full scale
+//    is not passed in, so it is taken from the loops: on the current axis their
+//    current extent; on the voltage axis their voltage extent or, if larger,
+//    four times their current extent in noise units (the voltage that current
+//    drops in the source at the lowest ratio of the program's noise
+//    amplitudes), so that a near short still gets its offset. This allowance, averaged over the same
+//    arc, joins the noise as an independent error: every averaged difference
+//    is divided by sqrt(1 + (allowance / 0.9)²), so that where the channels can
+//    do little nothing changes, and where they can do much more than the noise
+//    the score passes one half where the difference passes the allowance.
+//
+// 5. Two readings of the averaged differences, combined like two independent
 //    alarms, score = 1 - (1 - noise_score)(1 - size_score):
 //    - noise_score follows E, the largest averaged difference in noise units.
 //      Within a dead zone of half the noise amplitude it stays below 0.004, which
@@ -51,6 +70,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -76,6 +96,22 @@ constexpr double half_score_difference = 0.9;
 // Root mean square of the excess over the noise, as a share of the curves'
 // common size, that alone scores 1.
 constexpr double saturating_share = 0.4;
+
+// Differences two measuring channels may show between curves of one part, each
+// channel within its bounds, so twice those bounds: gain as a share of the
+// point's value; offset, mains pick-up (voltage only) and 12-bit quantisation
+// as shares of the full scale; the current's delay behind the voltage in samples.
+constexpr double channel_gain = 2 * 0.02;
+constexpr double channel_offset = 2 * 0.01;
+constexpr double channel_pick_up = 2 * 0.01;
+constexpr double channel_quantisation = 2.0 / 4096;
+constexpr double channel_delay = 2.0 / 3.0;
+
+// The probe's full voltage, in noise units, is at least this many times the
+// loop's current extent: the voltage that current drops inside the source, at
+// the lowest ratio of the program's voltage and current noise amplitudes to
+// its full scales.
+constexpr double volts_per_ampere_unit = 4.0;
 
 // Until the first SetMinVC: the amplitudes the program starts with.
 double noise_voltage = 0.6;
@@ -164,8 +200,11 @@ struct Sample {
 Sample at(const Loop& loop, double position) {
     const std::size_t n = loop.count;
     const double period = static_cast<double>(n);
-    position -= std::floor(position / period) * period;
-    auto i1 = static_cast<std::size_t>(position);
+    // Callers stay within a period of the loop, so one turn back or on mostly does.
+    if (position < 0.0) position += period;
+    if (position >= period) position -= period;
+    if (position < 0.0 || position >= period) position -= std::floor(position / period) * period;
+    auto i1 = static_cast<std::size_t>(static_cast<std::int64_t>(position));
     double t = position - static_cast<double>(i1);
     if (i1 >= n) {  // rounding can land exactly on the period
         i1 = 0;
@@ -188,50 +227,96 @@ struct Differences {
     double excess_share = 0.0;  // rms excess over the noise, share of the common size
 };
 
+// Two curves on common instants, in noise units: their signed difference and,
+// for the channel allowance, their mean.
+struct Aligned {
+    Point difference;
+    Point mean;
+};
+
+// What two channels within their bounds may make a point differ by, in noise
+// units: gain on the point's size, offset and pick-up on the full scale, and
+// the current's delay on how fast the loop moves there.
+Point channel_allowance(const Aligned& before, const Aligned& here, const Aligned& after, const Point& full_scale) {
+    const double fixed_voltage = channel_offset + channel_pick_up + channel_quantisation;
+    const double fixed_current = channel_offset + channel_quantisation;
+    // Central difference: how far the loop moves in one sample.
+    const Point motion{0.5 * (after.mean.u - before.mean.u), 0.5 * (after.mean.w - before.mean.w)};
+    return {channel_gain * std::abs(here.mean.u) + fixed_voltage * full_scale.u + channel_delay * std::abs(motion.u),
+            channel_gain * std::abs(here.mean.w) + fixed_current * full_scale.w + channel_delay * std::abs(motion.w)};
+}
+
+// A difference as it counts against the noise once the channels' allowance is
+// added to the noise's own half-score difference, the two as independent errors.
+double against_noise_and_channels(double difference, double allowance) {
+    const double share = allowance / half_score_difference;
+    return std::abs(difference) / std::sqrt(1.0 + share * share);
+}
+
 Differences measure(const Loop& a, const Loop& b) {
     const std::size_t count = std::max(a.count, b.count);
     const LoopSummary summary_a = summarize(a);
     const LoopSummary summary_b = summarize(b);
     const double half_delay = 0.5 * delay(summary_a, summary_b);
-    thread_local std::vector<Point> difference;
-    difference.resize(count);
+    thread_local std::vector<Aligned> aligned;
+    aligned.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
         const double instant = static_cast<double>(k) / static_cast<double>(count);
         const Sample sa = at(a, (instant - half_delay) * static_cast<double>(a.count));
         const Sample sb = at(b, (instant + half_delay) * static_cast<double>(b.count));
-        difference[k] = {noise_units(sa.voltage - sb.voltage, a.per_volt),
-                         noise_units(sa.current - sb.current, a.per_ampere)};
+        aligned[k] = {
+            {noise_units(sa.voltage - sb.voltage, a.per_volt), noise_units(sa.current - sb.current, a.per_ampere)},
+            {noise_units(0.5 * sa.voltage + 0.5 * sb.voltage, a.per_volt),
+             noise_units(0.5 * sa.current + 0.5 * sb.current, a.per_ampere)}};
     }
 
     const std::size_t half_window =
         std::min((count - 1) / 2, static_cast<std::size_t>(static_cast<double>(count) * averaging_arc / 2.0));
-    const std::size_t window = 2 * half_window + 1;
+    const auto window = static_cast<double>(2 * half_window + 1);
     // Extent of both curves on each axis, never below one noise amplitude.
     const Point size{std::max({1.0, summary_a.extent.u, summary_b.extent.u}),
                      std::max({1.0, summary_a.extent.w, summary_b.extent.w})};
+    const Point extent{std::max(summary_a.extent.u, summary_b.extent.u),
+                       std::max(summary_a.extent.w, summary_b.extent.w)};
+    const Point full_scale{std::max(extent.u, volts_per_ampere_unit * extent.w), extent.w};
     auto wrapped = [count](std::size_t k) { return k >= count ? k - count : k; };
+    thread_local std::vector<Point> allowance;
+    allowance.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        allowance[k] =
+            channel_allowance(aligned[wrapped(k + count - 1)], aligned[k], aligned[wrapped(k + 1)], full_scale);
+    }
 
+    // Sliding sums over the averaging arc of the differences and of the allowances.
     Point sum;
+    Point allowed;
     for (std::size_t k = count - half_window; k < count + half_window + 1; ++k) {
-        sum.u += difference[wrapped(k)].u;
-        sum.w += difference[wrapped(k)].w;
+        sum.u += aligned[wrapped(k)].difference.u;
+        sum.w += aligned[wrapped(k)].difference.w;
+        allowed.u += allowance[wrapped(k)].u;
+        allowed.w += allowance[wrapped(k)].w;
     }
     Differences result;
     double largest_square = 0.0;
     double squares = 0.0;
     double excess_squares = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
-        const double du = sum.u / static_cast<double>(window);
-        const double dw = sum.w / static_cast<double>(window);
+        const Point difference{sum.u / window, sum.w / window};
+        const Point allowance_here{allowed.u / window, allowed.w / window};
+        const double du = against_noise_and_channels(difference.u, allowance_here.u);
+        const double dw = against_noise_and_channels(difference.w, allowance_here.w);
         largest_square = std::max(largest_square, du * du + dw * dw);
         squares += du * du + dw * dw;
-        const double eu = std::max(0.0, std::abs(du) - 1.0) / size.u;
-        const double ew = std::max(0.0, std::abs(dw) - 1.0) / size.w;
+        // Against the curves' size, the channels can add no more than their allowance.
+        const double eu = std::max(0.0, std::abs(difference.u) - 1.0 - allowance_here.u) / size.u;
+        const double ew = std::max(0.0, std::abs(difference.w) - 1.0 - allowance_here.w) / size.w;
         excess_squares += eu * eu + ew * ew;
-        const Point& entering = difference[wrapped(k + half_window + 1)];
-        const Point& leaving = difference[wrapped(k + count - half_window)];
-        sum.u += entering.u - leaving.u;
-        sum.w += entering.w - leaving.w;
+        const std::size_t entering = wrapped(k + half_window + 1);
+        const std::size_t leaving = wrapped(k + count - half_window);
+        sum.u += aligned[entering].difference.u - aligned[leaving].difference.u;
+        sum.w += aligned[entering].difference.w - aligned[leaving].difference.w;
+        allowed.u += allowance[entering].u - allowance[leaving].u;
+        allowed.w += allowance[entering].w - allowance[leaving].w;
     }
     result.largest = std::sqrt(largest_square);
     result.typical = std::sqrt(squares / static_cast<double>(count));
