@@ -5,6 +5,7 @@
 
 #include "core/dialogs.h"
 #include "core/number_format.h"
+#include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
 #include "feedback/sound_player.h"
 #include "measurement/measurement_system.h"
@@ -183,7 +184,7 @@ QString IvoraWindow::screenshot_file_name(const QDateTime& time) {
 
 void IvoraWindow::_on_save_image() {
     const QPixmap image = grab();
-    QDir directory(default_path);
+    QDir directory(boards_folder());
     QDir().mkpath(directory.path());
     directory.mkpath("Screenshot");
     const QString proposed =
