@@ -40,11 +40,12 @@
 //    current extent; on the voltage axis their voltage extent or, if larger,
 //    four times their current extent in noise units (the voltage that current
 //    drops in the source at the lowest ratio of the program's noise
-//    amplitudes), so that a near short still gets its offset. This allowance, averaged over the same
-//    arc, joins the noise as an independent error: every averaged difference
-//    is divided by sqrt(1 + (allowance / 0.9)²), so that where the channels can
-//    do little nothing changes, and where they can do much more than the noise
-//    the score passes one half where the difference passes the allowance.
+//    amplitudes), so that a near short still gets its offset. The allowance is
+//    the worst case, every bound adding up at once. Averaged over the same arc,
+//    it joins the noise as an independent error: every averaged difference is
+//    divided by sqrt(1 + (allowance / 0.9)²), so that where the channels can do
+//    little nothing changes, and where they can do much more than the noise the
+//    score passes one half about where the difference passes the allowance.
 //
 // 5. Two readings of the averaged differences, combined like two independent
 //    alarms, score = 1 - (1 - noise_score)(1 - size_score):
@@ -56,7 +57,7 @@
 //      differences still rank below larger ones. Beyond the dead zone it rises
 //      steadily, passes 0.5 at 0.9 noise amplitudes and tends to 1.
 //    - size_score follows the part of the differences beyond the noise
-//      amplitude, measured against one scale common to both curves (the larger
+//      amplitude and the channels' allowance, measured against one scale common to both curves (the larger
 //      of their extents, floored by the noise amplitude so that noise is never
 //      blown up; never each curve's own size, which would hide a resistor's
 //      drift): its root mean square over the loop, reaching 1 when it is 0.4 of
