@@ -198,29 +198,71 @@ struct Sample {
     double current;
 };
 
-Sample at(const Loop& loop, double position) {
+// Sample index and fraction of a position, read round the end of the period.
+struct Place {
+    std::size_t index;
+    double fraction;
+};
+
+Place place(std::size_t count, double position) {
+    const double period = static_cast<double>(count);
+    position -= std::floor(position / period) * period;
+    const auto index = static_cast<std::size_t>(static_cast<std::int64_t>(position));
+    if (index >= count) return {0, 0.0};  // rounding can land exactly on the period
+    return {index, position - static_cast<double>(index)};
+}
+
+// Catmull-Rom weights of the samples before, at, after and two after a fraction.
+struct Weights {
+    explicit Weights(double t)
+        : before(0.5 * t * (-1.0 + t * (2.0 - t))),
+          at(1.0 + t * t * (-2.5 + 1.5 * t)),
+          after(0.5 * t * (1.0 + t * (4.0 - 3.0 * t))),
+          two_after(0.5 * t * t * (t - 1.0)) {}
+    double before, at, after, two_after;
+};
+
+Sample interpolate(const Loop& loop, std::size_t i1, const Weights& w) {
     const std::size_t n = loop.count;
-    const double period = static_cast<double>(n);
-    // Callers stay within a period of the loop, so one turn back or on mostly does.
-    if (position < 0.0) position += period;
-    if (position >= period) position -= period;
-    if (position < 0.0 || position >= period) position -= std::floor(position / period) * period;
-    auto i1 = static_cast<std::size_t>(static_cast<std::int64_t>(position));
-    double t = position - static_cast<double>(i1);
-    if (i1 >= n) {  // rounding can land exactly on the period
-        i1 = 0;
-        t = 0.0;
-    }
     const std::size_t i0 = i1 == 0 ? n - 1 : i1 - 1;
     const std::size_t i2 = i1 + 1 == n ? 0 : i1 + 1;
     const std::size_t i3 = i2 + 1 == n ? 0 : i2 + 1;
-    auto spline = [t](double x0, double x1, double x2, double x3) {
-        return x1 + 0.5 * t * (x2 - x0 + t * (2.0 * x0 - 5.0 * x1 + 4.0 * x2 - x3 + t * (3.0 * (x1 - x2) + x3 - x0)));
+    auto spline = [&w](const double* x, std::size_t i0, std::size_t i1, std::size_t i2, std::size_t i3) {
+        return w.before * x[i0] + w.at * x[i1] + w.after * x[i2] + w.two_after * x[i3];
     };
-    const double* v = loop.voltages;
-    const double* i = loop.currents;
-    return {spline(v[i0], v[i1], v[i2], v[i3]), spline(i[i0], i[i1], i[i2], i[i3])};
+    return {spline(loop.voltages, i0, i1, i2, i3), spline(loop.currents, i0, i1, i2, i3)};
 }
+
+// A loop read on `count` instants evenly spread over the period, starting
+// `shift` periods late. When the loop has that many samples, every instant
+// falls at the same fraction between two of them, so the weights are found once.
+class Resampled {
+public:
+    Resampled(const Loop& loop, std::size_t count, double shift)
+        : _loop(loop),
+          _count(count),
+          _shift(shift),
+          _first(place(loop.count, shift * static_cast<double>(loop.count))),
+          _weights(_first.fraction) {}
+
+    Sample operator()(std::size_t k) const {
+        const std::size_t n = _loop.count;
+        if (n == _count) {
+            const std::size_t i1 = _first.index + k;
+            return interpolate(_loop, i1 >= n ? i1 - n : i1, _weights);
+        }
+        const double instant = static_cast<double>(k) / static_cast<double>(_count);
+        const Place p = place(n, (instant + _shift) * static_cast<double>(n));
+        return interpolate(_loop, p.index, Weights(p.fraction));
+    }
+
+private:
+    const Loop& _loop;
+    std::size_t _count;
+    double _shift;
+    Place _first;
+    Weights _weights;
+};
 
 struct Differences {
     double largest = 0.0;       // largest averaged difference, noise units
@@ -250,7 +292,7 @@ Point channel_allowance(const Aligned& before, const Aligned& here, const Aligne
 // A difference as it counts against the noise once the channels' allowance is
 // added to the noise's own half-score difference, the two as independent errors.
 double against_noise_and_channels(double difference, double allowance) {
-    const double share = allowance / half_score_difference;
+    const double share = allowance * (1.0 / half_score_difference);
     return std::abs(difference) / std::sqrt(1.0 + share * share);
 }
 
@@ -261,10 +303,11 @@ Differences measure(const Loop& a, const Loop& b) {
     const double half_delay = 0.5 * delay(summary_a, summary_b);
     thread_local std::vector<Aligned> aligned;
     aligned.resize(count);
+    const Resampled read_a(a, count, -half_delay);
+    const Resampled read_b(b, count, half_delay);
     for (std::size_t k = 0; k < count; ++k) {
-        const double instant = static_cast<double>(k) / static_cast<double>(count);
-        const Sample sa = at(a, (instant - half_delay) * static_cast<double>(a.count));
-        const Sample sb = at(b, (instant + half_delay) * static_cast<double>(b.count));
+        const Sample sa = read_a(k);
+        const Sample sb = read_b(k);
         aligned[k] = {
             {noise_units(sa.voltage - sb.voltage, a.per_volt), noise_units(sa.current - sb.current, a.per_ampere)},
             {noise_units(0.5 * sa.voltage + 0.5 * sb.voltage, a.per_volt),
@@ -273,7 +316,7 @@ Differences measure(const Loop& a, const Loop& b) {
 
     const std::size_t half_window =
         std::min((count - 1) / 2, static_cast<std::size_t>(static_cast<double>(count) * averaging_arc / 2.0));
-    const auto window = static_cast<double>(2 * half_window + 1);
+    const double per_window = 1.0 / static_cast<double>(2 * half_window + 1);
     // Extent of both curves on each axis, never below one noise amplitude.
     const Point size{std::max({1.0, summary_a.extent.u, summary_b.extent.u}),
                      std::max({1.0, summary_a.extent.w, summary_b.extent.w})};
@@ -302,8 +345,8 @@ Differences measure(const Loop& a, const Loop& b) {
     double squares = 0.0;
     double excess_squares = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
-        const Point difference{sum.u / window, sum.w / window};
-        const Point allowance_here{allowed.u / window, allowed.w / window};
+        const Point difference{sum.u * per_window, sum.w * per_window};
+        const Point allowance_here{allowed.u * per_window, allowed.w * per_window};
         const double du = against_noise_and_channels(difference.u, allowance_here.u);
         const double dw = against_noise_and_channels(difference.w, allowance_here.w);
         largest_square = std::max(largest_square, du * du + dw * dw);
