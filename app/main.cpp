@@ -59,9 +59,14 @@ ivora::BenchIdentity bench_of(const ivora::Measurers& measurers) {
     }
 }
 
-// The history dock and the status bar note of the results not yet written.
-void add_history(ivora::IvoraWindow& window, ivora::history::HistoryRecorder& recorder, ivora::RunHistory& run_history,
-                 ivora::history::RunBrowser& browser) {
+// The recorded pins into the history; the history dock and the status-bar note
+// of the results not yet written.
+void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora::history::HistoryRecorder& recorder,
+                 ivora::RunHistory& run_history, ivora::history::RunBrowser& browser) {
+    // Every result the test run takes is kept in the history too.
+    QObject::connect(&session, &ivora::BenchSession::pin_recorded, &window, [&session, &run_history](int pin) {
+        run_history.record_pin(session.test_run(), std::size_t(pin));
+    });
     auto* dock = new ivora::HistoryDock(run_history, browser);
     auto* waiting = new ivora::HistoryWaitingLabel;
     window.add_history(dock, waiting);
@@ -89,7 +94,7 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     run_history.set_bench(bench);
     ivora::history::RunBrowser browser(history);
     ivora::IvoraWindow window(session);
-    add_history(window, recorder, run_history, browser);
+    add_history(window, session, recorder, run_history, browser);
     window.resize(1200, 600);
     window.show();
     session.start();

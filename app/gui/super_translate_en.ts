@@ -683,22 +683,6 @@
         <translation>Fail threshold</translation>
     </message>
     <message>
-        <source>Норма</source>
-        <translation>Pass</translation>
-    </message>
-    <message>
-        <source>Подозрение</source>
-        <translation>Suspect</translation>
-    </message>
-    <message>
-        <source>Отказ</source>
-        <translation>Fail</translation>
-    </message>
-    <message>
-        <source>Не проверен</source>
-        <translation>Untested</translation>
-    </message>
-    <message>
         <source>Вывод %1: нет результатов</source>
         <translation>Pin %1: no results</translation>
     </message>

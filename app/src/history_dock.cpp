@@ -20,20 +20,6 @@ namespace ivora {
 
 namespace {
 
-QString verdict_text(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::pass:
-            return QCoreApplication::translate("t", "Норма");
-        case Verdict::suspect:
-            return QCoreApplication::translate("t", "Подозрение");
-        case Verdict::fail:
-            return QCoreApplication::translate("t", "Отказ");
-        case Verdict::untested:
-            break;
-    }
-    return QCoreApplication::translate("t", "Не проверен");
-}
-
 // Runs list: serial number, date, operator, then the counts of pass, suspect and fail.
 int count_column(Verdict verdict) {
     return 3 + static_cast<int>(verdict) - static_cast<int>(Verdict::pass);
