@@ -63,10 +63,7 @@ ivora::BenchIdentity bench_of(const ivora::Measurers& measurers) {
 // of the results not yet written.
 void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora::history::HistoryRecorder& recorder,
                  ivora::RunHistory& run_history, ivora::history::RunBrowser& browser) {
-    // Every result the test run takes is kept in the history too.
-    QObject::connect(&session, &ivora::BenchSession::pin_recorded, &window, [&session, &run_history](int pin) {
-        run_history.record_pin(session.test_run(), std::size_t(pin));
-    });
+    run_history.follow(session);
     auto* dock = new ivora::HistoryDock(run_history, browser);
     auto* waiting = new ivora::HistoryWaitingLabel;
     window.add_history(dock, waiting);

@@ -130,8 +130,7 @@ void HistoryDock::set_operator_name(const QString& name) {
     _operator->setText(_bench.operator_name());
 }
 
-void HistoryDock::show_board(const Board& board, const QString& file_path, BoardView* markers) {
-    _bench.set_board(board, file_path);
+void HistoryDock::show_board(const Board& board, BoardView* markers) {
     _board = &board;
     _markers = markers;
     _map_drawn = false;  // the markers are new

@@ -97,11 +97,9 @@ void IvoraWindow::add_history(HistoryDock* dock, HistoryWaitingLabel* waiting) {
         (*panel)->raise();
     }
     statusBar()->addPermanentWidget(waiting);
-    // After _show_board, which makes the markers the failure map colours.
-    const auto show = [this] {
-        _history_dock->show_board(_session.plan(), _session.file_path().value_or(QString()),
-                                  _board_window->workspace());
-    };
+    // After _show_board, which makes the markers the failure map colours, and
+    // after the bench's history learnt the board type (main() connects it first).
+    const auto show = [this] { _history_dock->show_board(_session.plan(), _board_window->workspace()); };
     connect(&_session, &BenchSession::board_changed, dock, show);
     connect(&_session, &BenchSession::file_state_changed, dock, show);
     show();

@@ -59,6 +59,11 @@ protected:
         markers.set_board(board);
     }
 
+    void show_board() {
+        bench.set_board(board, "/boards/psu.uzf");
+        dock.show_board(board, markers.workspace());
+    }
+
     GraphicsManualPinItem* marker(int number) {
         for (QGraphicsItem* item : markers.workspace()->scene()->items()) {
             auto* pin = dynamic_cast<GraphicsManualPinItem*>(item);
@@ -78,7 +83,7 @@ protected:
 };
 
 TEST_F(HistoryDockTest, ListsTheRunsOfTheBoardTypeAndShowsOneReadOnly) {
-    dock.show_board(board, "/boards/psu.uzf", markers.workspace());
+    show_board();
     QTableWidget& runs = *dock.runs_table();
     ASSERT_EQ(runs.rowCount(), 2);
     EXPECT_EQ(runs.item(0, 0)->text(), "SN-2");  // newest first
@@ -96,7 +101,7 @@ TEST_F(HistoryDockTest, ListsTheRunsOfTheBoardTypeAndShowsOneReadOnly) {
 }
 
 TEST_F(HistoryDockTest, FailureMapColoursMarkersOverTheSelectedRuns) {
-    dock.show_board(board, "/boards/psu.uzf", markers.workspace());
+    show_board();
     dock.failure_map_toggle()->setChecked(true);
     // No selection counts every run listed.
     EXPECT_EQ(marker(1)->fill(), history::failure_colour({2, 0, 2}));
@@ -118,14 +123,13 @@ TEST_F(HistoryDockTest, FailureMapColoursMarkersOverTheSelectedRuns) {
 }
 
 TEST_F(HistoryDockTest, ScannedSerialAndOperatorReachTheBench) {
-    dock.show_board(board, "/boards/psu.uzf", markers.workspace());
+    show_board();
     dock.serial_field()->setText("  SN-77 ");
     emit dock.serial_field()->editingFinished();
     EXPECT_EQ(bench.serial_number(), "SN-77");
     EXPECT_EQ(dock.serial_field()->text(), "SN-77");
     dock.set_operator_name(" Петров ");
     EXPECT_EQ(bench.operator_name(), "Петров");
-    EXPECT_EQ(bench.board_hash(), history::board_type_hash(board));
 }
 
 TEST(HistoryWaiting, ShownOnlyWhileResultsWait) {

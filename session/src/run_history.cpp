@@ -3,6 +3,7 @@
 
 #include "history/history_recorder.h"
 #include "measurement/test_run.h"
+#include "session/bench_session.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -50,6 +51,16 @@ void RunHistory::set_board(const Board& board, const QString& file_path) {
     end_run();
     _board_hash = hash;
     _board_name = name;
+}
+
+void RunHistory::follow(const BenchSession& session) {
+    const auto show_board = [this, &session] { set_board(session.plan(), session.file_path().value_or(QString())); };
+    // A saved plan under a new name, or a plan changed by edits, is another board type.
+    QObject::connect(&session, &BenchSession::board_changed, &_connections, show_board);
+    QObject::connect(&session, &BenchSession::file_state_changed, &_connections, show_board);
+    QObject::connect(&session, &BenchSession::pin_recorded, &_connections,
+                     [this, &session](int pin) { record_pin(session.test_run(), std::size_t(pin)); });
+    show_board();
 }
 
 history::RunRecord& RunHistory::_run_going_on() {

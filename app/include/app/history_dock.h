@@ -27,9 +27,10 @@ public:
     // `bench` and `browser` outlive the dock.
     HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidget* parent = nullptr);
 
-    // The plan now open: its runs are listed; the failure map is drawn on
-    // `markers` (the plan's markers, not owned) while it is on.
-    void show_board(const Board& board, const QString& file_path, BoardView* markers);
+    // The plan now open, whose board type the bench already knows: its runs
+    // are listed; the failure map is drawn on `markers` (the plan's markers,
+    // not owned) while it is on.
+    void show_board(const Board& board, BoardView* markers);
     // Reads the runs again, keeping the selection: after results were written.
     void refresh();
     void set_operator_name(const QString& name);

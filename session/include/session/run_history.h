@@ -8,6 +8,7 @@
 #include "measurers/iv_measurer_base.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 
 namespace ivora {
 
+class BenchSession;
 class TestRun;
 
 namespace history {
@@ -52,6 +54,10 @@ public:
     void set_board(const Board& board, const QString& file_path);
     const QString& board_hash() const { return _board_hash; }
 
+    // From now on the session's open plan names the board, and every pin it
+    // records is written; until this object is destroyed.
+    void follow(const BenchSession& session);
+
     // Writes the result pin `index` holds in `run`; nothing for an untested pin.
     void record_pin(const TestRun& run, std::size_t index);
     // Writes the end of the run that goes on, if any.
@@ -69,6 +75,7 @@ private:
     QString _board_name;
     QString _board_hash;
     std::optional<history::RunRecord> _run;
+    QObject _connections;  // the context of follow()'s connections, which end with it
 };
 
 }  // namespace ivora
