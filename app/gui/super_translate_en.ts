@@ -750,5 +750,9 @@
         <source>Время</source>
         <translation>Time</translation>
     </message>
+    <message>
+        <source>История ведётся в %1. Чтобы вести её в %2, запустите программу с --history %2.</source>
+        <translation>The history is kept in %1. To keep it in %2, start the program with --history %2.</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 
 #include "model/board_picture.h"
 #include "session/run_history.h"
+#include "settings/settings.h"
 #include "views/board_view.h"
 
 #include <QCheckBox>
@@ -70,6 +71,10 @@ HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidge
     _problem->setWordWrap(true);
     _problem->hide();
     layout->addWidget(_problem);
+    _elsewhere_note = new QLabel(body);
+    _elsewhere_note->setWordWrap(true);
+    _elsewhere_note->hide();
+    layout->addWidget(_elsewhere_note);
     auto* splitter = new QSplitter(Qt::Vertical, body);
     _runs_table =
         read_only_table({QCoreApplication::translate("t", "Серийный номер"), QCoreApplication::translate("t", "Дата"),
@@ -128,6 +133,25 @@ QWidget* HistoryDock::_build_fields() {
 void HistoryDock::set_operator_name(const QString& name) {
     _bench.set_operator_name(name);
     _operator->setText(_bench.operator_name());
+}
+
+void HistoryDock::store_in(Settings& settings) const {
+    settings.operator_name = _bench.operator_name();
+    const QString in_use = _browser.location().shown_form();
+    settings.set_history_url(in_use == history::default_history_location().shown_form() ? QString() : in_use);
+}
+
+void HistoryDock::take_from(const Settings& settings) {
+    if (!settings.operator_name.isEmpty()) set_operator_name(settings.operator_name);
+    const QString wanted =
+        settings.history_url().isEmpty() ? history::default_history_location().shown_form() : settings.history_url();
+    const QString in_use = _browser.location().shown_form();
+    if (wanted == in_use) return;
+    _elsewhere_note->setText(QCoreApplication::translate("t",
+                                                         "История ведётся в %1. Чтобы вести её в %2, запустите "
+                                                         "программу с --history %2.")
+                                 .arg(in_use, wanted));
+    _elsewhere_note->show();
 }
 
 void HistoryDock::show_board(const Board& board, BoardView* markers) {

@@ -130,7 +130,7 @@ void IvoraWindow::_store_settings(Settings& settings) {
     settings.hide_curve_a = _action("hide_curve_a_action")->isChecked();
     settings.hide_curve_b = _action("hide_curve_b_action")->isChecked();
     settings.sound_enabled = _session.sound_enabled();
-    if (_history_dock) settings.operator_name = _history_dock->operator_field()->text();
+    if (_history_dock) _history_dock->store_in(settings);
 }
 
 void IvoraWindow::_load_settings() {
@@ -163,7 +163,7 @@ void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
     _action("hide_curve_b_action")->setChecked(loaded.hide_curve_b);
     _action("sound_enabled_action")->setChecked(loaded.sound_enabled);
     _session.set_threshold(loaded.score_threshold);
-    if (_history_dock && !loaded.operator_name.isEmpty()) _history_dock->set_operator_name(loaded.operator_name);
+    if (_history_dock) _history_dock->take_from(loaded);
 }
 
 void IvoraWindow::_on_search_optimal() {

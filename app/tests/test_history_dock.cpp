@@ -7,10 +7,12 @@
 #include "history/history_recorder.h"
 #include "history/history_store.h"
 #include "session/run_history.h"
+#include "settings/settings.h"
 #include "views/board_view.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -130,6 +132,26 @@ TEST_F(HistoryDockTest, ScannedSerialAndOperatorReachTheBench) {
     EXPECT_EQ(dock.serial_field()->text(), "SN-77");
     dock.set_operator_name(" Петров ");
     EXPECT_EQ(bench.operator_name(), "Петров");
+}
+
+TEST_F(HistoryDockTest, SettingsFilesCarryTheOperatorAndTheHistoryInUse) {
+    dock.set_operator_name("Петров");
+    Settings saved;
+    dock.store_in(saved);
+    EXPECT_EQ(saved.operator_name, "Петров");
+    EXPECT_EQ(saved.history_url(), location.shown_form());  // not the default history
+
+    Settings loaded;
+    loaded.operator_name = "Иванова";
+    loaded.set_history_url(location.shown_form());
+    dock.take_from(loaded);
+    EXPECT_EQ(bench.operator_name(), "Иванова");
+    EXPECT_TRUE(dock.elsewhere_note()->isHidden());
+
+    loaded.set_history_url("postgresql://bench@db.shop/history");
+    dock.take_from(loaded);
+    EXPECT_FALSE(dock.elsewhere_note()->isHidden());
+    EXPECT_TRUE(dock.elsewhere_note()->text().contains("--history postgresql://bench@db.shop/history"));
 }
 
 TEST(HistoryWaiting, ShownOnlyWhileResultsWait) {

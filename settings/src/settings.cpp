@@ -347,7 +347,7 @@ bool Settings::set_history_url(const QString& url) {
         return false;
     }
     const history::HistoryLocation location = history::parse_history_location(url.trimmed());
-    _history_url = location.is_server() ? location.shown_form() : url.trimmed();
+    _history_url = location.shown_form();
     return !location.password.isEmpty();
 }
 

@@ -19,6 +19,7 @@ namespace ivora {
 
 class BoardView;
 class RunHistory;
+class Settings;
 
 class HistoryDock : public QDockWidget {
     Q_OBJECT
@@ -34,12 +35,18 @@ public:
     // Reads the runs again, keeping the selection: after results were written.
     void refresh();
     void set_operator_name(const QString& name);
+    // The operator and a history other than the default one go into a
+    // settings file; one read back gives the operator again. The history
+    // itself stays where the program started it, which the dock then says.
+    void store_in(Settings& settings) const;
+    void take_from(const Settings& settings);
 
     QLineEdit* serial_field() const { return _serial; }
     QLineEdit* operator_field() const { return _operator; }
     QTableWidget* runs_table() const { return _runs_table; }
     QTableWidget* results_table() const { return _results_table; }
     QCheckBox* failure_map_toggle() const { return _failure_map; }
+    QLabel* elsewhere_note() const { return _elsewhere_note; }
     // Keys of the runs the failure map counts: the selected ones, or all listed.
     std::vector<QString> counted_runs() const;
 
@@ -63,6 +70,7 @@ private:
     QTableWidget* _results_table;
     QCheckBox* _failure_map;
     QLabel* _problem;
+    QLabel* _elsewhere_note;  // a settings file names another history
 };
 
 // "history: N results waiting" while results wait to be written; hidden otherwise.
