@@ -754,5 +754,9 @@
         <source>История ведётся в %1. Чтобы вести её в %2, запустите программу с --history %2.</source>
         <translation>The history is kept in %1. To keep it in %2, start the program with --history %2.</translation>
     </message>
+    <message>
+        <source>Пароль истории не записан в файл настроек: задайте его в ~/.pgpass или в переменной PGPASSWORD.</source>
+        <translation>The history password is not written to the settings file: give it in ~/.pgpass or in the PGPASSWORD variable.</translation>
+    </message>
 </context>
 </TS>

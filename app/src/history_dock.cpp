@@ -71,10 +71,10 @@ HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidge
     _problem->setWordWrap(true);
     _problem->hide();
     layout->addWidget(_problem);
-    _elsewhere_note = new QLabel(body);
-    _elsewhere_note->setWordWrap(true);
-    _elsewhere_note->hide();
-    layout->addWidget(_elsewhere_note);
+    _note = new QLabel(body);
+    _note->setWordWrap(true);
+    _note->hide();
+    layout->addWidget(_note);
     auto* splitter = new QSplitter(Qt::Vertical, body);
     _runs_table =
         read_only_table({QCoreApplication::translate("t", "Серийный номер"), QCoreApplication::translate("t", "Дата"),
@@ -135,10 +135,21 @@ void HistoryDock::set_operator_name(const QString& name) {
     _operator->setText(_bench.operator_name());
 }
 
-void HistoryDock::store_in(Settings& settings) const {
+void HistoryDock::store_in(Settings& settings) {
     settings.operator_name = _bench.operator_name();
-    const QString in_use = _browser.location().shown_form();
-    settings.set_history_url(in_use == history::default_history_location().shown_form() ? QString() : in_use);
+    const history::HistoryLocation& in_use = _browser.location();
+    const bool default_history = in_use.shown_form() == history::default_history_location().shown_form();
+    settings.set_history_url(default_history ? QString() : in_use.shown_form());
+    if (in_use.password.isEmpty()) return;
+    // The file keeps the URL without it; the server's client library can read it from its own files.
+    _show_note(QCoreApplication::translate("t",
+                                           "Пароль истории не записан в файл настроек: задайте его в ~/.pgpass "
+                                           "или в переменной PGPASSWORD."));
+}
+
+void HistoryDock::_show_note(const QString& note) {
+    _note->setText(note);
+    _note->show();
 }
 
 void HistoryDock::take_from(const Settings& settings) {
@@ -147,11 +158,11 @@ void HistoryDock::take_from(const Settings& settings) {
         settings.history_url().isEmpty() ? history::default_history_location().shown_form() : settings.history_url();
     const QString in_use = _browser.location().shown_form();
     if (wanted == in_use) return;
-    _elsewhere_note->setText(QCoreApplication::translate("t",
-                                                         "История ведётся в %1. Чтобы вести её в %2, запустите "
-                                                         "программу с --history %2.")
-                                 .arg(in_use, wanted));
-    _elsewhere_note->show();
+    _note->setText(QCoreApplication::translate("t",
+                                               "История ведётся в %1. Чтобы вести её в %2, запустите "
+                                               "программу с --history %2.")
+                       .arg(in_use, wanted));
+    _note->show();
 }
 
 void HistoryDock::show_board(const Board& board, BoardView* markers) {

@@ -146,12 +146,26 @@ TEST_F(HistoryDockTest, SettingsFilesCarryTheOperatorAndTheHistoryInUse) {
     loaded.set_history_url(location.shown_form());
     dock.take_from(loaded);
     EXPECT_EQ(bench.operator_name(), "Иванова");
-    EXPECT_TRUE(dock.elsewhere_note()->isHidden());
+    EXPECT_TRUE(dock.note()->isHidden());
 
     loaded.set_history_url("postgresql://bench@db.shop/history");
     dock.take_from(loaded);
-    EXPECT_FALSE(dock.elsewhere_note()->isHidden());
-    EXPECT_TRUE(dock.elsewhere_note()->text().contains("--history postgresql://bench@db.shop/history"));
+    EXPECT_FALSE(dock.note()->isHidden());
+    EXPECT_TRUE(dock.note()->text().contains("--history postgresql://bench@db.shop/history"));
+}
+
+TEST(HistoryDockPassword, LeftOutOfTheSettingsFileAndSaid) {
+    QTemporaryDir dir;
+    const auto server = history::parse_history_location("postgresql://bench:s3cret@db.shop/history");
+    history::HistoryRecorder recorder(history::parse_history_location(dir.filePath("h.sqlite")), QString());
+    RunHistory bench(recorder);
+    history::RunBrowser browser(server);  // asked nothing here: no server is reached
+    HistoryDock dock(bench, browser);
+    Settings saved;
+    dock.store_in(saved);
+    EXPECT_EQ(saved.history_url(), "postgresql://bench@db.shop/history");
+    EXPECT_FALSE(dock.note()->isHidden());
+    EXPECT_TRUE(dock.note()->text().contains("PGPASSWORD"));
 }
 
 TEST(HistoryWaiting, ShownOnlyWhileResultsWait) {

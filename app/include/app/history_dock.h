@@ -36,9 +36,10 @@ public:
     void refresh();
     void set_operator_name(const QString& name);
     // The operator and a history other than the default one go into a
-    // settings file; one read back gives the operator again. The history
-    // itself stays where the program started it, which the dock then says.
-    void store_in(Settings& settings) const;
+    // settings file, never its password, which the dock then says; one read
+    // back gives the operator again. The history itself stays where the
+    // program started it, which the dock then says too.
+    void store_in(Settings& settings);
     void take_from(const Settings& settings);
 
     QLineEdit* serial_field() const { return _serial; }
@@ -46,7 +47,7 @@ public:
     QTableWidget* runs_table() const { return _runs_table; }
     QTableWidget* results_table() const { return _results_table; }
     QCheckBox* failure_map_toggle() const { return _failure_map; }
-    QLabel* elsewhere_note() const { return _elsewhere_note; }
+    QLabel* note() const { return _note; }
     // Keys of the runs the failure map counts: the selected ones, or all listed.
     std::vector<QString> counted_runs() const;
 
@@ -57,6 +58,7 @@ private:
     void _show_results(int row);
     void _draw_failure_map();
     void _show_problem(const std::exception& error);
+    void _show_note(const QString& note);
 
     RunHistory& _bench;
     history::RunBrowser& _browser;
@@ -70,7 +72,7 @@ private:
     QTableWidget* _results_table;
     QCheckBox* _failure_map;
     QLabel* _problem;
-    QLabel* _elsewhere_note;  // a settings file names another history
+    QLabel* _note;  // what the settings file does not carry
 };
 
 // "history: N results waiting" while results wait to be written; hidden otherwise.
