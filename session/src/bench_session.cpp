@@ -263,9 +263,9 @@ void BenchSession::move_pin(int number, double x, double y) {
 
 void BenchSession::append_pin(double x, double y) {
     _plan->append_pin(Pin(x, y));
-    _rebuild_run();
     _set_modified(true);
     emit pin_appended(_plan->get_current_index());
+    _rebuild_run();  // after the views have the new pin
     _show_current_pin();
 }
 
