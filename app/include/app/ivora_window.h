@@ -32,6 +32,7 @@ class BoardWidget;
 class LowSettingsPanel;
 class MeasurementPlan;
 class PlotCurve;
+class ResultsDock;
 class ScoreWrapper;
 class Settings;
 class SteadinessIndicator;
@@ -58,6 +59,7 @@ public:
     QRadioButton* option_button(Ivora::Parameter parameter, const std::string& option_name) const;
     MeasurementPlan& measurement_plan() const;
     BoardWidget& board_window() const { return *_board_window; }
+    ResultsDock& results_dock() const { return *_results_dock; }
     SettingsWindow& settings_window() const { return *_settings_window; }
     LowSettingsPanel& parameter_panel() const { return *low_panel_settings; }
     QLineEdit* pin_number_field() const { return num_point_line_edit; }
@@ -100,6 +102,7 @@ private:
     void _build_parts();
     void _connect_actions();
     void _connect_session();
+    void _create_results_dock();
     QAction* _action(const char* name) const;
     void _load_form();
     void _create_viewer();
@@ -184,6 +187,7 @@ private:
     PlotCurve* reference_curve_plot = nullptr;
     PlotCurve* test_curve_plot = nullptr;
     SettingsWindow* _settings_window = nullptr;
+    ResultsDock* _results_dock = nullptr;
     std::map<Ivora::Parameter, OptionButtons> _option_buttons;
     QLineEdit* num_point_line_edit = nullptr;
     AutoProbe* _auto_probe = nullptr;
