@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_plan.h"
+#include "measurement/test_run.h"
 #include "session/bench_session.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ QString AutoProbe::state_text(ContactState state) {
 }
 
 void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& settings) {
-    if (!_enabled || _session.work_mode() != WorkMode::write) return;
+    if (!_probing()) return;
     _follow_settings(settings);
     const bool record = _recorder->update(curve, _clock.elapsed() / 1000.0);
     emit state_changed();
@@ -94,23 +95,50 @@ void AutoProbe::_follow_settings(const MeasurementSettings& settings) {
     }
 }
 
+bool AutoProbe::_probing() const {
+    return _enabled && (_session.work_mode() == WorkMode::write || _session.work_mode() == WorkMode::test);
+}
+
 void AutoProbe::_record() {
-    if (!_enabled || _session.work_mode() != WorkMode::write || _session.plan().pin_count() == 0) return;
+    if (!_probing() || _session.plan().pin_count() == 0) return;
     const int pin = _session.plan().get_current_index();
+    const bool writing = _session.work_mode() == WorkMode::write;
     try {
-        _session.save_current_pin(_session.plan().get_current_pin().comment.value_or(""));
-    } catch (const RuntimeError&) {
-        // The device was lost; the session shows it and the touch goes unrecorded.
+        if (writing) {
+            _session.save_current_pin(_session.plan().get_current_pin().comment.value_or(""));
+        } else {
+            _session.record_current_pin();
+        }
+    } catch (const Error&) {
+        // A lost device (the session shows it) or a pin without a reference
+        // to test against: the touch goes unrecorded.
         return;
     }
-    emit pin_recorded(pin, true);
-    // Past the last pin a touch would overwrite the first pin's reference.
-    if (pin + 1 == static_cast<int>(_session.plan().pin_count())) {
+    emit pin_recorded(pin, writing || _session.test_run().verdict(static_cast<std::size_t>(pin)) == Verdict::pass);
+    const std::optional<int> next = writing ? _next_pin_to_write(pin) : _next_pin_to_test(pin);
+    if (!next) {
         set_enabled(false);
         emit all_pins_recorded();
         return;
     }
-    _session.go_next_pin();
+    _session.go_pin(*next);
+}
+
+std::optional<int> AutoProbe::_next_pin_to_write(int pin) const {
+    // Past the last pin a touch would overwrite the first pin's reference.
+    if (pin + 1 == static_cast<int>(_session.plan().pin_count())) return std::nullopt;
+    return pin + 1;
+}
+
+std::optional<int> AutoProbe::_next_pin_to_test(int pin) const {
+    const TestRun& run = _session.test_run();
+    const std::size_t count = run.pin_count();
+    for (std::size_t step = 1; step < count; ++step) {
+        const std::size_t candidate = (static_cast<std::size_t>(pin) + step) % count;
+        if (!run.result(candidate) && run.pin(candidate).get_reference_measurement())
+            return static_cast<int>(candidate);
+    }
+    return std::nullopt;
 }
 
 }  // namespace ivora

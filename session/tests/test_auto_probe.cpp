@@ -7,6 +7,7 @@
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_plan.h"
 #include "measurement/measurement_system.h"
+#include "measurement/test_run.h"
 #include "scripted_measurer.h"
 #include "session/bench_session.h"
 
@@ -130,6 +131,31 @@ TEST_F(AutoProbeTest, ProbeLeftOnAPinOrMovedWithoutALiftRecordsNothingMore) {
     play("oodddd");
     EXPECT_EQ(records.size(), 2u);
     EXPECT_EQ(reference_of(1), load_curve('d'));
+}
+
+TEST_F(AutoProbeTest, TestModeRecordsVerdictsAndWalksTheUntestedPinsWithReferences) {
+    probe->set_enabled(false);
+    session->append_pin(3, 3);
+    for (const auto& [pin, load] : std::vector<std::pair<int, char>>{{0, 'a'}, {1, 'b'}, {3, 'd'}}) {
+        session->go_pin(pin);
+        play(std::string(1, load));
+        session->save_current_pin("");
+    }
+    session->set_work_mode(WorkMode::test);
+    session->go_pin(1);
+    probe->set_enabled(true);
+
+    play("oobbbb");   // right load
+    play("oooxxxx");  // pin 2 has no reference: pin 3, on a wrong load
+    play("oooaaaa");  // round to pin 0
+    play("ooobbbb");  // nothing is left to test
+    EXPECT_EQ(records, (std::vector<std::pair<int, bool>>{{1, true}, {3, false}, {0, true}}));
+    const TestRun& run = session->test_run();
+    EXPECT_EQ(run.verdict(0), Verdict::pass);
+    EXPECT_EQ(run.verdict(1), Verdict::pass);
+    EXPECT_EQ(run.verdict(2), Verdict::untested);
+    EXPECT_EQ(run.verdict(3), Verdict::fail);
+    EXPECT_FALSE(probe->enabled());
 }
 
 TEST_F(AutoProbeTest, NothingIsRecordedWhenSwitchedOffOrComparing) {

@@ -1,7 +1,9 @@
 // Hands-free probing over a bench session: every live curve feeds a contact
-// detector; a steady curve in write mode becomes the current pin's reference,
-// and the plan moves on to the next pin, until the last pin is recorded. One
-// record per touch: the probe must be lifted before the next record.
+// detector. A steady curve in write mode becomes the current pin's reference
+// and the plan moves on to the next pin, until the last one; in test mode it
+// is recorded as the pin's result and the plan moves on to the next untested
+// pin with a reference, until none is left. One record per touch: the probe
+// must be lifted before the next record.
 #pragma once
 
 #include "measurement/contact_detector.h"
@@ -50,7 +52,8 @@ signals:
     void enabled_changed(bool enabled);
     // State, fill or the wait for a lift changed with the last curve.
     void state_changed();
-    // A pin was recorded; `passed` tells which sound follows (a reference always passes).
+    // A pin was recorded; `passed` tells which sound follows (a reference
+    // always passes, a suspect pin does not).
     void pin_recorded(int pin, bool passed);
     // Nothing is left to record; the probe has switched itself off.
     void all_pins_recorded();
@@ -58,7 +61,12 @@ signals:
 private:
     void _take_curve(const IVCurve& curve, const MeasurementSettings& settings);
     void _follow_settings(const MeasurementSettings& settings);
+    // In write or test mode and switched on.
+    bool _probing() const;
     void _record();
+    // The pin to go to after a record, or nothing when the walk is done.
+    std::optional<int> _next_pin_to_write(int pin) const;
+    std::optional<int> _next_pin_to_test(int pin) const;
 
     BenchSession& _session;
     std::unique_ptr<IVCComparator> _comparator;
