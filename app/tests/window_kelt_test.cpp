@@ -7,6 +7,7 @@
 #include "kelt_simulator.h"
 #include "session/auto_probe.h"
 #include "settings/settings.h"
+#include "views/steadiness_indicator.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,7 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
     session.go_pin(0);
     bench.window.auto_mode_action()->trigger();
     ASSERT_TRUE(probe.enabled());
+    EXPECT_TRUE(bench.window.steadiness_indicator()->isVisible());
 
     QSignalSpy finished(&probe, &AutoProbe::all_pins_recorded);
     ASSERT_TRUE(run_until([&] { return finished.count() > 0; }, 15000)) << recorded.size() << " pins recorded";
