@@ -15,10 +15,12 @@
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "product/ivora.h"
+#include "session/auto_probe.h"
 #include "session/bench_session.h"
 #include "session/run_history.h"
 
 #include <QStatusBar>
+#include "settings/settings.h"
 
 #include <iostream>
 
@@ -90,7 +92,13 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::RunHistory run_history(recorder);
     run_history.set_bench(bench);
     ivora::history::RunBrowser browser(history);
+    const ivora::Settings defaults;
+    ivora::AutoProbe auto_probe(session, std::make_unique<ivora::IVCComparator>(),
+                                {defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time});
+    QObject::connect(&auto_probe, &ivora::AutoProbe::pin_recorded,
+                     [&player](int, bool passed) { player.record_made(passed); });
     ivora::IvoraWindow window(session);
+    window.attach_auto_probe(auto_probe);
     add_history(window, session, recorder, run_history, browser);
     window.resize(1200, 600);
     window.show();

@@ -52,8 +52,8 @@ void tint(QTableWidgetItem& item, Verdict verdict) {
 }
 
 QString failure_tool_tip(int pin, const history::PinFailures& failures) {
-    if (failures.tested == 0) return QCoreApplication::translate("t", "Вывод %1: нет результатов").arg(pin);
-    return QCoreApplication::translate("t", "Вывод %1: отказов %2 из %3")
+    if (failures.tested == 0) return QCoreApplication::translate("t", "Точка %1: нет результатов").arg(pin);
+    return QCoreApplication::translate("t", "Точка %1: отказов %2 из %3")
         .arg(pin)
         .arg(failures.failed)
         .arg(failures.tested);
@@ -84,7 +84,7 @@ HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidge
     _runs_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     _runs_table->horizontalHeader()->setStretchLastSection(false);
     _results_table =
-        read_only_table({QCoreApplication::translate("t", "Вывод"), QCoreApplication::translate("t", "Результат"),
+        read_only_table({QCoreApplication::translate("t", "Точка"), QCoreApplication::translate("t", "Вердикт"),
                          QCoreApplication::translate("t", "Оценка"), QCoreApplication::translate("t", "Время")},
                         splitter);
     _results_table->setSelectionMode(QAbstractItemView::NoSelection);

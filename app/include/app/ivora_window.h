@@ -20,11 +20,13 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
 namespace ivora {
 
+class AutoProbe;
 class BenchSession;
 class BoardWidget;
 class HistoryDock;
@@ -32,8 +34,10 @@ class HistoryWaitingLabel;
 class LowSettingsPanel;
 class MeasurementPlan;
 class PlotCurve;
+class ResultsDock;
 class ScoreWrapper;
 class Settings;
+class SteadinessIndicator;
 class Viewer;
 
 class IvoraWindow : public QMainWindow, public SettingsWindowHandlers {
@@ -57,6 +61,7 @@ public:
     QRadioButton* option_button(Ivora::Parameter parameter, const std::string& option_name) const;
     MeasurementPlan& measurement_plan() const;
     BoardWidget& board_window() const { return *_board_window; }
+    ResultsDock& results_dock() const { return *_results_dock; }
     SettingsWindow& settings_window() const { return *_settings_window; }
     LowSettingsPanel& parameter_panel() const { return *low_panel_settings; }
     QLineEdit* pin_number_field() const { return num_point_line_edit; }
@@ -70,6 +75,11 @@ public:
     // results sits in the status bar. Both become the window's children.
     void add_history(HistoryDock* dock, HistoryWaitingLabel* waiting);
     HistoryDock* history_dock() const { return _history_dock; }
+    // Hands-free probing (not owned, outlives the window): the "Авто" action,
+    // the steadiness bar beside the score and the state in the status bar.
+    void attach_auto_probe(AutoProbe& probe);
+    QAction* auto_mode_action() const { return _auto_mode_action; }
+    SteadinessIndicator* steadiness_indicator() const { return _steadiness; }
     // The width from which the tool bars show texts beside their icons.
     static int tool_bar_width_limit(bool windows, Language language);
     // "ivora_2021-03-05_14-07-09.png" for that local time.
@@ -98,6 +108,7 @@ private:
     void _build_parts();
     void _connect_actions();
     void _connect_session();
+    void _create_results_dock();
     QAction* _action(const char* name) const;
     void _load_form();
     void _create_viewer();
@@ -152,6 +163,11 @@ private:
     void _on_save_pin();
     void _on_save_comment();
 
+    // Hands-free probing.
+    void _create_auto_mode_action();
+    void _create_steadiness_feedback();
+    void _show_auto_probe_state();
+
     // Settings, threshold, panel, screenshots, about box.
     void _connect_settings_actions();
     void plot_parameters(const MeasurementSettings& settings);
@@ -177,8 +193,13 @@ private:
     PlotCurve* reference_curve_plot = nullptr;
     PlotCurve* test_curve_plot = nullptr;
     SettingsWindow* _settings_window = nullptr;
+    ResultsDock* _results_dock = nullptr;
     std::map<Ivora::Parameter, OptionButtons> _option_buttons;
     QLineEdit* num_point_line_edit = nullptr;
+    AutoProbe* _auto_probe = nullptr;
+    QAction* _auto_mode_action = nullptr;
+    SteadinessIndicator* _steadiness = nullptr;
+    QLabel* _contact_state_label = nullptr;
     bool _hide_curve_test = false;
     bool _hide_curve_ref = false;
     HistoryDock* _history_dock = nullptr;
