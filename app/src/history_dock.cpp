@@ -247,8 +247,9 @@ void HistoryDock::_draw_failure_map() {
         // Only a map drawn before is taken off: other colours of the markers stay.
         if (_map_drawn) {
             for (std::size_t pin = 0; pin < pin_count(*_board); ++pin) _markers->set_point_style(int(pin), QColor());
+            _map_drawn = false;
+            emit failure_map_hidden();
         }
-        _map_drawn = false;
         return;
     }
     try {

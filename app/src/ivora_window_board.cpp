@@ -3,6 +3,7 @@
 #include "app/ivora_window.h"
 
 #include "app/history_dock.h"
+#include "app/results_dock.h"
 
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
@@ -100,6 +101,8 @@ void IvoraWindow::add_history(HistoryDock* dock, HistoryWaitingLabel* waiting) {
     // After _show_board, which makes the markers the failure map colours, and
     // after the bench's history learnt the board type (main() connects it first).
     const auto show = [this] { _history_dock->show_board(_session.plan(), _board_window->workspace()); };
+    // Verdict colours come back where the failure map was.
+    connect(dock, &HistoryDock::failure_map_hidden, _results_dock, &ResultsDock::paint_markers);
     connect(&_session, &BenchSession::board_changed, dock, show);
     connect(&_session, &BenchSession::file_state_changed, dock, show);
     show();

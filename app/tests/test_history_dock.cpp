@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -118,7 +119,9 @@ TEST_F(HistoryDockTest, FailureMapColoursMarkersOverTheSelectedRuns) {
     EXPECT_EQ(marker(1)->toolTip(), "Точка 1: отказов 1 из 1");
 
     const QColor plain = marker(1)->fill();
+    QSignalSpy hidden(&dock, &HistoryDock::failure_map_hidden);
     dock.failure_map_toggle()->setChecked(false);
+    EXPECT_EQ(hidden.count(), 1);  // the verdict colours may come back
     EXPECT_NE(marker(1)->fill(), plain);
     EXPECT_EQ(marker(1)->fill(), marker(3)->fill());
     EXPECT_TRUE(marker(1)->toolTip().isEmpty());

@@ -51,6 +51,10 @@ public:
     // Keys of the runs the failure map counts: the selected ones, or all listed.
     std::vector<QString> counted_runs() const;
 
+signals:
+    // The failure map was taken off the markers, which are plain again.
+    void failure_map_hidden();
+
 private:
     QWidget* _build_fields();
     void _mark_count_columns();
