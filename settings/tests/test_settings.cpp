@@ -56,7 +56,7 @@ TEST_F(SettingsFile, ExampleIsWrittenLineForLine) {
               "open_hold_time=3.00\n"
               "score_threshold=0.50\n"
               "sound_enabled=false\n"
-              "steadiness_threshold=0.15\n"
+              "steadiness_threshold=0.05\n"
               "steady_turns=4\n"
               "work_mode=Compare\n");
 }
