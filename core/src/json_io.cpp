@@ -229,11 +229,24 @@ Json parse_json(const std::string& text) {
     return document;
 }
 
-Json read_json_file(const std::string& path) {
+Json read_json_file(const std::string& path, std::uint64_t size_limit) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         throw OsError("Cannot open file " + path + ": " + file.errorString().toStdString());
-    return parse_json(file.readAll().toStdString());
+    const auto size = static_cast<std::uint64_t>(file.size());
+    if (size > size_limit)
+        throw ValueError("The document " + path + " holds " + megabytes_text(size) +
+                         " of text, more than the limit of " + megabytes_text(size_limit));
+    // Read straight into the parser's string: the text is held once.
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (file.read(text.data(), static_cast<qint64>(size)) != static_cast<qint64>(size))
+        throw OsError("Cannot read file " + path + ": " + file.errorString().toStdString());
+    return parse_json(text);
+}
+
+std::string megabytes_text(std::uint64_t bytes) {
+    constexpr std::uint64_t megabyte = 1u << 20;
+    return std::to_string((bytes + megabyte - 1) / megabyte) + " MB";
 }
 
 std::string dump_json(const Json& document, int indent) {
