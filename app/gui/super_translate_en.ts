@@ -392,10 +392,6 @@
         <translation>Error</translation>
     </message>
     <message>
-        <source>Неверный формат сохраняемого файла</source>
-        <translation>Wrong format of the file to save</translation>
-    </message>
-    <message>
         <source>Сохранить плату</source>
         <translation>Save board</translation>
     </message>
@@ -442,6 +438,14 @@
     <message>
         <source>Сохранить ВАХ</source>
         <translation>Save IV curve</translation>
+    </message>
+    <message>
+        <source>Кривая содержит недопустимые отсчёты</source>
+        <translation>the curve holds invalid samples</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить плату</source>
+        <translation>The board could not be saved</translation>
     </message>
     <message>
         <source>Не удалось сохранить изображение</source>

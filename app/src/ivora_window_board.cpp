@@ -122,8 +122,8 @@ bool IvoraWindow::_check_measurement_plan() {
 void IvoraWindow::_save_board_to(const QString& path) {
     const auto saved = show_exception(
         [&] { return QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_measurement_plan)); },
-        QCoreApplication::translate("t", "Ошибка"),
-        QCoreApplication::translate("t", "Неверный формат сохраняемого файла"), this)();
+        QCoreApplication::translate("t", "Ошибка"), QCoreApplication::translate("t", "Не удалось сохранить плату"),
+        this)();
     if (!is_error(saved)) _current_file_path = std::get<0>(saved);
 }
 

@@ -3,7 +3,9 @@
 // the tool-bar style that follows the window width.
 #include "app/ivora_window.h"
 
+#include "core/atomic_file.h"
 #include "core/dialogs.h"
+#include "core/errors.h"
 #include "core/number_format.h"
 #include "feedback/score_wrapper.h"
 #include "feedback/sound_player.h"
@@ -14,6 +16,7 @@
 #include "views/ivc_viewer.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -192,9 +195,16 @@ void IvoraWindow::_on_save_image() {
         dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить ВАХ"), proposed, "Image (*.png)");
     if (path.isEmpty()) return;
     if (!path.endsWith(".png")) path += ".png";
-    if (!image.save(path, "PNG")) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    try {
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            throw ValueError("Cannot encode the picture as PNG");
+        write_file_atomically(path.toStdString(), png);
+    } catch (const std::exception& error) {
         dialogs().message(this, QMessageBox::Warning, QCoreApplication::translate("t", "Ошибка"),
-                          QCoreApplication::translate("t", "Не удалось сохранить изображение"), path);
+                          QCoreApplication::translate("t", "Не удалось сохранить изображение"),
+                          QString::fromStdString(error.what()));
     }
 }
 
