@@ -444,6 +444,10 @@
         <translation>the curve holds invalid samples</translation>
     </message>
     <message>
+        <source>Файл настроек содержит недопустимые значения</source>
+        <translation>The settings file holds values that are not allowed</translation>
+    </message>
+    <message>
         <source>Не удалось сохранить плату</source>
         <translation>The board could not be saved</translation>
     </message>

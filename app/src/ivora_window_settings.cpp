@@ -13,6 +13,7 @@
 #include "measurement/searcher.h"
 #include "settings/low_settings_panel.h"
 #include "settings/settings.h"
+#include "settings/settings_check.h"
 #include "views/ivc_viewer.h"
 
 #include <QAction>
@@ -109,7 +110,16 @@ void IvoraWindow::_on_open_settings() {
         dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть файл"), ".", settings_file_filter);
     if (path.isEmpty()) return;
     auto settings = std::make_unique<Settings>();
-    settings->import_(nullptr, path);
+    // A file with values the product does not offer is refused whole; the
+    // settings in use stay as they are.
+    const auto read = show_exception(
+        [&] {
+            settings->import_(nullptr, path);
+            check_settings_values(*settings, *_product);
+        },
+        QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Файл настроек содержит недопустимые значения"), this)();
+    if (is_error(read)) return;
     _loaded_settings = std::move(settings);
     _update_threshold_in_settings_wnd(_loaded_settings->score_threshold);
 }
