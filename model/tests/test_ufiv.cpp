@@ -335,6 +335,23 @@ TEST_F(UfivFiles, HostileFilesFailCleanly) {
     EXPECT_THROW(load_board_from_ufiv(path("nodoc.uzf")), OsError);
 }
 
+TEST_F(UfivFiles, DocumentsOverTheSizeLimitAreRefused) {
+    const std::string archive = save_board_to_ufiv(path("limit"), measured_board());
+    write_file(dir.filePath("limit.json"), dump_json(measured_board().to_json()).c_str());
+    const std::uint64_t limit = max_document_size();
+    set_max_document_size(64);
+    for (const char* name : {"limit.uzf", "limit.json"}) {
+        try {
+            load_board_from_ufiv(path(name));
+            ADD_FAILURE() << name << " loaded";
+        } catch (const ValueError& error) {
+            EXPECT_NE(std::string(error.what()).find("more than the limit"), std::string::npos) << error.what();
+        }
+    }
+    set_max_document_size(limit);
+    EXPECT_NO_THROW(load_board_from_ufiv(archive));
+}
+
 TEST_F(UfivFiles, FailedSaveKeepsThePreviousFile) {
     const std::string target = save_board_to_ufiv(path("keep"), measured_board());
     const QByteArray before = read_file(QString::fromStdString(target));

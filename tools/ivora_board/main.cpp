@@ -4,6 +4,10 @@
 
 #include <QGuiApplication>
 
+#include "model/ufiv.h"
+
+#include <charconv>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,6 +21,8 @@ const char* const general_help =
     "  info FILE             format, elements, pins, references, settings in use, image size\n"
     "  validate FILE...      load each file with validation; exit status 0 only when all are valid\n"
     "  export-csv FILE DIR   one CSV per measurement and an index.csv in DIR\n\n"
+    "options of every command:\n"
+    "  --max-document-size=MB  refuse board documents larger than MB megabytes (default 512)\n\n"
     "Run 'ivora-board COMMAND --help' for the help of a command.\n";
 
 const char* const info_help =
@@ -39,6 +45,24 @@ bool asks_for_help(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments)
         if (argument == "-h" || argument == "--help") return true;
     return false;
+}
+
+// Takes the document size option out of the arguments and applies it; false
+// when its value is no positive whole number.
+bool apply_size_option(std::vector<std::string>& arguments) {
+    const std::string option = "--max-document-size=";
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        if (it->rfind(option, 0) != 0) continue;
+        const std::string value = it->substr(option.size());
+        std::uint64_t megabytes = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), megabytes);
+        if (error != std::errc() || end != value.data() + value.size() || megabytes == 0 || megabytes > (1u << 20))
+            return false;
+        ivora::set_max_document_size(megabytes << 20);
+        arguments.erase(it);
+        return true;
+    }
+    return true;
 }
 
 int usage_error(const std::string& message, const char* help) {
@@ -67,7 +91,8 @@ int main(int argc, char** argv) {
     }
     const char* help = help_of(command);
     if (!help) return usage_error("unknown command '" + command + "'", general_help);
-    const std::vector<std::string> given(argv + 2, argv + argc);
+    std::vector<std::string> given(argv + 2, argv + argc);
+    if (!apply_size_option(given)) return usage_error("--max-document-size takes a number of megabytes", help);
     if (asks_for_help(given)) {
         std::cout << help;
         return 0;

@@ -111,6 +111,9 @@ TEST(IvoraBoard, InfoAndValidate) {
     EXPECT_EQ(run_tool("ivora-board", {"validate", board}).status, 0);
 
     EXPECT_EQ(run_tool("ivora-board", {"info", dir.filePath("bad.json")}).status, 1);
+    run = run_tool("ivora-board", {"validate", "--max-document-size=1", board});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString();
+    EXPECT_NE(run_tool("ivora-board", {"validate", "--max-document-size=0", board}).status, 0);
     EXPECT_NE(run_tool("ivora-board", {"frobnicate"}).status, 0);
     EXPECT_NE(run_tool("ivora-board", {"info"}).status, 0);
     for (const char* command : {"info", "validate", "export-csv"}) {
