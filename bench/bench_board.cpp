@@ -211,12 +211,17 @@ double run_for_number(const QString& program, const QStringList& arguments, doub
     return first;
 }
 
+// Memory from /proc like ours: ru_maxrss would carry over the peak of this
+// benchmark process, which starts Python.
 const char* const python_load =
-    "import json, resource, sys, time\n"
-    "before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+    "import json, sys, time\n"
+    "def kb(field):\n"
+    "    with open('/proc/self/status') as status:\n"
+    "        return next(int(line.split()[1]) for line in status if line.startswith(field))\n"
+    "before = kb('VmRSS:')\n"
     "start = time.perf_counter()\n"
     "with open(sys.argv[1], 'rb') as f: json.load(f)\n"
-    "print(time.perf_counter() - start, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)\n";
+    "print(time.perf_counter() - start, kb('VmHWM:') - before)\n";
 
 void BM_LoadBySize(benchmark::State& state, Kind kind) {
     const int count = static_cast<int>(state.range(0));

@@ -9,7 +9,7 @@ if(IVORA_SANITIZE OR IVORA_BUILD_FUZZ)
   add_compile_options(${IVORA_SANITIZE_FLAGS})
   add_link_options(${IVORA_SANITIZE_FLAGS})
   set(IVORA_SANITIZE_ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:check_initialization_order=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()

@@ -1,6 +1,7 @@
 // Fuzzing the settings file reader and the check of its values: any text
 // either reads or is refused with one of our errors, and what is accepted
-// writes out and reads back as the same settings.
+// writes out in a form that reads back unchanged (the file keeps two
+// decimals, so the first write may round).
 #include "product/ivora.h"
 #include "settings/settings.h"
 #include "settings/settings_check.h"
@@ -21,8 +22,15 @@ const ivora::Ivora* product = nullptr;
 bool same(const ivora::Settings& a, const ivora::Settings& b) {
     return a.frequency == b.frequency && a.max_voltage == b.max_voltage &&
            a.internal_resistance == b.internal_resistance && a.score_threshold == b.score_threshold &&
-           a.sound_enabled == b.sound_enabled && a.hide_curve_a == b.hide_curve_a &&
-           a.hide_curve_b == b.hide_curve_b && a.work_mode == b.work_mode;
+           a.sound_enabled == b.sound_enabled && a.hide_curve_a == b.hide_curve_a && a.hide_curve_b == b.hide_curve_b &&
+           a.work_mode == b.work_mode;
+}
+
+void round_trip(ivora::Settings& from, ivora::Settings& to, const char* name) {
+    const QString path = work_dir->filePath(name);
+    QFile::remove(path);
+    from.export_(nullptr, path);
+    to.import_(nullptr, path);
 }
 
 }  // namespace
@@ -48,13 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ivora::Error&) {
         return 0;  // refused cleanly
     }
-    const QString output = work_dir->filePath("output.ini");
-    QFile::remove(output);
-    settings.export_(nullptr, output);
-    ivora::Settings again;
-    again.import_(nullptr, output);
-    if (!same(settings, again)) {
-        std::fprintf(stderr, "FINDING: accepted settings change when written and read back\n");
+    ivora::Settings written;
+    round_trip(settings, written, "first.ini");
+    ivora::Settings rewritten;
+    round_trip(written, rewritten, "second.ini");
+    if (!same(written, rewritten)) {
+        std::fprintf(stderr, "FINDING: written settings change when written and read again\n");
         std::abort();
     }
     return 0;
