@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace ivora {
 
 namespace {
@@ -201,8 +203,13 @@ FileArchivedUFIVFormat::FileArchivedUFIVFormat(const std::string& archive_path)
     : _extraction_dir(std::make_unique<QTemporaryDir>()) {
     if (!_extraction_dir->isValid())
         throw OsError("Cannot create a temporary directory: " + _extraction_dir->errorString().toStdString());
+    // Nothing larger than the document limit (and a picture) is unpacked to the disk only to be refused.
+    constexpr std::uint64_t picture_allowance = std::uint64_t(64) << 20;
+    const std::uint64_t limit = document_size_limit >= max_extracted_size
+                                    ? max_extracted_size
+                                    : std::min(max_extracted_size, document_size_limit + picture_allowance);
     const std::optional<std::string> document =
-        convert_to_ufiv(archive_path, _extraction_dir->path().toStdString(), max_extracted_size);
+        convert_to_ufiv(archive_path, _extraction_dir->path().toStdString(), limit);
     if (!document) throw OsError("The archive " + archive_path + " holds no board document (no .json member)");
     _attach(*document);
 }
