@@ -20,6 +20,7 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::IvoraWindow window(std::move(msystem), std::move(product));
     window.resize(1200, 600);
     window.show();
+    if (!arguments.board.isEmpty()) window.open_board(arguments.board);
     app.exec();
 }
 
@@ -27,18 +28,19 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
 
 int main(int argc, char** argv) {
     std::unique_ptr<ivora::KeltLibraryScope> device_library;
-    try {
-        // Loaded whatever the command line asks for; without it nothing starts.
-        device_library = std::make_unique<ivora::KeltLibraryScope>();
-    } catch (const std::exception& error) {
-        std::cerr << ivora::describe_error(error) << std::endl;
-        return 1;
-    }
     std::optional<ivora::CommandLine> arguments;
     {
         // Parsing needs an application object but no display, so that --help
-        // and usage errors work anywhere.
+        // and usage errors work anywhere; the device library is found beside
+        // the executable, which also needs it.
         QCoreApplication parsing_application(argc, argv);
+        try {
+            // Loaded whatever the command line asks for; without it nothing starts.
+            device_library = std::make_unique<ivora::KeltLibraryScope>();
+        } catch (const std::exception& error) {
+            std::cerr << ivora::describe_error(error) << std::endl;
+            return 1;
+        }
         const ivora::ParsedCommandLine parsed = ivora::parse_command_line(parsing_application.arguments());
         if (!parsed.arguments) {
             (parsed.exit_status == 0 ? std::cout : std::cerr) << parsed.output.toStdString();

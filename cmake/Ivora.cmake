@@ -45,7 +45,8 @@ function(ivora_add_test name source)
 endfunction()
 
 # ivora_stage_files(DESTINATION <dir relative to stage> FILES <files...>)
-# Copies data files into the staging folder whenever they change.
+# Copies data files into the staging folder whenever they change; the install
+# step puts them at the same place under the installed data folder.
 if(NOT TARGET ivora_stage)
   file(MAKE_DIRECTORY "${IVORA_STAGE_DIR}")
   add_custom_target(ivora_stage ALL COMMAND ${CMAKE_COMMAND} -E make_directory "${IVORA_STAGE_DIR}")
@@ -67,4 +68,5 @@ function(ivora_stage_files)
   string(MD5 target_hash "${target_id}")
   add_custom_target(ivora_stage_${target_hash} DEPENDS ${outputs})
   add_dependencies(ivora_stage ivora_stage_${target_hash})
+  install(FILES ${ARG_FILES} DESTINATION "${IVORA_INSTALL_DATADIR}/${ARG_DESTINATION}")
 endfunction()

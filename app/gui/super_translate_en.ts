@@ -2,6 +2,145 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>report</name>
+    <message>
+        <source>годен</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>подозрителен</source>
+        <translation>suspect</translation>
+    </message>
+    <message>
+        <source>неисправен</source>
+        <translation>fail</translation>
+    </message>
+    <message>
+        <source>не проверен</source>
+        <translation>untested</translation>
+    </message>
+    <message>
+        <source>%1 В, %2 Ом, %3 Гц, %4 точек/с</source>
+        <translation>%1 V, %2 Ohm, %3 Hz, %4 samples/s</translation>
+    </message>
+    <message>
+        <source>(свой)</source>
+        <translation>(own)</translation>
+    </message>
+    <message>
+        <source>нет записанных кривых</source>
+        <translation>no recorded curves</translation>
+    </message>
+    <message>
+        <source>Файл платы</source>
+        <translation>Board file</translation>
+    </message>
+    <message>
+        <source>SHA-256 файла</source>
+        <translation>File SHA-256</translation>
+    </message>
+    <message>
+        <source>Дата отчёта</source>
+        <translation>Report date</translation>
+    </message>
+    <message>
+        <source>Измеритель</source>
+        <translation>Measurer</translation>
+    </message>
+    <message>
+        <source>Порог годности</source>
+        <translation>Pass threshold</translation>
+    </message>
+    <message>
+        <source>Порог неисправности</source>
+        <translation>Fail threshold</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>№</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Вывод</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>Комментарий</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Пороги</source>
+        <translation>Thresholds</translation>
+    </message>
+    <message>
+        <source>Различие</source>
+        <translation>Difference</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Напряжение, В</source>
+        <translation>Voltage, V</translation>
+    </message>
+    <message>
+        <source>Ток, мА</source>
+        <translation>Current, mA</translation>
+    </message>
+    <message>
+        <source>Эталон</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>Записанная</source>
+        <translation>Recorded</translation>
+    </message>
+    <message>
+        <source>Отчёт о проверке платы</source>
+        <translation>Board test report</translation>
+    </message>
+    <message>
+        <source>Итого</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>Неисправные выводы:</source>
+        <translation>Failed pins:</translation>
+    </message>
+    <message>
+        <source>Подозрительные выводы:</source>
+        <translation>Suspect pins:</translation>
+    </message>
+    <message>
+        <source>Выводы</source>
+        <translation>Pins</translation>
+    </message>
+    <message>
+        <source>Кривые неисправных и подозрительных выводов</source>
+        <translation>Curves of failed and suspect pins</translation>
+    </message>
+    <message>
+        <source>Вывод %1 (%2): %3, различие %4</source>
+        <translation>Pin %1 (%2): %3, difference %4</translation>
+    </message>
+    <message>
+        <source>Эталон: </source>
+        <translation>Reference: </translation>
+    </message>
+    <message>
+        <source>Записанная: </source>
+        <translation>Recorded: </translation>
+    </message>
+</context>
+<context>
     <name>t</name>
     <message>
         <source>Ivora</source>
@@ -478,6 +617,18 @@
     <message>
         <source>Не удалось сохранить файл настроек</source>
         <translation>Could not save the settings file</translation>
+    </message>
+    <message>
+        <source>посередине до 100%</source>
+        <translation>halfway to 100%</translation>
+    </message>
+    <message>
+        <source>Различие, с которого вывод считается неисправным, в процентах. Между порогом различия и этим порогом вывод подозрительный. Пустое поле: посередине между порогом различия и 100 %</source>
+        <translation>The difference from which a pin fails, in percent. Between the difference threshold and this one a pin is suspect. Empty: halfway between the difference threshold and 100 %</translation>
+    </message>
+    <message>
+        <source>Порог отказа</source>
+        <translation>Fail threshold</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,7 @@
 #include "app/form_loader.h"
 
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,7 +21,7 @@ namespace ivora {
 namespace {
 
 std::unique_ptr<QMainWindow> build_form(const QString& path) {
-    const QString absolute = QString::fromStdString(resource_path(path.toStdString()));
+    const QString absolute = QString::fromStdString(data_path(path.toStdString()));
     QFile file(absolute);
     if (!file.open(QIODevice::ReadOnly)) {
         throw RuntimeError("Can't open form file " + path.toStdString() + ": " + file.errorString().toStdString());

@@ -4,7 +4,7 @@
 
 #include "app/form_loader.h"
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
 #include "feedback/sound_player.h"
 #include "measurement/ivc_comparator.h"
@@ -72,7 +72,7 @@ void IvoraWindow::_build_parts() {
     _player = std::make_unique<SoundPlayer>();
     _player->set_mute(!_action("sound_enabled_action")->isChecked());
 
-    setWindowIcon(QIcon(QString::fromStdString(resource_path("media/ico.png"))));
+    setWindowIcon(QIcon(QString::fromStdString(data_path("media/ico.png"))));
     setWindowTitle(windowTitle() + " " + QString::fromStdString(Version::full()));
     setMinimumWidth(700);
     move(50, 50);

@@ -3,6 +3,7 @@
 #include "app/ivora_window.h"
 
 #include "core/dialogs.h"
+#include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "measurement/measurement_system.h"
 #include "model/ufiv.h"
@@ -51,7 +52,7 @@ void IvoraWindow::_connect_board_actions() {
 
 QString IvoraWindow::_reference_directory() const {
     // Created one level at a time, right before a board file dialog opens.
-    QDir directory(default_path);
+    QDir directory(boards_folder());
     QDir().mkpath(directory.path());
     directory.mkpath("Reference");
     return directory.filePath("Reference");
@@ -147,7 +148,10 @@ void IvoraWindow::_on_save_board() {
 void IvoraWindow::_on_load_board() {
     const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть плату"), QString(),
                                                   "Board Files (*.json *.uzf)");
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) open_board(path);
+}
+
+void IvoraWindow::open_board(const QString& path) {
     auto loaded = show_exception([&] { return load_board_from_ufiv(path.toStdString(), true, true); },
                                  QCoreApplication::translate("t", "Ошибка"),
                                  QCoreApplication::translate("t", "Формат файла не подходит"), this)();

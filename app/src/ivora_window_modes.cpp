@@ -1,7 +1,7 @@
 // Main window: work modes, the current pin of the plan, the board window and sound.
 #include "app/ivora_window.h"
 
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "feedback/sound_player.h"
 #include "measurement/measurement_plan.h"
 #include "measurement/measurement_system.h"
@@ -18,7 +18,7 @@ namespace ivora {
 void IvoraWindow::_create_board_window() {
     _board_window = std::make_unique<BoardWidget>();
     _board_window->resize(600, 600);
-    _board_window->setWindowIcon(QIcon(QString::fromStdString(resource_path("media/ico.png"))));
+    _board_window->setWindowIcon(QIcon(QString::fromStdString(data_path("media/ico.png"))));
     _board_window->setWindowTitle("Ivora - Board");
 }
 

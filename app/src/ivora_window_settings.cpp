@@ -7,6 +7,7 @@
 #include "core/dialogs.h"
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
 #include "feedback/sound_player.h"
 #include "measurement/measurement_system.h"
@@ -196,7 +197,7 @@ QString IvoraWindow::screenshot_file_name(const QDateTime& time) {
 
 void IvoraWindow::_on_save_image() {
     const QPixmap image = grab();
-    QDir directory(default_path);
+    QDir directory(boards_folder());
     QDir().mkpath(directory.path());
     directory.mkpath("Screenshot");
     const QString proposed =

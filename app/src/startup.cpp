@@ -2,7 +2,7 @@
 #include "app/startup.h"
 
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "kelt/hardware_startup.h"
 #include "measurers/iv_measurer_virtual.h"
 #include "shell/shell_types.h"
@@ -29,6 +29,11 @@ QString usage_error(const QCommandLineParser& parser, const QString& message) {
     return usage + "\n" + QCoreApplication::applicationName() + ": error: " + message + "\n";
 }
 
+// Board files are told from measurer descriptions by their extension.
+bool is_board_file(const QString& argument) {
+    return argument.endsWith(".uzf", Qt::CaseInsensitive) || argument.endsWith(".json", Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const QStringList& arguments) {
@@ -36,11 +41,14 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     parser.setApplicationDescription("Corvane Lab");
     const QCommandLineOption help_option = parser.addHelpOption();
     parser.addPositionalArgument("test", "Path to TEST measurer (type 'virtual' for virtual mode)");
+    parser.addPositionalArgument("board", "Board file (.uzf or .json) to open; alone, it starts a virtual measurer",
+                                 "[board]");
     const QCommandLineOption ref_option("ref", "Path to REF [additional] measurer (type 'virtual' for virtual mode)",
                                         "REF");
     const QCommandLineOption en_option("en", "Use English version");
     const QCommandLineOption config_option("config", "Path to specific Ivora config file", "CONFIG");
-    parser.addOptions({ref_option, en_option, config_option});
+    const QCommandLineOption open_option("open", "Board file to open", "FILE");
+    parser.addOptions({ref_option, en_option, config_option, open_option});
     // Single-dash long names would otherwise read as bundles of short flags.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
 
@@ -54,7 +62,10 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
         result.output = parser.helpText();
         return result;
     }
-    const QStringList positional = parser.positionalArguments();
+    QStringList positional = parser.positionalArguments();
+    QString board = parser.value(open_option);
+    if (board.isEmpty() && !positional.isEmpty() && is_board_file(positional.back())) board = positional.takeLast();
+    if (positional.isEmpty() && !board.isEmpty()) positional.append("virtual");
     if (positional.size() != 1) {
         result.output =
             usage_error(parser, positional.isEmpty() ? QString("the following arguments are required: test")
@@ -62,8 +73,8 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
         result.exit_status = 2;
         return result;
     }
-    result.arguments =
-        CommandLine{positional.front(), parser.value(ref_option), parser.isSet(en_option), parser.value(config_option)};
+    result.arguments = CommandLine{positional.front(), parser.value(ref_option), parser.isSet(en_option),
+                                   parser.value(config_option), board};
     return result;
 }
 
@@ -104,7 +115,7 @@ std::vector<std::shared_ptr<IVMeasurerBase>> create_measurers(const CommandLine&
 void set_up_language(QApplication& app, bool english) {
     if (english) {
         auto* translator = new QTranslator(&app);
-        if (translator->load(QString::fromStdString(resource_path("gui/super_translate_en.qm")))) {
+        if (translator->load(QString::fromStdString(data_path("gui/super_translate_en.qm")))) {
             app.installTranslator(translator);
         }
     } else {

@@ -85,6 +85,54 @@ TEST(Program, PrintsUsageErrorsAndHelpWithTheirExitStatus) {
     }
 }
 
+TEST(CommandLine, BoardFileByOptionOrPosition) {
+    struct Case {
+        QStringList arguments;
+        QString test, board;
+    };
+    const std::vector<Case> cases = {
+        {{"virtual", "board.uzf"}, "virtual", "board.uzf"},
+        {{"com:///dev/ttyACM0", "--open", "plan.json"}, "com:///dev/ttyACM0", "plan.json"},
+        // A double-clicked board alone starts a virtual measurer.
+        {{"Board.UZF"}, "virtual", "Board.UZF"},
+        {{"--open", "board.uzf"}, "virtual", "board.uzf"},
+        {{"virtual"}, "virtual", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ParsedCommandLine parsed = parse(c.arguments);
+        ASSERT_TRUE(parsed.arguments) << parsed.output.toStdString();
+        EXPECT_EQ(parsed.arguments->test, c.test);
+        EXPECT_EQ(parsed.arguments->board, c.board);
+    }
+    for (const QStringList& wrong : {QStringList{"virtual", "a.uzf", "b.uzf"}, QStringList{"virtual", "virtual"}}) {
+        EXPECT_EQ(parse(wrong).exit_status, 2) << wrong.join(' ').toStdString();
+    }
+}
+
+// The staged program finds its data beside itself, whatever the working directory.
+TEST(Program, StartsFromAnotherFolder) {
+    QTemporaryDir elsewhere;
+    const QString program_path = QDir::current().absoluteFilePath("ivora");
+    QProcess help;
+    help.setWorkingDirectory(elsewhere.path());
+    help.start(program_path, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_EQ(help.exitCode(), 0) << help.readAllStandardError().toStdString();
+    EXPECT_TRUE(help.readAllStandardOutput().contains("Corvane Lab"));
+
+    QProcess window;
+    window.setWorkingDirectory(elsewhere.path());
+    window.start(program_path, {"virtual"});
+    ASSERT_TRUE(window.waitForStarted(10000));
+    // A failed start either ends or shows the error window, which first
+    // prints the message on standard output; the main window prints nothing.
+    EXPECT_FALSE(window.waitForFinished(4000)) << window.readAllStandardError().toStdString();
+    EXPECT_EQ(window.readAllStandardOutput().toStdString(), "");
+    window.terminate();
+    window.waitForFinished(10000);
+}
+
 TEST(CreateMeasurers, DescriptionsGiveNamedVirtualMeasurers) {
     struct Case {
         QString test, ref;

@@ -2,6 +2,7 @@
 // window, driven through its actions and the dialog seam.
 #include "window_fixture.h"
 
+#include "core/program_paths.h"
 #include "fake_dialogs.h"
 #include "feedback/score_wrapper.h"
 #include "measurement/measurement_plan.h"
@@ -143,8 +144,8 @@ TEST_F(WindowBoard, WriteSaveOpenTestRoundTrip) {
     EXPECT_EQ(*window->current_file_path(), directory.filePath("board.uzf"));
     EXPECT_TRUE(QFile::exists(directory.filePath("board.uzf")));
     EXPECT_EQ(fake.file_dialogs.back().caption, "Сохранить плату");
-    EXPECT_EQ(fake.file_dialogs.back().directory, QDir("../Ivora-Files/Reference").filePath("board.uzf"));
-    EXPECT_TRUE(QDir("../Ivora-Files/Reference").exists());
+    EXPECT_EQ(fake.file_dialogs.back().directory, QDir(boards_folder()).filePath("Reference/board.uzf"));
+    EXPECT_TRUE(QDir(boards_folder()).exists("Reference"));
 
     measurer->settings = IVMeasurerVirtual::default_settings();
     fake.file_names = {directory.filePath("board.uzf")};

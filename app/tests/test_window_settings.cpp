@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "core/number_format.h"
+#include "core/program_paths.h"
 #include "fake_dialogs.h"
 #include "feedback/score_wrapper.h"
 #include "settings/low_settings_panel.h"
@@ -227,7 +228,7 @@ TEST_F(WindowSettings, ScreenshotIsProposedWithDateAndWrittenAsPng) {
     action("save_screen_action")->trigger();
     ASSERT_EQ(fake.file_dialogs.size(), 1u);
     EXPECT_EQ(fake.file_dialogs[0].caption, "Сохранить ВАХ");
-    EXPECT_TRUE(fake.file_dialogs[0].directory.startsWith("../Ivora-Files/Screenshot/ivora_"));
+    EXPECT_TRUE(fake.file_dialogs[0].directory.startsWith(QDir(boards_folder()).filePath("Screenshot/ivora_")));
     const QImage written(directory.filePath("shot.png"));
     EXPECT_EQ(written.size(), window->size());
 }

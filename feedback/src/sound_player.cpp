@@ -1,10 +1,10 @@
 // Scores to sounds: the pitch step of the previous score in compare mode, a
-// chime when the score falls below the threshold in write and test mode.
+// chime when the score falls below the threshold in write and test mode; and
+// the pass and fail sounds of hands-free records.
 #include "feedback/sound_player.h"
 
-#include "core/errors.h"
 #include "core/logging.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,17 +19,19 @@ std::optional<int> sound_number(double score) {
 }
 
 SoundPlayer::SoundPlayer(std::unique_ptr<WavPlayer> player)
-    : _player(player ? std::move(player) : std::make_unique<WavPlayer>(false)) {
+    : _player(player ? std::move(player) : std::make_unique<WavPlayer>()) {
     if (!_player->check_sound_available()) {
-        qCCritical(ivoraLog) << "Sound is not available on your system; mute";
+        qCWarning(ivoraLog) << "No sound output device found; sound is muted";
         _player->set_mute(true);
         _sound_available = false;
     }
     for (int n = 1; n <= 10; ++n) {
         const std::string name = std::to_string(n);
-        _player->add_sound(resource_path("media/" + name + ".wav"), name);
+        _player->add_sound(data_path("media/" + name + ".wav"), name);
     }
-    _player->add_sound(resource_path("media/test.wav"), "test");
+    for (const char* name : {"test", "pass", "fail"}) {
+        _player->add_sound(data_path("media/" + std::string(name) + ".wav"), name);
+    }
 }
 
 void SoundPlayer::set_mute(bool mute) {
@@ -42,20 +44,16 @@ void SoundPlayer::score_updated(double score) {
             const std::optional<int> number = sound_number(_score);
             // A stored score that is not a number stays until a score at or below the threshold.
             if (!number) return;
-            _play(std::to_string(*number));
+            _player->play(std::to_string(*number));
         }
     } else if (_score > _threshold && _threshold > score) {
-        _play("test");
+        _player->play("test");
     }
     _score = score;
 }
 
-void SoundPlayer::_play(const std::string& name) {
-    try {
-        _player->play(name);
-    } catch (const RuntimeError&) {
-        // The sound is simply not heard.
-    }
+void SoundPlayer::record_made(bool passed) {
+    _player->play(passed ? "pass" : "fail");
 }
 
 }  // namespace ivora

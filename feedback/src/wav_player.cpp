@@ -1,21 +1,15 @@
-// WAV files read through libsndfile and played by the operating system's
-// means: the external player "aplay" on Linux, the system sound call on Windows.
+// WAV files read through libsndfile, checked, and played in-process through
+// Qt Multimedia's sound effects, which keep the decoded samples in memory.
 #include "feedback/sound_player.h"
 
 #include "core/errors.h"
-#include "core/resources.h"
 
+#include <QAudioDeviceInfo>
+#include <QSoundEffect>
 #include <QString>
-#include <QStringList>
+#include <QUrl>
 
 #include <sndfile.h>
-
-#include <algorithm>
-
-#ifdef Q_OS_WIN
-#include <mmsystem.h>
-#include <windows.h>
-#endif
 
 namespace ivora {
 
@@ -69,35 +63,24 @@ WavFile::WavFile(std::string file_name_) : file_name(std::move(file_name_)) {
     duration = rate > 0 ? static_cast<double>(frames) / rate : 0.0;
 }
 
-WavPlayer::WavPlayer(bool wait) : _wait(wait) {}
+WavPlayer::WavPlayer() : _output_available(!QAudioDeviceInfo::defaultOutputDevice().isNull()) {}
 
 WavPlayer::~WavPlayer() {
-    // Sounds last a fraction of a second; a player stuck on a busy sound
-    // device must not hold up the end of the program.
-    for (const std::unique_ptr<QProcess>& process : _running) {
-        if (!process->waitForFinished(1000)) {
-            process->kill();
-            process->waitForFinished(1000);
-        }
-    }
-}
-
-std::string WavPlayer::void_sound_path() {
-    return resource_path("feedback/void.wav");
+    stop();
 }
 
 bool WavPlayer::check_sound_available() {
-    add_sound(void_sound_path(), test_sound_name);
-    try {
-        play(test_sound_name);
-    } catch (const RuntimeError&) {
-        return false;
-    }
-    return true;
+    return _output_available;
 }
 
 void WavPlayer::add_sound(const std::string& file_path, const std::string& name) {
     WavFile sound(file_path);
+    // Without a device the audio system would only complain for every output.
+    if (_output_available && !_effects.count(sound.file_name)) {
+        auto effect = std::make_unique<QSoundEffect>();
+        effect->setSource(QUrl::fromLocalFile(QString::fromStdString(sound.file_name)));
+        _effects.emplace(sound.file_name, std::move(effect));
+    }
     _sounds.insert_or_assign(name, std::move(sound));
 }
 
@@ -109,52 +92,16 @@ void WavPlayer::play(const std::string& name) {
 }
 
 void WavPlayer::stop() {
-    for (const std::unique_ptr<QProcess>& process : _running) process->waitForFinished(-1);
-    _running.clear();
+    if (_playing) _playing->stop();
+    _playing = nullptr;
 }
-
-#if defined(Q_OS_WIN)
 
 void WavPlayer::_play_file(const WavFile& sound) {
-    // The system finds the file by its name; SND_NOSTOP refuses a sound while
-    // another one of this process is still playing.
-    const std::wstring path = QString::fromStdString(sound.file_name).toStdWString();
-    const DWORD flags = SND_NOSTOP | (_wait ? 0 : SND_ASYNC);
-    if (!PlaySoundW(path.c_str(), nullptr, flags))
-        throw RuntimeError("The system did not play \"" + sound.file_name + "\"");
+    stop();
+    const auto effect = _effects.find(sound.file_name);
+    if (effect == _effects.end()) return;
+    _playing = effect->second.get();
+    _playing->play();
 }
-
-#elif defined(Q_OS_LINUX)
-
-void WavPlayer::_play_file(const WavFile& sound) {
-    // Players that have ended are let go; their exit status is never read.
-    _running.erase(std::remove_if(_running.begin(), _running.end(),
-                                  [](const std::unique_ptr<QProcess>& process) {
-                                      return process->state() == QProcess::NotRunning;
-                                  }),
-                   _running.end());
-    auto process = std::make_unique<QProcess>();
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    // The path is the only argument and no shell is involved.
-    process->start(QStringLiteral("aplay"), {QString::fromStdString(sound.file_name)});
-    // A missing player means no sound on this system rather than a failed start-up.
-    if (!process->waitForStarted(-1)) throw RuntimeError("Cannot start aplay: " + process->errorString().toStdString());
-    if (_wait) {
-        process->waitForFinished(-1);
-    } else {
-        _running.push_back(std::move(process));
-    }
-}
-
-#else
-
-// Only Windows and Linux have a playback path; elsewhere sound reports itself
-// unavailable, and the player mutes itself at start.
-void WavPlayer::_play_file(const WavFile& sound) {
-    throw RuntimeError("No sound output on this system for \"" + sound.file_name + "\"");
-}
-
-#endif
 
 }  // namespace ivora

@@ -2,7 +2,7 @@
 // unavailable sound, with a player that records instead of playing; and the
 // generated WAV files read through the real reader.
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "feedback/sound_player.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +24,23 @@ namespace {
 
 const double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
-// Records the base names of the files it would play.
+// Records the base names of the files it would play, on a system with or
+// without a sound device.
 class RecordingPlayer : public WavPlayer {
 public:
-    explicit RecordingPlayer(std::vector<std::string>& played, bool refuse = false)
-        : WavPlayer(false), _played(played), _refuse(refuse) {}
+    explicit RecordingPlayer(std::vector<std::string>& played, bool has_device = true)
+        : _played(played), _has_device(has_device) {}
+
+    bool check_sound_available() override { return _has_device; }
 
 protected:
     void _play_file(const WavFile& sound) override {
-        if (_refuse) throw RuntimeError("refused");
         _played.push_back(QFileInfo(QString::fromStdString(sound.file_name)).completeBaseName().toStdString());
     }
 
 private:
     std::vector<std::string>& _played;
-    bool _refuse;
+    bool _has_device;
 };
 
 struct Fixture {
@@ -46,7 +48,6 @@ struct Fixture {
     SoundPlayer player{std::make_unique<RecordingPlayer>(played)};
 
     Fixture(WorkMode mode, double threshold) {
-        played.clear();  // the availability check
         player.set_work_mode(mode);
         player.set_threshold(threshold);
     }
@@ -109,60 +110,58 @@ TEST(SoundPlayer, MutedUpdatesStillMoveTheStoredScore) {
     EXPECT_EQ(f.feed({0.8}), Sounds{"10"});
 }
 
-TEST(SoundPlayer, UnavailableSoundMutesForGood) {
+TEST(SoundPlayer, RecordsSoundPassOrFailInEveryMode) {
+    for (WorkMode mode : {WorkMode::compare, WorkMode::test, WorkMode::write}) {
+        Fixture f(mode, 0.5);
+        f.played.clear();
+        f.player.record_made(true);
+        f.player.record_made(false);
+        EXPECT_EQ(f.played, (Sounds{"pass", "fail"}));
+    }
+}
+
+TEST(SoundPlayer, NoSoundDeviceMutesForGood) {
     std::vector<std::string> played;
-    SoundPlayer player(std::make_unique<RecordingPlayer>(played, true));
+    SoundPlayer player(std::make_unique<RecordingPlayer>(played, false));
     EXPECT_FALSE(player.sound_available());
     EXPECT_TRUE(player.player().is_mute());
     player.set_mute(false);
     EXPECT_TRUE(player.player().is_mute());
-    EXPECT_EQ(player.player().sounds().size(), 12u);  // still loaded: the check sound and eleven
-}
-
-TEST(SoundPlayer, RefusedSoundsAreIgnoredWhilePlaying) {
-    // Available at the check, refused afterwards.
-    class Flaky : public WavPlayer {
-    public:
-        Flaky() : WavPlayer(false) {}
-
-    protected:
-        void _play_file(const WavFile& sound) override {
-            if (sound.file_name != void_sound_path()) throw RuntimeError("busy");
-        }
-    };
-    SoundPlayer player(std::make_unique<Flaky>());
-    EXPECT_TRUE(player.sound_available());
-    player.score_updated(0.9);
-    player.score_updated(0.9);
+    player.record_made(false);
+    EXPECT_EQ(played, Sounds{});
+    EXPECT_EQ(player.player().sounds().size(), 13u);  // still loaded
 }
 
 TEST(WavPlayer, PlaysOnlyLoadedSoundsAndNothingWhenMuted) {
     std::vector<std::string> played;
     RecordingPlayer player(played);
     EXPECT_THROW(player.play("7"), KeyError);
-    player.add_sound(resource_path("media/7.wav"), "7");
-    player.add_sound(resource_path("media/3.wav"), "7");  // replaces
+    player.add_sound(data_path("media/7.wav"), "7");
+    player.add_sound(data_path("media/3.wav"), "7");  // replaces
     player.play("7");
     player.set_mute();
-    EXPECT_TRUE(player.check_sound_available());
     player.play("7");
     EXPECT_EQ(played, Sounds{"3"});
-    EXPECT_THROW(player.add_sound(resource_path("media/missing.wav"), "x"), OsError);
+    EXPECT_THROW(player.add_sound(data_path("media/missing.wav"), "x"), OsError);
 }
 
-TEST(WavPlayer, SystemPlaybackOfTheSilenceIsAvailable) {
-    // The external player's exit status is not read, so this holds without a sound device.
-    WavPlayer player(true);
-    EXPECT_TRUE(player.check_sound_available());
-    WavPlayer background(false);
-    EXPECT_TRUE(background.check_sound_available());
-    background.stop();
+TEST(WavPlayer, InProcessOutputCutsSoundsOffWithOrWithoutADevice) {
+    // The outputs are prepared at loading; a device that is missing or busy
+    // makes playing silent, never an error.
+    auto player = std::make_unique<WavPlayer>();
+    for (const char* name : {"pass", "fail"}) player->add_sound(data_path(std::string("media/") + name + ".wav"), name);
+    player->play("fail");
+    player->play("pass");
+    player->play("pass");
+    player->stop();
+    player->play("fail");
+    player.reset();  // while still playing
 }
 
 TEST(WavFile, GeneratedSoundsRiseInPitchStepByStep) {
     double previous = 0.0;
     for (int step = 1; step <= 10; ++step) {
-        const WavFile sound(resource_path("media/" + std::to_string(step) + ".wav"));
+        const WavFile sound(data_path("media/" + std::to_string(step) + ".wav"));
         ASSERT_EQ(sound.width, 2);
         ASSERT_EQ(sound.channels, 1);
         EXPECT_EQ(sound.data.size(), static_cast<std::size_t>(sound.frames * 2));
@@ -170,11 +169,19 @@ TEST(WavFile, GeneratedSoundsRiseInPitchStepByStep) {
         EXPECT_GT(pitch(sound), previous * 1.08) << step;  // a whole tone is 12 %
         previous = pitch(sound);
     }
-    const WavFile chime(resource_path("media/test.wav"));
-    EXPECT_LT(chime.duration, 0.5);
-    const WavFile silence(WavPlayer::void_sound_path());
-    EXPECT_LT(silence.duration, 0.05);
-    for (char byte : silence.data) EXPECT_EQ(byte, 0);
+    for (const char* name : {"test", "pass", "fail"}) {
+        const WavFile chime(data_path(std::string("media/") + name + ".wav"));
+        EXPECT_LT(chime.duration, 0.5) << name;
+    }
+}
+
+TEST(WavFile, PassChimeRingsHighAndFailSoundBuzzesLow) {
+    // Heard from the corner of an ear: the two must never be confused.
+    const WavFile pass(data_path("media/pass.wav"));
+    const WavFile fail(data_path("media/fail.wav"));
+    EXPECT_GT(pitch(pass), 1000.0);
+    EXPECT_LT(pitch(fail), 400.0);
+    EXPECT_GT(pitch(pass), 4 * pitch(fail));
 }
 
 TEST(WavFile, OtherFilesAreRefused) {

@@ -2,7 +2,7 @@
 #include "measurement/ivc_comparator.h"
 
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <QLibrary>
 #include <QString>
@@ -33,8 +33,8 @@ std::string tensa_library_relative_path(const std::string& os_name, int pointer_
 
 IVCComparator::IVCComparator()
     : IVCComparator(
-          resource_path("measurement/" + tensa_library_relative_path(QSysInfo::kernelType().toLower().toStdString(),
-                                                                     static_cast<int>(sizeof(void*))))) {}
+          library_path("measurement/" + tensa_library_relative_path(QSysInfo::kernelType().toLower().toStdString(),
+                                                                    static_cast<int>(sizeof(void*))))) {}
 
 IVCComparator::IVCComparator(const std::string& library_path)
     : _library(std::make_unique<QLibrary>(QString::fromStdString(library_path))) {
@@ -45,6 +45,8 @@ IVCComparator::IVCComparator(const std::string& library_path)
     _set_min_vc = resolve<SetMinVCCall>(*_library, "SetMinVC");
     _compare_ivc = resolve<CompareIVCCall>(*_library, "CompareIVC");
 }
+
+IVCComparator::IVCComparator(WithoutLibrary) {}
 
 IVCComparator::~IVCComparator() = default;
 

@@ -2,7 +2,7 @@
 #include "measurement/ivc_comparator.h"
 
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(IVCComparatorLoading, UnloadableFilesGiveTheLoadersMessageNamingThePath) {
 }
 
 TEST(TensaLibrary, ExportsTheTwoCallsWithCLinkageAndRejectsNullArrays) {
-    QLibrary library(QString::fromStdString(resource_path("measurement/tensa-debian/libtensa.so")));
+    QLibrary library(QString::fromStdString(library_path("measurement/tensa-debian/libtensa.so")));
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
     ASSERT_NE(library.resolve("SetMinVC"), nullptr);
     using Compare = double (*)(const double*, const double*, std::size_t, const double*, const double*, std::size_t);

@@ -123,17 +123,21 @@ Json Pin::to_json() const {
     Json json = {{"comment", optional_json(comment)},
                  {"x", position_json(x)},
                  {"y", position_json(y)},
-                 {"iv_curves", records_to_json(measurements)}};
+                 {"iv_curves", records_to_json(measurements)},
+                 {"pass_threshold", optional_json(pass_threshold)}};
     return remove_unused(json);
 }
 
 Pin Pin::create_from_json(const Json& json) {
-    return Pin(require_number(json, "x"), require_number(json, "y"), records_from_json<Measurement>(json, "iv_curves"),
-               optional_string(json, "comment"));
+    Pin pin(require_number(json, "x"), require_number(json, "y"), records_from_json<Measurement>(json, "iv_curves"),
+            optional_string(json, "comment"));
+    pin.pass_threshold = optional_number(json, "pass_threshold");
+    return pin;
 }
 
 bool Pin::operator==(const Pin& other) const {
-    return std::tie(x, y, measurements, comment) == std::tie(other.x, other.y, other.measurements, other.comment);
+    return std::tie(x, y, measurements, comment, pass_threshold) ==
+           std::tie(other.x, other.y, other.measurements, other.comment, other.pass_threshold);
 }
 
 Element::Element(std::vector<Pin> pins_, std::optional<std::string> name_, std::optional<std::string> package_,

@@ -138,7 +138,8 @@ Measurement::Measurement(MeasurementSettings settings_, IVCurve ivc_, std::optio
 Json Measurement::to_json() const {
     Json json = {{"measurement_settings", settings.to_json()}, {"voltages", numbers_to_json(ivc.voltages)},
                  {"currents", numbers_to_json(ivc.currents)},  {"comment", optional_json(comment)},
-                 {"is_dynamic", optional_json(is_dynamic)},    {"is_reference", optional_json(is_reference)}};
+                 {"is_dynamic", optional_json(is_dynamic)},    {"is_reference", optional_json(is_reference)},
+                 {"recorded_at", optional_json(recorded_at)},  {"recorded_with", optional_json(recorded_with)}};
     return remove_unused(json);
 }
 
@@ -146,14 +147,19 @@ Measurement Measurement::create_from_json(const Json& json) {
     MeasurementSettings settings = MeasurementSettings::create_from_json(require_key(json, "measurement_settings"));
     std::vector<double> voltages = numbers_from_json(require_key(json, "voltages"), "voltages");
     std::vector<double> currents = numbers_from_json(require_key(json, "currents"), "currents");
-    return Measurement(std::move(settings), IVCurve(std::move(currents), std::move(voltages)),
-                       optional_from_json<std::string>(json, "comment"), optional_from_json<bool>(json, "is_dynamic"),
-                       optional_from_json<bool>(json, "is_reference"));
+    Measurement measurement(std::move(settings), IVCurve(std::move(currents), std::move(voltages)),
+                            optional_from_json<std::string>(json, "comment"),
+                            optional_from_json<bool>(json, "is_dynamic"),
+                            optional_from_json<bool>(json, "is_reference"));
+    measurement.recorded_at = optional_from_json<std::string>(json, "recorded_at");
+    measurement.recorded_with = optional_from_json<std::string>(json, "recorded_with");
+    return measurement;
 }
 
 bool Measurement::operator==(const Measurement& other) const {
-    return std::tie(settings, ivc, comment, is_dynamic, is_reference) ==
-           std::tie(other.settings, other.ivc, other.comment, other.is_dynamic, other.is_reference);
+    return std::tie(settings, ivc, comment, is_dynamic, is_reference, recorded_at, recorded_with) ==
+           std::tie(other.settings, other.ivc, other.comment, other.is_dynamic, other.is_reference, other.recorded_at,
+                    other.recorded_with);
 }
 
 }  // namespace ivora

@@ -5,7 +5,7 @@
 #include "core/atomic_file.h"
 #include "core/json_schema.h"
 #include "core/logging.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "model/vanta.h"
 #include "model/zip_archive.h"
 
@@ -132,13 +132,13 @@ std::string format_name(Formats format) {
 }
 
 std::string path_to_ufiv_schema() {
-    return resource_path("model/schema/ufiv.schema.json");
+    return data_path("model/schema/ufiv.schema.json");
 }
 std::string path_to_vanta_elements_schema() {
-    return resource_path("model/schema/vanta_elements.schema.json");
+    return data_path("model/schema/vanta_elements.schema.json");
 }
 std::string path_to_vanta_elements_2_schema() {
-    return resource_path("model/schema/vanta_elements_2.schema.json");
+    return data_path("model/schema/vanta_elements_2.schema.json");
 }
 
 std::pair<bool, std::optional<ValidationError>> _validate_json_with_schema(const Json& document, const Json& schema) {

@@ -5,7 +5,7 @@
 #include "core/json_schema.h"
 #include "core/logging.h"
 #include "core/number_format.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <array>
 #include <functional>
@@ -79,11 +79,11 @@ void warn(const std::string& text) {
 }  // namespace
 
 std::string Ivora::default_options_path() {
-    return resource_path("product/ivora_default_options.json");
+    return data_path("product/ivora_default_options.json");
 }
 
 std::string Ivora::schema_path() {
-    return resource_path("product/doc/ivora_schema.json");
+    return data_path("product/doc/ivora_schema.json");
 }
 
 Ivora::Ivora(std::optional<Json> document) {

@@ -91,14 +91,27 @@ std::optional<double> optional_real(const QSettings& store, const QString& key) 
     return value.toDouble();
 }
 
+// Keys added after the first files were written: a missing one keeps the default.
+double real_or(const QSettings& store, const QString& key, double default_value) {
+    return get_parameter(store, key, to_real, false, default_value).toDouble();
+}
+
+QVariant to_steady_turns(const QVariant& value) {
+    bool ok = false;
+    const int turns = value.toInt(&ok);
+    if (!ok || turns < 2)
+        throw ValueError("'" + value.toString().toStdString() + "' is not a whole number of 2 or more");
+    return turns;
+}
+
 std::optional<std::pair<int, int>> optional_frequency(const QSettings& store) {
     const QVariantList pair = get_parameter(store, "frequency", to_integer_pair, false).toList();
     if (pair.isEmpty()) return std::nullopt;
     return std::make_pair(pair[0].toInt(), pair[1].toInt());
 }
 
-bool flag(const QSettings& store, const QString& key) {
-    return to_bool(get_parameter(store, key, {}, false, false));
+bool flag(const QSettings& store, const QString& key, bool default_value = false) {
+    return to_bool(get_parameter(store, key, {}, false, default_value));
 }
 
 WorkMode work_mode_from_name(const QSettings& store) {
@@ -339,10 +352,16 @@ void Settings::_read(QSettings& store) {
     max_voltage = optional_real(store, "max_voltage");
     internal_resistance = optional_real(store, "internal_resistance");
     score_threshold = get_parameter(store, "score_threshold", to_real).toDouble();
+    fail_threshold = optional_real(store, "fail_threshold");
     sound_enabled = flag(store, "sound_enabled");
     hide_curve_a = flag(store, "hide_curve_a");
     hide_curve_b = flag(store, "hide_curve_b");
     work_mode = work_mode_from_name(store);
+    const Settings defaults;
+    auto_mode = flag(store, "auto_mode", defaults.auto_mode);
+    steady_turns = get_parameter(store, "steady_turns", to_steady_turns, false, defaults.steady_turns).toInt();
+    steadiness_threshold = real_or(store, "steadiness_threshold", defaults.steadiness_threshold);
+    open_hold_time = real_or(store, "open_hold_time", defaults.open_hold_time);
 }
 
 void Settings::_write(QSettings& store) {
@@ -355,10 +374,15 @@ void Settings::_write(QSettings& store) {
     set_optional_real(store, "max_voltage", max_voltage);
     set_optional_real(store, "internal_resistance", internal_resistance);
     set_parameter(store, "score_threshold", float_to_str(score_threshold));
+    set_optional_real(store, "fail_threshold", fail_threshold);
     set_parameter(store, "sound_enabled", sound_enabled);
     set_parameter(store, "hide_curve_a", hide_curve_a);
     set_parameter(store, "hide_curve_b", hide_curve_b);
     set_parameter(store, "work_mode", work_mode_name(work_mode));
+    set_parameter(store, "auto_mode", auto_mode);
+    set_parameter(store, "steady_turns", steady_turns);
+    set_parameter(store, "steadiness_threshold", float_to_str(steadiness_threshold));
+    set_parameter(store, "open_hold_time", float_to_str(open_hold_time));
 }
 
 }  // namespace ivora

@@ -3,7 +3,7 @@
 
 #include "core/errors.h"
 #include "core/number_format.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -21,7 +21,7 @@ namespace {
 const char* const form_path = "gui/settings.ui";
 
 QWidget* load_form(QWidget* parent) {
-    QFile file(QString::fromStdString(resource_path(form_path)));
+    QFile file(QString::fromStdString(data_path(form_path)));
     if (!file.open(QFile::ReadOnly)) {
         throw RuntimeError(std::string("Can't open form '") + form_path + "': " + file.errorString().toStdString());
     }
@@ -65,10 +65,11 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsWindowHandlers& handlers
     }
 
     _threshold_field = require_child<QLineEdit>(form, "score_treshold_value_lineEdit");
+    _fail_threshold_field = require_child<QLineEdit>(form, "fail_threshold_value_lineEdit");
     // The validator sees the whole text: a partial match such as "" or "10"
     // (on the way to "100") may still be typed, "101" or "%5" may not.
-    _threshold_field->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(R"(^(\d|\d\d|100)%?)"), _threshold_field));
+    for (QLineEdit* field : {_threshold_field, _fail_threshold_field})
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(R"(^(\d|\d\d|100)%?)"), field));
 }
 
 QString threshold_to_text(double threshold) {
@@ -83,6 +84,11 @@ double threshold_from_text(const QString& text) {
     const int value = percent.toInt(&ok);
     if (!ok) throw ValueError("Threshold \"" + text.toStdString() + "\" is not a whole percentage");
     return value / 100.0;
+}
+
+std::optional<double> optional_threshold_from_text(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    return threshold_from_text(text);
 }
 
 }  // namespace ivora

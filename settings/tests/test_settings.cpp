@@ -47,13 +47,17 @@ TEST_F(SettingsFile, ExampleIsWrittenLineForLine) {
     settings.export_(nullptr, path("example.ini"));
     EXPECT_EQ(read_file(path("example.ini")),
               "[%General]\n"
+              "auto_mode=false\n"
               "frequency=100, 10000\n"
               "hide_curve_a=false\n"
               "hide_curve_b=false\n"
               "internal_resistance=475.00\n"
               "max_voltage=5.00\n"
+              "open_hold_time=3.00\n"
               "score_threshold=0.50\n"
               "sound_enabled=false\n"
+              "steadiness_threshold=0.15\n"
+              "steady_turns=4\n"
               "work_mode=Compare\n");
 }
 
@@ -63,9 +67,14 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         Settings written;
         written.set_measurement_settings(measurement);
         written.score_threshold = 0.35;
+        written.fail_threshold = 0.8;
         written.sound_enabled = true;
         written.hide_curve_b = true;
         written.work_mode = mode;
+        written.auto_mode = true;
+        written.steady_turns = 7;
+        written.steadiness_threshold = 0.08;
+        written.open_hold_time = 1.25;
         const QString file = path(QString("round_trip_%1.ini").arg(to_string(mode)));
         written.export_(nullptr, file);
 
@@ -73,10 +82,15 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         read.import_(nullptr, file);
         EXPECT_EQ(read.measurement_settings(), measurement);
         EXPECT_DOUBLE_EQ(read.score_threshold, 0.35);
+        EXPECT_EQ(read.fail_threshold, 0.8);
         EXPECT_TRUE(read.sound_enabled);
         EXPECT_FALSE(read.hide_curve_a);
         EXPECT_TRUE(read.hide_curve_b);
         EXPECT_EQ(read.work_mode, mode);
+        EXPECT_TRUE(read.auto_mode);
+        EXPECT_EQ(read.steady_turns, 7);
+        EXPECT_DOUBLE_EQ(read.steadiness_threshold, 0.08);
+        EXPECT_DOUBLE_EQ(read.open_hold_time, 1.25);
         EXPECT_EQ(read.settings(), nullptr) << "import_ must not bind the file";
     }
 }
@@ -109,13 +123,33 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     settings.max_voltage = 3.3;
     settings.sound_enabled = true;
     settings.work_mode = WorkMode::test;
+    settings.fail_threshold = 0.9;
+    settings.auto_mode = true;
+    settings.steady_turns = 9;
+    settings.open_hold_time = 0.1;
     settings.import_(nullptr, write_file("minimal.ini", "[%General]\nscore_threshold=0.25\n"));
+    const Settings defaults;
+    EXPECT_EQ(settings.auto_mode, defaults.auto_mode);
+    EXPECT_EQ(settings.steady_turns, defaults.steady_turns);
+    EXPECT_DOUBLE_EQ(settings.steadiness_threshold, defaults.steadiness_threshold);
+    EXPECT_DOUBLE_EQ(settings.open_hold_time, defaults.open_hold_time);
     EXPECT_FALSE(settings.max_voltage.has_value());
+    EXPECT_FALSE(settings.fail_threshold.has_value());  // files older than the fail threshold
     EXPECT_FALSE(settings.frequency.has_value());
     EXPECT_FALSE(settings.sound_enabled);
     EXPECT_EQ(settings.work_mode, WorkMode::compare);
     EXPECT_DOUBLE_EQ(settings.score_threshold, 0.25);
     EXPECT_THROW(settings.measurement_settings(), ValueError);
+}
+
+TEST_F(SettingsFile, SteadyTurnsAreAWholeNumberOfTwoOrMore) {
+    int index = 0;
+    for (const char* text : {"1", "0", "-3", "2.5", "four"}) {
+        const QString file = write_file(QString("turns_%1.ini").arg(index++),
+                                        QByteArray("[%General]\nscore_threshold=0.50\nsteady_turns=") + text + "\n");
+        Settings settings;
+        EXPECT_THROW(settings.import_(nullptr, file), ValueError) << text;
+    }
 }
 
 TEST_F(SettingsFile, MissingFileIsNamed) {

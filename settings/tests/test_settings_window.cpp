@@ -67,12 +67,14 @@ TEST_F(SettingsWindowTest, ThresholdFieldTakesWholePercentagesUpTo100) {
         {"5%", "5%"}, {"05", "05"},  {"999", "99"}, {"100%", "100%"}, {"101", "10"},
         {"%5", "5"},  {"5%%", "5%"}, {"-5", "5"},   {"1.5", "15"},
     };
-    QLineEdit* field = window.score_treshold_value_lineEdit();
-    for (const auto& [keys, shown] : typed) {
-        field->clear();
-        QTest::keyClicks(field, keys);
-        EXPECT_EQ(field->text(), shown) << keys;
+    for (QLineEdit* field : {window.score_treshold_value_lineEdit(), window.fail_threshold_value_lineEdit()}) {
+        for (const auto& [keys, shown] : typed) {
+            field->clear();
+            QTest::keyClicks(field, keys);
+            EXPECT_EQ(field->text(), shown) << keys;
+        }
     }
+    QLineEdit* field = window.score_treshold_value_lineEdit();
     // Text set by the program is shown as it is.
     field->setText("150%");
     EXPECT_EQ(field->text(), "150%");
@@ -82,6 +84,8 @@ TEST(ThresholdText, ReadAndWrittenAsWholePercentages) {
     const std::pair<const char*, double> read[] = {{"5%", 0.05}, {"05", 0.05}, {"", 0.0}, {"100%", 1.0}, {"150%", 1.5}};
     for (const auto& [text, value] : read) EXPECT_DOUBLE_EQ(threshold_from_text(text), value) << text;
     EXPECT_THROW(threshold_from_text("abc"), ValueError);
+    EXPECT_FALSE(optional_threshold_from_text(""));  // the fail threshold's default
+    EXPECT_EQ(optional_threshold_from_text("0%"), 0.0);
 
     const std::pair<double, const char*> written[] = {
         {0.5, "50%"}, {0.125, "12%"}, {0.025, "2%"}, {0.7, "70%"}, {1.5, "150%"}};

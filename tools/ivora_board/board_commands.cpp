@@ -4,7 +4,7 @@
 #include "core/atomic_file.h"
 #include "core/number_format.h"
 #include "model/ufiv.h"
-#include "model/zip_archive.h"
+#include "scoring.h"
 
 #include <QDir>
 
@@ -73,6 +73,12 @@ std::string curve_csv(const IVCurve& curve) {
     return text;
 }
 
+// A pin's score as a fraction and its verdict; no score for an untested pin.
+std::vector<std::string> result_cells(const TestRun& run, std::size_t index) {
+    const std::optional<PinResult>& result = run.result(index);
+    return {result ? format_number(result->score) : "", verdict_key(run.verdict(index))};
+}
+
 void write_text(const QDir& directory, const std::string& name, const std::string& text) {
     write_file_atomically(directory.filePath(QString::fromStdString(name)).toStdString(), text);
 }
@@ -125,22 +131,28 @@ int validate(const std::vector<std::string>& paths, std::ostream& out) {
     return status;
 }
 
-int export_csv(const std::string& path, const std::string& directory, std::ostream& out, std::ostream& errors) {
+int export_csv(const std::string& path, const std::string& directory, const VerdictThresholds& thresholds,
+               std::ostream& out, std::ostream& errors) {
     try {
         const Board board = load_board_from_ufiv(path);
+        Scoring scoring;
+        const TestRun run(board, scoring.scorer(), thresholds);
         const QDir target(QString::fromStdString(directory));
         if (!QDir().mkpath(target.path())) throw OsError("Cannot create directory " + directory);
-        std::string index = csv_row({"pin", "element", "x", "y", "comment", "sampling_rate", "internal_resistance",
-                                     "max_voltage", "probe_signal_frequency", "precharge_delay", "reference", "file"});
+        std::string index =
+            csv_row({"pin", "element", "x", "y", "comment", "sampling_rate", "internal_resistance", "max_voltage",
+                     "probe_signal_frequency", "precharge_delay", "reference", "file", "score", "verdict"});
         std::size_t number = 0, files = 0;
         for (const Element& element : board.elements) {
             for (const Pin& pin : element.pins) {
                 const std::vector<std::string> pin_cells = {std::to_string(number), csv_text(element.name.value_or("")),
                                                             format_number(pin.x), format_number(pin.y),
                                                             csv_text(pin.comment.value_or(""))};
+                const std::vector<std::string> results = result_cells(run, number);
                 if (pin.measurements.empty()) {
                     std::vector<std::string> row = pin_cells;
                     row.resize(pin_cells.size() + 7);
+                    row.insert(row.end(), results.begin(), results.end());
                     index += csv_row(row);
                 }
                 for (std::size_t m = 0; m < pin.measurements.size(); ++m) {
@@ -152,6 +164,7 @@ int export_csv(const std::string& path, const std::string& directory, std::ostre
                     for (const std::string& cell : settings_cells(measurement.settings)) row.push_back(cell);
                     row.push_back(measurement.is_reference.value_or(false) ? "yes" : "no");
                     row.push_back(name);
+                    row.insert(row.end(), results.begin(), results.end());
                     index += csv_row(row);
                 }
                 ++number;

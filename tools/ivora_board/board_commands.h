@@ -1,5 +1,7 @@
-// The three commands of ivora-board over the program's own board loader.
+// The inspecting commands of ivora-board over the program's own board loader.
 #pragma once
+
+#include "measurement/verdict_rule.h"
 
 #include <ostream>
 #include <string>
@@ -10,6 +12,8 @@ namespace ivora::board_tool {
 // Each returns the exit status; failures are reported on `errors`.
 int info(const std::string& path, std::ostream& out, std::ostream& errors);
 int validate(const std::vector<std::string>& paths, std::ostream& out);
-int export_csv(const std::string& path, const std::string& directory, std::ostream& out, std::ostream& errors);
+// Every row of index.csv ends in the pin's score and verdict under `thresholds`.
+int export_csv(const std::string& path, const std::string& directory, const VerdictThresholds& thresholds,
+               std::ostream& out, std::ostream& errors);
 
 }  // namespace ivora::board_tool

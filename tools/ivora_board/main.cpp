@@ -1,14 +1,21 @@
-// ivora-board: board files without the GUI. Commands: info, validate, export-csv.
+// ivora-board: board files without the GUI. Commands: info, validate,
+// export-csv, compare, report.
 #include "board_commands.h"
+#include "core/program_paths.h"
 #include "ivora_board/tool_support.h"
+#include "result_commands.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTranslator>
 
 #include "model/ufiv.h"
 
 #include <charconv>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,13 +23,15 @@ namespace {
 
 const char* const general_help =
     "usage: ivora-board COMMAND [ARGS...]\n\n"
-    "Inspect, validate and export board files (.uzf, .json and Vanta documents).\n\n"
+    "Inspect, validate, export, compare and report on board files (.uzf, .json and Vanta documents).\n\n"
     "commands:\n"
-    "  info FILE             format, elements, pins, references, settings in use, image size\n"
-    "  validate FILE...      load each file with validation; exit status 0 only when all are valid\n"
-    "  export-csv FILE DIR   one CSV per measurement and an index.csv in DIR\n\n"
+    "  info FILE                    format, elements, pins, references, settings in use, image size\n"
+    "  validate FILE...             load each file with validation; exit status 0 only when all are valid\n"
+    "  export-csv FILE DIR          one CSV per measurement and an index.csv in DIR\n"
+    "  compare REFERENCE TESTED     score every tested pin against the reference board\n"
+    "  report FILE [--out PATH]     the test report of a board as HTML or PDF\n\n"
     "options of every command:\n"
-    "  --max-document-size=MB  refuse board documents larger than MB megabytes (default 512)\n\n"
+    "  --max-document-size=MB       refuse board documents larger than MB megabytes (default 512)\n\n"
     "Run 'ivora-board COMMAND --help' for the help of a command.\n";
 
 const char* const info_help =
@@ -36,10 +45,110 @@ const char* const validate_help =
     "The exit status is 0 only when every file is valid.\n";
 
 const char* const export_help =
-    "usage: ivora-board export-csv FILE DIR\n\n"
+    "usage: ivora-board export-csv FILE DIR [--threshold T] [--fail-threshold F]\n\n"
     "Writes one CSV per measurement (voltage in volts, current in amperes) named pin_<pin>_<n>.csv\n"
-    "and index.csv (pin number, element name, x, y, comment, settings, reference flag, file) into DIR,\n"
-    "creating DIR when needed. Every CSV starts with a header row.\n";
+    "and index.csv (pin number, element name, x, y, comment, settings, reference flag, file, and the\n"
+    "pin's score as a fraction and verdict) into DIR, creating DIR when needed. Every CSV starts with\n"
+    "a header row. Thresholds as for compare.\n";
+
+const char* const compare_help =
+    "usage: ivora-board compare REFERENCE TESTED [--threshold T] [--fail-threshold F]\n\n"
+    "Scores the recorded curve of every pin of TESTED (or its reference, when it holds no recorded\n"
+    "curve) against the reference of the same pin in REFERENCE and prints pin, name, score and verdict.\n"
+    "T is the pass threshold in percent (default 50), F the fail threshold (default halfway between T\n"
+    "and 100); a pin's own pass threshold in REFERENCE replaces T.\n"
+    "Exit status: 0 when every pin passes, 1 when any does not, 2 on a usage error, an unreadable\n"
+    "file or boards whose plans differ (pin counts or positions; the first difference is named).\n";
+
+const char* const report_help =
+    "usage: ivora-board report FILE [--out PATH] [--threshold T] [--fail-threshold F] [--en]\n\n"
+    "Writes the report of the board's test run: file name and hash, date, measurers, thresholds,\n"
+    "counts per verdict, the board photo with markers coloured by verdict, a table of every pin and\n"
+    "a plot of reference and recorded curve per failed or suspect pin. PATH ends in .html (one\n"
+    "self-contained file) or .pdf; the default is FILE with the ending .html. Thresholds as for\n"
+    "compare; --en writes the report in English.\n";
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::optional<std::string> out;
+    std::optional<std::string> threshold;
+    std::optional<std::string> fail_threshold;
+    bool english = false;
+};
+
+// Splits the options from the operands; an unknown option or one without
+// its value gives nothing, with the message in `error`.
+std::optional<Arguments> parse(const std::vector<std::string>& given, std::string& error) {
+    Arguments arguments;
+    const std::pair<const char*, std::optional<std::string> Arguments::*> valued[] = {
+        {"--out", &Arguments::out},
+        {"--threshold", &Arguments::threshold},
+        {"--fail-threshold", &Arguments::fail_threshold},
+    };
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const std::string& argument = given[i];
+        if (argument == "--en") {
+            arguments.english = true;
+            continue;
+        }
+        if (argument.rfind("--", 0) != 0) {
+            arguments.positional.push_back(argument);
+            continue;
+        }
+        bool known = false;
+        for (const auto& [name, field] : valued) {
+            const std::string prefix = std::string(name) + "=";
+            if (argument == name) {
+                if (i + 1 == given.size()) {
+                    error = argument + " needs a value";
+                    return std::nullopt;
+                }
+                arguments.*field = given[++i];
+                known = true;
+            } else if (argument.rfind(prefix, 0) == 0) {
+                arguments.*field = argument.substr(prefix.size());
+                known = true;
+            }
+        }
+        if (!known) {
+            error = "unknown option " + argument;
+            return std::nullopt;
+        }
+    }
+    return arguments;
+}
+
+// A percentage from 0 to 100 with an optional "%", as a fraction.
+std::optional<double> percentage(const std::string& text) {
+    std::string number = text;
+    if (!number.empty() && number.back() == '%') number.pop_back();
+    bool ok = false;
+    const double value = QString::fromStdString(number).toDouble(&ok);
+    if (!ok || value < 0 || value > 100) return std::nullopt;
+    return value / 100.0;
+}
+
+std::optional<ivora::VerdictThresholds> thresholds_of(const Arguments& arguments, std::string& error) {
+    ivora::VerdictThresholds thresholds;
+    if (arguments.threshold) {
+        const std::optional<double> pass = percentage(*arguments.threshold);
+        if (!pass) {
+            error = "--threshold takes a percentage from 0 to 100, not '" + *arguments.threshold + "'";
+            return std::nullopt;
+        }
+        thresholds.pass = *pass;
+    }
+    thresholds.fail = ivora::default_fail_threshold(thresholds.pass);
+    if (arguments.fail_threshold) {
+        const std::optional<double> fail = percentage(*arguments.fail_threshold);
+        if (!fail) {
+            error = "--fail-threshold takes a percentage from 0 to 100, not '" + *arguments.fail_threshold + "'";
+            return std::nullopt;
+        }
+        thresholds.fail = *fail;
+    }
+    return thresholds;
+}
 
 bool asks_for_help(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments)
@@ -74,15 +183,55 @@ const char* help_of(const std::string& command) {
     if (command == "info") return info_help;
     if (command == "validate") return validate_help;
     if (command == "export-csv") return export_help;
+    if (command == "compare") return compare_help;
+    if (command == "report") return report_help;
     return nullptr;
+}
+
+// The options each command takes besides its operands.
+bool takes_options(const std::string& command, const Arguments& arguments) {
+    const bool any_threshold = arguments.threshold || arguments.fail_threshold;
+    if (command == "info" || command == "validate") return !any_threshold && !arguments.out && !arguments.english;
+    if (command == "export-csv" || command == "compare") return !arguments.out && !arguments.english;
+    return true;
+}
+
+std::string default_report_path(const std::string& board_path) {
+    const QFileInfo board(QString::fromStdString(board_path));
+    return board.dir().filePath(board.completeBaseName() + ".html").toStdString();
+}
+
+int run(const std::string& command, const Arguments& arguments, const ivora::VerdictThresholds& thresholds,
+        const char* help) {
+    namespace tool = ivora::board_tool;
+    const std::vector<std::string>& operands = arguments.positional;
+    if (command == "info") {
+        if (operands.size() != 1) return usage_error("info takes exactly one FILE", help);
+        return tool::info(operands[0], std::cout, std::cerr);
+    }
+    if (command == "validate") {
+        if (operands.empty()) return usage_error("validate needs at least one FILE", help);
+        return tool::validate(operands, std::cout);
+    }
+    if (command == "export-csv") {
+        if (operands.size() != 2) return usage_error("export-csv takes FILE and DIR", help);
+        return tool::export_csv(operands[0], operands[1], thresholds, std::cout, std::cerr);
+    }
+    if (command == "compare") {
+        if (operands.size() != 2) return usage_error("compare takes REFERENCE and TESTED", help);
+        return tool::compare(operands[0], operands[1], thresholds, std::cout, std::cerr);
+    }
+    if (operands.size() != 1) return usage_error("report takes exactly one FILE", help);
+    return tool::report(operands[0], arguments.out.value_or(default_report_path(operands[0])), thresholds, std::cout,
+                        std::cerr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Decoding board pictures needs the image plug-ins; no display is used.
+    // Pictures and plots are drawn off screen; no display is used.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     if (argc < 2) return usage_error("a command is required", general_help);
     const std::string command = argv[1];
     if (command == "-h" || command == "--help") {
@@ -97,17 +246,19 @@ int main(int argc, char** argv) {
         std::cout << help;
         return 0;
     }
-    const std::vector<std::string> arguments = ivora::absolute_paths(given);
-    ivora::work_beside_program();
-    namespace tool = ivora::board_tool;
-    if (command == "info") {
-        if (arguments.size() != 1) return usage_error("info takes exactly one FILE", help);
-        return tool::info(arguments[0], std::cout, std::cerr);
+    std::string error;
+    std::optional<Arguments> arguments = parse(given, error);
+    if (!arguments) return usage_error(error, help);
+    if (!takes_options(command, *arguments)) return usage_error(command + " takes no such option", help);
+    const std::optional<ivora::VerdictThresholds> thresholds = thresholds_of(*arguments, error);
+    if (!thresholds) return usage_error(error, help);
+    arguments->positional = ivora::absolute_paths(arguments->positional);
+    if (arguments->out) *arguments->out = ivora::absolute_paths({*arguments->out})[0];
+    QTranslator translator;
+    if (arguments->english) {
+        if (!translator.load(QString::fromStdString(ivora::data_path("gui/super_translate_en.qm"))))
+            std::cerr << "ivora-board: the English translation is missing; the report stays in Russian\n";
+        application.installTranslator(&translator);
     }
-    if (command == "validate") {
-        if (arguments.empty()) return usage_error("validate needs at least one FILE", help);
-        return tool::validate(arguments, std::cout);
-    }
-    if (arguments.size() != 2) return usage_error("export-csv takes FILE and DIR", help);
-    return tool::export_csv(arguments[0], arguments[1], std::cout, std::cerr);
+    return run(command, *arguments, *thresholds, help);
 }

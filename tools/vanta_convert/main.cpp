@@ -121,7 +121,6 @@ int main(int argc, char** argv) {
     }
     try {
         const Options options = parse_options(arguments);
-        ivora::work_beside_program();
         return run(options);
     } catch (const UsageError& error) {
         std::cerr << "vanta-convert: error: " << error.what() << "\nTry 'vanta-convert --help'.\n";

@@ -47,8 +47,6 @@ class IvoraWindow : public QMainWindow, public SettingsWindowHandlers {
     Q_OBJECT
 
 public:
-    // Data directory of board files and screenshots, relative to the working directory.
-    static constexpr const char* default_path = "../Ivora-Files";
     static constexpr const char* form_path = "gui/mainwindow.ui";
 
     IvoraWindow(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product, QWidget* parent = nullptr);
@@ -67,6 +65,9 @@ public:
     std::optional<WorkMode> work_mode() const { return _work_mode; }
     const std::optional<QString>& current_file_path() const { return _current_file_path; }
     bool connected() const { return _device_errors_handler.all_ok(); }
+    // Loads a board file as the Open command does; a file that does not load
+    // is reported in a message box and the current board stays.
+    void open_board(const QString& path);
     // The width from which the tool bars show texts beside their icons.
     static int tool_bar_width_limit(bool windows, Language language);
     // "ivora_2021-03-05_14-07-09.png" for that local time.

@@ -22,6 +22,7 @@ struct CommandLine {
     QString ref;   // the same for the second measurer; empty when not given
     bool en = false;
     QString config;  // product option document; empty for the default one
+    QString board;   // board file to open at start; empty for none
 };
 
 // The outcome of reading the command line: the arguments, or the text to print

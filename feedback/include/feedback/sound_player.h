@@ -1,17 +1,17 @@
-// Sound feedback: SoundPlayer turns scores into sounds by work mode and
-// threshold; WavPlayer loads named WAV files and plays them by the means of
-// the operating system ("aplay" on Linux, the system sound call on Windows).
+// Sound feedback: SoundPlayer turns scores and records into sounds; WavPlayer
+// loads named WAV files once and plays them through one in-process audio
+// output, the same on every system.
 #pragma once
 
 #include "shell/shell_types.h"
-
-#include <QProcess>
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QSoundEffect;
 
 namespace ivora {
 
@@ -32,8 +32,9 @@ struct WavFile {
 
 class WavPlayer {
 public:
-    // `wait`: play synchronously, returning when the sound has ended.
-    explicit WavPlayer(bool wait = true);
+    // Looks for the system's audio output device once.
+    WavPlayer();
+    // Stops the sound still playing at once.
     virtual ~WavPlayer();
     WavPlayer(const WavPlayer&) = delete;
     WavPlayer& operator=(const WavPlayer&) = delete;
@@ -41,39 +42,39 @@ public:
     void set_mute(bool state = true) { _mute = state; }
     bool is_mute() const { return _mute; }
 
-    // Loads and plays the short silence "feedback/void.wav"; false when the
-    // system refuses to play it. A muted player answers true without playing.
-    bool check_sound_available();
-    // Replaces any sound of that name; errors of WavFile pass on.
+    // False when the system has no audio output device.
+    virtual bool check_sound_available();
+    // Reads the file and prepares its playback; replaces any sound of that
+    // name. Errors of WavFile pass on.
     void add_sound(const std::string& file_path, const std::string& name);
-    // Nothing when muted. KeyError for an unknown name; RuntimeError when the
-    // system cannot play it.
+    // Nothing when muted. KeyError for an unknown name. A sound still playing
+    // is cut off: the newest sound is the one heard.
     void play(const std::string& name);
-    // Waits until every sound started without waiting has ended.
+    // Silences the sound playing, if any.
     void stop();
 
     const std::map<std::string, WavFile>& sounds() const { return _sounds; }
 
-    static std::string void_sound_path();
-    static constexpr const char* test_sound_name = "ivsound_test_sound_for_driver_checking";
-
 protected:
-    // Starts the platform's playback of one sound; RuntimeError when refused.
+    // Starts the playback of a loaded sound in place of the one playing.
     virtual void _play_file(const WavFile& sound);
 
 private:
     std::map<std::string, WavFile> _sounds;
-    bool _wait;
+    bool _output_available;
+    // One prepared output per file, so that playing never reads a file; none
+    // without an output device.
+    std::map<std::string, std::unique_ptr<QSoundEffect>> _effects;
+    QSoundEffect* _playing = nullptr;
     bool _mute = false;
-    // Linux: players started without waiting, kept until they end.
-    std::vector<std::unique_ptr<QProcess>> _running;
 };
 
 class SoundPlayer {
 public:
-    // Without a player a WavPlayer that does not wait is made. Sound found
-    // unavailable mutes the player for good. Then "media/1.wav" … "media/10.wav"
-    // and "media/test.wav" are loaded; a missing file raises.
+    // Without a player a WavPlayer is made. Sound found unavailable mutes the
+    // player for good, with one line in the log. Then "media/1.wav" …
+    // "media/10.wav", "media/test.wav", "media/pass.wav" and "media/fail.wav"
+    // are loaded; a missing file raises.
     explicit SoundPlayer(std::unique_ptr<WavPlayer> player = nullptr);
 
     // Ignored once sound was found unavailable (the player stays muted).
@@ -84,13 +85,14 @@ public:
     void score_updated(double score);
     void set_threshold(double threshold) { _threshold = threshold; }
     void set_work_mode(WorkMode mode) { _work_mode = mode; }
+    // Hands-free probing recorded a pin: a chime when it passed, a distinct
+    // low sound when it failed.
+    void record_made(bool passed);
 
     bool sound_available() const { return _sound_available; }
     WavPlayer& player() { return *_player; }
 
 private:
-    void _play(const std::string& name);
-
     std::unique_ptr<WavPlayer> _player;
     bool _sound_available = true;
     double _score = 0.0;

@@ -20,22 +20,28 @@ std::string tensa_library_relative_path(const std::string& os_name, int pointer_
 
 class IVCComparator {
 public:
-    // Loads the library of the running platform from resource_path("measurement").
+    // Loads the library of the running platform from library_path("measurement").
     // NotImplementedError on an unsupported system; OsError carrying the
     // loader's message (which names the path) when the file cannot be loaded.
     IVCComparator();
     // Loads the library from an explicit file, with the same failures.
     explicit IVCComparator(const std::string& library_path);
-    ~IVCComparator();
+    virtual ~IVCComparator();
     IVCComparator(const IVCComparator&) = delete;
     IVCComparator& operator=(const IVCComparator&) = delete;
 
     // Noise amplitudes (volts, amperes) below which differences do not count,
     // for every later comparison in the process.
-    void set_min_ivc(double min_var_v, double min_var_c);
+    virtual void set_min_ivc(double min_var_v, double min_var_c);
     // Difference score: 0 for alike curves, up to 1 for curves with nothing in
     // common; NaN for curves the library cannot compare.
-    double compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc);
+    virtual double compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc);
+
+protected:
+    // For comparators that score without the library, such as the scripted
+    // ones of tests; they override both calls.
+    struct WithoutLibrary {};
+    explicit IVCComparator(WithoutLibrary);
 
 private:
     using SetMinVCCall = void (*)(double, double);

@@ -3,7 +3,7 @@
 #include "kelt/hardware_startup.h"
 
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,7 +117,7 @@ std::vector<std::size_t> usb_order(const std::vector<std::string>& urls, bool re
 }
 
 std::unique_ptr<IVMeasurerKelt10> create_hardware_measurer(const std::string& url) {
-    return std::make_unique<IVMeasurerKelt10>(url, "", resource_path("cur.ini"), true);
+    return std::make_unique<IVMeasurerKelt10>(url, "", device_config_path(), true);
 }
 
 }  // namespace ivora

@@ -3,7 +3,7 @@
 
 #include "core/errors.h"
 #include "core/logging.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "kelt/kelt_c_api.h"
 
 #include <QFileInfo>
@@ -120,7 +120,7 @@ void load_kelt_library() {
     if (loaded_library) return;
     const std::string os_name = QSysInfo::kernelType().toLower().toStdString();
     const std::string path =
-        resource_path("measurers/" + kelt_library_relative_path(os_name, static_cast<int>(sizeof(void*))));
+        library_path("measurers/" + kelt_library_relative_path(os_name, static_cast<int>(sizeof(void*))));
     // QLibrary's own message for a missing file lists name variants it tried, not the path.
     if (!QFileInfo::exists(QString::fromStdString(path))) {
         throw OsError("The Kelt device library is missing: " + path);

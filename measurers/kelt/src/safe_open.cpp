@@ -3,7 +3,7 @@
 #include "kelt/safe_open.h"
 
 #include "core/logging.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,7 +76,7 @@ std::string firmware_version_of(const kelt::GetIdentityInformationResponse& iden
 
 std::string absolute_config_path(const std::string& path) {
     if (QFileInfo(QString::fromStdString(path)).isAbsolute()) return path;
-    return QDir(QString::fromStdString(resource_path("measurers")))
+    return QDir(QString::fromStdString(library_path("measurers")))
         .absoluteFilePath(QString::fromStdString(path))
         .toStdString();
 }

@@ -1,7 +1,7 @@
 // Hardware measurers at start-up: ports of device addresses, USB locations
 // and the ordering of two measurers.
 #include "core/errors.h"
-#include "core/resources.h"
+#include "core/program_paths.h"
 #include "kelt/hardware_startup.h"
 #include "kelt_simulator.h"
 #include "measurers/iv_measurer_virtual.h"
@@ -99,7 +99,7 @@ TEST(HardwareStartup, StagedConfigurationAcceptsTheSimulator) {
     KeltSimulator simulator;
     const std::unique_ptr<IVMeasurerKelt10> measurer = create_hardware_measurer(simulator.url());
     EXPECT_EQ(measurer->url, simulator.url());
-    EXPECT_EQ(measurer->config(), resource_path("cur.ini"));
+    EXPECT_EQ(measurer->config(), device_config_path());
     EXPECT_FALSE(measurer->device_is_open()) << "the main window opens it";
     measurer->open_device();
     EXPECT_EQ(measurer->measure_iv_curve().voltages.size(), 100u);

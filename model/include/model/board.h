@@ -26,6 +26,9 @@ public:
     double y;
     std::vector<Measurement> measurements;  // in the order they were added
     std::optional<std::string> comment;
+    // The pin's own pass threshold (a score fraction, key "pass_threshold"),
+    // used in test runs instead of the operator's; other readers ignore it.
+    std::optional<double> pass_threshold;
 
     // The first measurement marked as reference, or nothing. More than two
     // references raise ValueError "Too many reference curves; can't choose".

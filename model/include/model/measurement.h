@@ -75,6 +75,11 @@ public:
     std::optional<std::string> comment;
     std::optional<bool> is_dynamic;
     std::optional<bool> is_reference;
+    // A curve recorded in a test run carries when it was recorded (ISO 8601,
+    // UTC, key "recorded_at") and with which measurer ("recorded_with", its
+    // identity and firmware, or "virtual"). Other readers ignore both keys.
+    std::optional<std::string> recorded_at;
+    std::optional<std::string> recorded_with;
 
     Json to_json() const override;
     static Measurement create_from_json(const Json& json);

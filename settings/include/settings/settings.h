@@ -1,5 +1,5 @@
 // The operator's settings (measurement settings, threshold, sound, hidden
-// curves, work mode) and their INI file, read and written through QSettings.
+// curves, work mode, hands-free probing) and their INI file, read and written through QSettings.
 // All keys lie in the group "General"; QSettings writes that group as
 // "[%General]" because it keeps "[General]" for keys outside any group.
 #pragma once
@@ -132,10 +132,21 @@ public:
     std::optional<double> internal_resistance;
     std::optional<std::pair<int, int>> frequency;  // probe signal frequency, sampling rate (Hz)
     double score_threshold = 0.5;
+    // The score at which a tested pin fails (key "fail_threshold"); nothing
+    // leaves it to the test run's default, halfway between the score
+    // threshold and 100 %, and leaves the key out of the file.
+    std::optional<double> fail_threshold;
     bool sound_enabled = false;
     bool hide_curve_a = false;
     bool hide_curve_b = false;
     WorkMode work_mode = WorkMode::compare;
+    // Hands-free probing: on or off, the loop turns whose curves must agree
+    // (at least 2), the score below which they agree, and the seconds an open
+    // curve is held before it counts as steady.
+    bool auto_mode = false;
+    int steady_turns = 4;
+    double steadiness_threshold = 0.15;
+    double open_hold_time = 3.0;
 
 protected:
     void _read(QSettings& store) override;

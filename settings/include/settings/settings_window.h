@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 
 namespace ivora {
@@ -32,9 +34,12 @@ public:
 
     // The field holding the threshold being edited ("55%").
     QLineEdit* score_treshold_value_lineEdit() const { return _threshold_field; }
+    // The field holding the fail threshold; empty leaves it to its default.
+    QLineEdit* fail_threshold_value_lineEdit() const { return _fail_threshold_field; }
 
 private:
     QLineEdit* _threshold_field = nullptr;
+    QLineEdit* _fail_threshold_field = nullptr;
 };
 
 // The threshold field's text form: the whole percentage, ties to even, with "%".
@@ -42,5 +47,7 @@ QString threshold_to_text(double threshold);
 // The field read back: empty counts as 0, a trailing "%" is dropped, the
 // rest is a whole percentage (ValueError otherwise) divided by 100.
 double threshold_from_text(const QString& text);
+// The fail threshold field: nothing when empty, as threshold_from_text otherwise.
+std::optional<double> optional_threshold_from_text(const QString& text);
 
 }  // namespace ivora

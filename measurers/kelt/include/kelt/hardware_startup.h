@@ -59,7 +59,7 @@ std::vector<MeasurerPtr> sort_devices_by_usb_numbers(std::vector<MeasurerPtr> me
 }
 
 // The hardware measurer for a command-line description containing "com:":
-// the address unchanged, "cur.ini" of the working directory, deferred opening.
+// the address unchanged, the "cur.ini" of device_config_path(), deferred opening.
 std::unique_ptr<IVMeasurerKelt10> create_hardware_measurer(const std::string& url);
 
 }  // namespace ivora

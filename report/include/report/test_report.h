@@ -1,0 +1,80 @@
+// The report of a test run: what it states about the board and every pin,
+// the pictures it shows, and its HTML and PDF forms.
+#pragma once
+
+#include "measurement/test_run.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ivora {
+
+struct ReportRow {
+    std::size_t number;  // the pin number, as the window shows it
+    QString element;     // element name, or empty
+    std::size_t pin_in_element;
+    QString comment;
+    VerdictThresholds thresholds;  // the pin's, its own pass threshold applied
+    bool own_threshold;
+    std::optional<double> score;  // nothing for an untested pin
+    Verdict verdict;
+    QDateTime time;  // recording time (UTC), null for an untested pin
+};
+
+struct ReportFacts {
+    QString file_name;
+    QString file_sha256;  // hexadecimal
+    QDateTime created;
+    QString measurers;  // the measurers that recorded the results, one per line
+    VerdictThresholds thresholds;
+    VerdictCounts counts;
+    std::vector<ReportRow> rows;
+};
+
+class TestReport {
+public:
+    // Reads the board file for its hash (OsError when it cannot be read).
+    // Board and run must outlive the report.
+    TestReport(const std::string& board_path, const Board& board, const TestRun& run, const QDateTime& created);
+
+    const ReportFacts& facts() const { return _facts; }
+    // The failed and suspect pins, each shown with a plot of its curves.
+    std::vector<std::size_t> plotted_pins() const;
+
+    // The board photo (or a blank canvas) with a numbered marker per pin in
+    // its verdict's colour.
+    QImage board_picture() const;
+    // Reference and recorded curve of a pin.
+    QImage curve_plot(std::size_t pin) const;
+
+    // A single HTML file: every picture is embedded.
+    QByteArray html() const;
+    // A PDF document, summary and board photo on the first page.
+    QByteArray pdf() const;
+    // Writes the HTML or the PDF form, chosen by the path's ending (".html",
+    // ".htm" or ".pdf"; ValueError otherwise), replacing the file at once.
+    void write(const std::string& path) const;
+
+private:
+    // Gives the text of an img element's src for a named picture.
+    using ImageSource = std::function<QString(const QString& name, const QImage& image)>;
+
+    // The report as HTML whose pictures are named by `source`.
+    QString _document(const ImageSource& source) const;
+    QString _photo_html(const ImageSource& source) const;
+    QString _plot_html(std::size_t pin, const ImageSource& source) const;
+
+    const Board& _board;
+    const TestRun& _run;
+    ReportFacts _facts;
+};
+
+}  // namespace ivora

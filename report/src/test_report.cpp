@@ -1,0 +1,354 @@
+// Test-run reports: facts, pictures, HTML and PDF.
+#include "report/test_report.h"
+
+#include "core/atomic_file.h"
+#include "core/errors.h"
+#include "model/board_picture.h"
+
+#include <qwt_legend.h>
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_renderer.h>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace ivora {
+
+namespace {
+
+constexpr int plot_width = 480;
+constexpr int plot_height = 300;
+// Wide enough for print at page width; larger photos only swell the file.
+constexpr int largest_photo_width = 1600;
+// The photo's box on the page: the printable width of an A4 page, and a
+// height that leaves the summary above it on the first page.
+constexpr double shown_photo_width = 500;
+constexpr double shown_photo_height = 480;
+
+// Texts marked with QT_TRANSLATE_NOOP("report", ...) where they are listed.
+QString translated(const char* text) {
+    return QCoreApplication::translate("report", text);
+}
+
+QString verdict_text(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::pass:
+            return QCoreApplication::translate("report", "годен");
+        case Verdict::suspect:
+            return QCoreApplication::translate("report", "подозрителен");
+        case Verdict::fail:
+            return QCoreApplication::translate("report", "неисправен");
+        case Verdict::untested:
+            break;
+    }
+    return QCoreApplication::translate("report", "не проверен");
+}
+
+QString percent(double fraction) {
+    if (std::isnan(fraction)) return QStringLiteral("NaN");
+    return QString::number(std::round(fraction * 100.0), 'f', 0) + " %";
+}
+
+QString time_text(const QDateTime& time) {
+    return time.isValid() ? time.toUTC().toString("yyyy-MM-dd HH:mm:ss") + " UTC" : QString();
+}
+
+QString settings_text(const MeasurementSettings& settings) {
+    return QCoreApplication::translate("report", "%1 В, %2 Ом, %3 Гц, %4 точек/с")
+        .arg(settings.max_voltage)
+        .arg(settings.internal_resistance)
+        .arg(settings.probe_signal_frequency)
+        .arg(settings.sampling_rate);
+}
+
+QString file_sha256(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw OsError("Cannot open file " + path + ": " + file.errorString().toStdString());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString measurers_of(const TestRun& run) {
+    QStringList measurers;
+    for (std::size_t index = 0; index < run.pin_count(); ++index) {
+        const std::optional<PinResult>& result = run.result(index);
+        if (!result || !result->recorded.recorded_with) continue;
+        const QString measurer = QString::fromStdString(*result->recorded.recorded_with);
+        if (!measurers.contains(measurer)) measurers.push_back(measurer);
+    }
+    return measurers.join('\n');
+}
+
+ReportRow row_of(const TestRun& run, const Board& board, std::size_t index) {
+    const Pin& pin = run.pin(index);
+    const PinLocation& at = run.location(index);
+    const std::optional<PinResult>& result = run.result(index);
+    return ReportRow{index,
+                     QString::fromStdString(board.elements[at.element].name.value_or("")),
+                     at.pin,
+                     QString::fromStdString(pin.comment.value_or("")),
+                     run.thresholds_of(index),
+                     pin.pass_threshold.has_value(),
+                     result ? std::optional<double>(result->score) : std::nullopt,
+                     run.verdict(index),
+                     result ? result->time : QDateTime()};
+}
+
+QString png_data_uri(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
+}
+
+QImage photo_for_print(QImage picture) {
+    return picture.width() > largest_photo_width ? picture.scaledToWidth(largest_photo_width, Qt::SmoothTransformation)
+                                                 : picture;
+}
+
+void add_curve(QwtPlot& plot, const IVCurve& curve, const QString& title, const QColor& colour) {
+    auto* line = new QwtPlotCurve(title);  // owned by the plot
+    QVector<QPointF> points;
+    points.reserve(static_cast<int>(curve.voltages.size()));
+    for (std::size_t i = 0; i < curve.voltages.size(); ++i)
+        points.push_back(QPointF(curve.voltages[i], curve.currents[i] * 1000.0));
+    line->setSamples(points);
+    line->setPen(QPen(colour, 2));
+    line->setRenderHint(QwtPlotItem::RenderAntialiased);
+    line->attach(&plot);
+}
+
+QString cell(const QString& text) {
+    return "<td nowrap>" + text.toHtmlEscaped() + "</td>";
+}
+
+QString verdict_cell(Verdict verdict) {
+    return QString("<td nowrap style=\"background-color:%1;color:white\"><b>%2</b></td>")
+        .arg(verdict_colour(verdict).name(), verdict_text(verdict).toHtmlEscaped());
+}
+
+QString pin_name(const ReportRow& row) {
+    return row.element.isEmpty() ? QString::number(row.pin_in_element)
+                                 : row.element + "." + QString::number(row.pin_in_element);
+}
+
+QString threshold_text(const ReportRow& row) {
+    const QString text = percent(row.thresholds.pass) + " / " + percent(row.thresholds.fail);
+    return row.own_threshold ? text + " " + QCoreApplication::translate("report", "(свой)") : text;
+}
+
+QString facts_table(const ReportFacts& facts) {
+    const QString measurers =
+        facts.measurers.isEmpty() ? QCoreApplication::translate("report", "нет записанных кривых") : facts.measurers;
+    const std::pair<QString, QString> lines[] = {
+        {QCoreApplication::translate("report", "Файл платы"), facts.file_name},
+        {QCoreApplication::translate("report", "SHA-256 файла"), facts.file_sha256},
+        {QCoreApplication::translate("report", "Дата отчёта"), time_text(facts.created)},
+        {QCoreApplication::translate("report", "Измеритель"), measurers},
+        {QCoreApplication::translate("report", "Порог годности"), percent(facts.thresholds.pass)},
+        {QCoreApplication::translate("report", "Порог неисправности"), percent(facts.thresholds.fail)},
+    };
+    QString html = "<table cellpadding=\"3\">";
+    for (const auto& [name, value] : lines)
+        html += "<tr><td><b>" + name.toHtmlEscaped() + "</b></td><td>" + value.toHtmlEscaped().replace('\n', "<br>") +
+                "</td></tr>";
+    return html + "</table>";
+}
+
+QString summary_table(const ReportFacts& facts) {
+    QString header, counts;
+    for (const Verdict verdict : {Verdict::pass, Verdict::suspect, Verdict::fail, Verdict::untested}) {
+        header += verdict_cell(verdict);
+        counts += "<td align=\"center\">" + QString::number(facts.counts[static_cast<std::size_t>(verdict)]) + "</td>";
+    }
+    return "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tr>" + header + "</tr><tr>" + counts +
+           "</tr></table>";
+}
+
+QString numbers_with(const ReportFacts& facts, Verdict verdict) {
+    QStringList numbers;
+    for (const ReportRow& row : facts.rows)
+        if (row.verdict == verdict) numbers.push_back(QString::number(row.number));
+    return numbers.isEmpty() ? QCoreApplication::translate("report", "нет") : numbers.join(", ");
+}
+
+// The counts per verdict and, for the first page, the numbers of the pins to look at.
+QString summary_html(const ReportFacts& facts) {
+    return summary_table(facts) + "<p><b>" +
+           QCoreApplication::translate("report", "Неисправные выводы:").toHtmlEscaped() + "</b> " +
+           numbers_with(facts, Verdict::fail) + "<br><b>" +
+           QCoreApplication::translate("report", "Подозрительные выводы:").toHtmlEscaped() + "</b> " +
+           numbers_with(facts, Verdict::suspect) + "</p>";
+}
+
+QString heading(int level, const QString& text, bool new_page = false) {
+    const QString tag = "h" + QString::number(level);
+    return "<" + tag + (new_page ? " style=\"page-break-before:always\"" : "") + ">" + text.toHtmlEscaped() + "</" +
+           tag + ">";
+}
+
+QString pins_table(const ReportFacts& facts) {
+    QString html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"font-size:8pt\"><tr>";
+    for (const char* title : {QT_TRANSLATE_NOOP("report", "№"), QT_TRANSLATE_NOOP("report", "Вывод"),
+                              QT_TRANSLATE_NOOP("report", "Комментарий"), QT_TRANSLATE_NOOP("report", "Пороги"),
+                              QT_TRANSLATE_NOOP("report", "Различие"), QT_TRANSLATE_NOOP("report", "Результат"),
+                              QT_TRANSLATE_NOOP("report", "Время")})
+        html += "<th>" + translated(title).toHtmlEscaped() + "</th>";
+    html += "</tr>";
+    for (const ReportRow& row : facts.rows) {
+        html += "<tr>" + cell(QString::number(row.number)) + cell(pin_name(row)) + "<td>" +
+                row.comment.toHtmlEscaped() + "</td>" + cell(threshold_text(row)) +
+                cell(row.score ? percent(*row.score) : QString()) + verdict_cell(row.verdict) +
+                cell(time_text(row.time)) + "</tr>";
+    }
+    return html + "</table>";
+}
+
+}  // namespace
+
+TestReport::TestReport(const std::string& board_path, const Board& board, const TestRun& run, const QDateTime& created)
+    : _board(board), _run(run) {
+    _facts.file_name = QFileInfo(QString::fromStdString(board_path)).fileName();
+    _facts.file_sha256 = file_sha256(board_path);
+    _facts.created = created.toUTC();
+    _facts.measurers = measurers_of(run);
+    _facts.thresholds = run.thresholds();
+    _facts.counts = run.counts();
+    _facts.rows.reserve(run.pin_count());
+    for (std::size_t index = 0; index < run.pin_count(); ++index) _facts.rows.push_back(row_of(run, board, index));
+}
+
+std::vector<std::size_t> TestReport::plotted_pins() const {
+    std::vector<std::size_t> pins;
+    for (const ReportRow& row : _facts.rows)
+        if (row.verdict == Verdict::fail || row.verdict == Verdict::suspect) pins.push_back(row.number);
+    return pins;
+}
+
+QImage TestReport::board_picture() const {
+    std::vector<PinMarker> markers;
+    markers.reserve(_facts.rows.size());
+    for (const ReportRow& row : _facts.rows) {
+        const Pin& pin = _run.pin(row.number);
+        markers.push_back({QPointF(pin.x, pin.y), QString::number(row.number), verdict_colour(row.verdict)});
+    }
+    return draw_pin_markers(_board.image.value_or(QImage()), markers);
+}
+
+QImage TestReport::curve_plot(std::size_t pin) const {
+    QwtPlot plot;
+    plot.setCanvasBackground(Qt::white);
+    plot.setAxisTitle(QwtPlot::xBottom, QCoreApplication::translate("report", "Напряжение, В"));
+    plot.setAxisTitle(QwtPlot::yLeft, QCoreApplication::translate("report", "Ток, мА"));
+    plot.insertLegend(new QwtLegend(), QwtPlot::BottomLegend);
+    auto* grid = new QwtPlotGrid();
+    grid->setPen(QColor(0xd0, 0xd0, 0xd0));
+    grid->attach(&plot);
+    if (const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement())
+        add_curve(plot, reference->ivc, QCoreApplication::translate("report", "Эталон"), QColor(0x20, 0x60, 0xd0));
+    if (const std::optional<PinResult>& result = _run.result(pin))
+        add_curve(plot, result->recorded.ivc, QCoreApplication::translate("report", "Записанная"),
+                  verdict_colour(_run.verdict(pin)));
+    plot.resize(plot_width, plot_height);
+    plot.replot();
+    QImage image(plot_width, plot_height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QwtPlotRenderer().render(&plot, &painter, QRectF(0, 0, plot_width, plot_height));
+    return image;
+}
+
+QString TestReport::_photo_html(const ImageSource& source) const {
+    const QImage picture = photo_for_print(board_picture());
+    const double shown_width =
+        std::min(shown_photo_width, shown_photo_height * picture.width() / std::max(1, picture.height()));
+    return "<p><img src=\"" + source("board", picture) + "\" width=\"" + QString::number(std::lround(shown_width)) +
+           "\"></p>";
+}
+
+QString TestReport::_plot_html(std::size_t pin, const ImageSource& source) const {
+    const ReportRow& row = _facts.rows[pin];
+    const PinResult& result = *_run.result(pin);
+    const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement();
+    const QString title = QCoreApplication::translate("report", "Вывод %1 (%2): %3, различие %4")
+                              .arg(row.number)
+                              .arg(pin_name(row), verdict_text(row.verdict), percent(result.score));
+    const QString reference_settings =
+        reference ? settings_text(reference->settings) : QCoreApplication::translate("report", "нет");
+    return heading(3, title) + "<p><img src=\"" + source("plot" + QString::number(pin), curve_plot(pin)) + "\"><br>" +
+           (QCoreApplication::translate("report", "Эталон: ") + reference_settings).toHtmlEscaped() + "<br>" +
+           (QCoreApplication::translate("report", "Записанная: ") + settings_text(result.recorded.settings))
+               .toHtmlEscaped() +
+           "</p>";
+}
+
+QString TestReport::_document(const ImageSource& source) const {
+    const QString title = QCoreApplication::translate("report", "Отчёт о проверке платы");
+    QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title.toHtmlEscaped() +
+                   "</title></head><body style=\"font-family:sans-serif\">" + heading(1, title) + facts_table(_facts) +
+                   heading(2, QCoreApplication::translate("report", "Итого")) + summary_html(_facts) +
+                   _photo_html(source) + heading(2, QCoreApplication::translate("report", "Выводы"), true) +
+                   pins_table(_facts);
+    const std::vector<std::size_t> plotted = plotted_pins();
+    if (!plotted.empty())
+        html += heading(2, QCoreApplication::translate("report", "Кривые неисправных и подозрительных выводов"), true);
+    for (const std::size_t pin : plotted) html += _plot_html(pin, source);
+    return html + "</body></html>";
+}
+
+QByteArray TestReport::html() const {
+    return _document([](const QString&, const QImage& image) { return png_data_uri(image); }).toUtf8();
+}
+
+QByteArray TestReport::pdf() const {
+    QTextDocument document;
+    const QString html = _document([&document](const QString& name, const QImage& image) {
+        const QString url = "ivora-report:" + name;
+        document.addResource(QTextDocument::ImageResource, QUrl(url), image);
+        return url;
+    });
+    QFont font = document.defaultFont();
+    font.setPointSizeF(9);
+    document.setDefaultFont(font);
+    document.setHtml(html);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(QCoreApplication::translate("report", "Отчёт о проверке платы") + " " + _facts.file_name);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        document.print(&writer);
+    }
+    return bytes;
+}
+
+void TestReport::write(const std::string& path) const {
+    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    if (suffix == "pdf") {
+        write_file_atomically(path, pdf());
+    } else if (suffix == "html" || suffix == "htm") {
+        write_file_atomically(path, html());
+    } else {
+        throw ValueError("A report is written as .html or .pdf, not as " + path);
+    }
+}
+
+}  // namespace ivora

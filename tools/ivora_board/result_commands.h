@@ -1,0 +1,23 @@
+// The ivora-board commands over test results: comparing a tested board with
+// its reference board, and the report of a board's test run.
+#pragma once
+
+#include "measurement/verdict_rule.h"
+
+#include <ostream>
+#include <string>
+
+namespace ivora::board_tool {
+
+// Scores every pin of TESTED (its recorded curve, or its reference when it
+// holds no recorded one) against the reference of the same pin in
+// REFERENCE and prints a table. Exit status 0 when every pin passes, 1 when
+// any does not, 2 when a file cannot be read or the plans differ.
+int compare(const std::string& reference_path, const std::string& tested_path, const VerdictThresholds& thresholds,
+            std::ostream& out, std::ostream& errors);
+
+// Writes the report of the board's test run to `out_path` (.html or .pdf).
+int report(const std::string& path, const std::string& out_path, const VerdictThresholds& thresholds, std::ostream& out,
+           std::ostream& errors);
+
+}  // namespace ivora::board_tool

@@ -1,0 +1,17 @@
+// The comparison library and product tables the tools score curves with.
+#pragma once
+
+#include "measurement/ivc_comparator.h"
+#include "measurement/test_run.h"
+#include "product/ivora.h"
+
+namespace ivora::board_tool {
+
+struct Scoring {
+    IVCComparator comparator;
+    Ivora product;
+
+    CurveScorer scorer() { return comparator_scorer(comparator, product); }
+};
+
+}  // namespace ivora::board_tool

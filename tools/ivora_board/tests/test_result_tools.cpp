@@ -1,0 +1,157 @@
+// ivora-board compare, report and the result columns of export-csv, run as
+// processes on boards scored with the real comparison library.
+#include "measurement/test_run.h"
+#include "model/ufiv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ivora;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+const MeasurementSettings settings(10000, 475.0, 5.0, 100);
+
+IVCurve resistor(double ohms) {
+    std::vector<double> voltages, currents;
+    for (int k = 0; k < 100; ++k) {
+        const double probe = 5.0 * std::sin(2 * pi * k / 100);
+        currents.push_back(probe / (ohms + 475.0));
+        voltages.push_back(currents.back() * ohms);
+    }
+    return IVCurve(currents, voltages);
+}
+
+Measurement reference(double ohms) {
+    return Measurement(settings, resistor(ohms), std::nullopt, std::nullopt, true);
+}
+
+Measurement recorded(double ohms) {
+    Measurement measurement(settings, resistor(ohms), std::nullopt, std::nullopt, false);
+    measurement.recorded_at = "2026-12-24T10:00:00Z";
+    measurement.recorded_with = "virtual";
+    return measurement;
+}
+
+// Three pins of 100 ohm; the tested board has their curves, the last one open.
+Board reference_board() {
+    return Board({Element({Pin(10, 10, {reference(100)}), Pin(20, 10, {reference(100)})}, std::string("R1")),
+                  Element({Pin(30, 10, {reference(100)})}, std::string("R2"))});
+}
+
+Board tested_board(double last_ohms) {
+    Board board = reference_board();
+    const double ohms[] = {100, 100, last_ohms};
+    int index = 0;
+    for (Element& element : board.elements)
+        for (Pin& pin : element.pins) set_test_result(pin, recorded(ohms[index++]));
+    return board;
+}
+
+struct ToolRun {
+    int status;
+    QString out;
+    QString err;
+};
+
+ToolRun ivora_board(const QStringList& arguments) {
+    QProcess process;
+    process.start(QDir::current().absoluteFilePath("ivora-board"), arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+class ResultTools : public ::testing::Test {
+protected:
+    QString save(const QString& name, const Board& board) {
+        return QString::fromStdString(save_board_to_ufiv(dir.filePath(name).toStdString(), board));
+    }
+
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(ResultTools, CompareExitStatusSaysWhetherEveryPinPasses) {
+    const QString plan = save("plan", reference_board());
+    const QString good = save("good", tested_board(100));
+    const QString open = save("open", tested_board(1e7));
+
+    ToolRun run = ivora_board({"compare", plan, good});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("R2.0")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("pass 3, suspect 0, fail 0, untested 0")) << run.out.toStdString();
+
+    run = ivora_board({"compare", plan, open});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("2     R2.0            100.0 %   fail")) << run.out.toStdString();
+
+    // A plan compared with itself judges its references, which pass.
+    EXPECT_EQ(ivora_board({"compare", plan, plan}).status, 0);
+    // An open pin is as unlike as curves get: no threshold lets it pass.
+    EXPECT_EQ(ivora_board({"compare", plan, open, "--threshold=100%"}).status, 1);
+}
+
+TEST_F(ResultTools, CompareRefusesDifferentPlansAndBadUsage) {
+    const QString plan = save("plan", reference_board());
+    Board fewer = tested_board(100);
+    fewer.elements[1].pins.clear();
+    Board moved = tested_board(100);
+    moved.elements[0].pins[1].x = 21;
+
+    ToolRun run = ivora_board({"compare", plan, save("fewer", fewer)});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.contains("REFERENCE has 3 pins, TESTED 2")) << run.err.toStdString();
+    run = ivora_board({"compare", plan, save("moved", moved)});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.contains("pin 1 is at (20.0, 10.0) in REFERENCE and at (21.0, 10.0) in TESTED"))
+        << run.err.toStdString();
+
+    const QStringList usage_errors[] = {
+        {"compare", plan},
+        {"compare", plan, plan, "--threshold", "150"},
+        {"compare", plan, plan, "--threshold"},
+        {"compare", plan, plan, "--out", "x.html"},
+        {"compare", plan, dir.filePath("missing.uzf")},
+    };
+    for (const QStringList& arguments : usage_errors)
+        EXPECT_EQ(ivora_board(arguments).status, 2) << arguments.join(' ').toStdString();
+    for (const char* command : {"compare", "report"}) {
+        run = ivora_board({command, "--help"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.startsWith(QString("usage: ivora-board ") + command)) << command;
+    }
+}
+
+TEST_F(ResultTools, ReportAndCsvCarryTheVerdicts) {
+    const QString open = save("open", tested_board(1e7));
+    ToolRun run = ivora_board({"report", open});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QFile html(dir.filePath("open.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(html.readAll().contains("неисправен"));
+
+    run = ivora_board({"report", open, "--out", dir.filePath("open.pdf"), "--en"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QFile pdf(dir.filePath("open.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+
+    run = ivora_board({"export-csv", open, dir.filePath("csv")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QFile index(dir.filePath("csv/index.csv"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = index.readAll().split('\n');
+    EXPECT_TRUE(rows[0].endsWith(",file,score,verdict")) << rows[0].toStdString();
+    ASSERT_GE(rows.size(), 7);  // header, reference and recorded curve of three pins
+    EXPECT_TRUE(rows[1].endsWith(",pass")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[6].endsWith(",fail")) << rows[6].toStdString();
+}
