@@ -272,6 +272,7 @@ BENCHMARK_CAPTURE(BM_LoadBySize, keys, Kind::keys)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    ivora::set_max_document_size(std::uint64_t(4) << 30);  // the largest boards measured exceed the default
     if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) return measure_peak(Kind(std::atoi(argv[2])), argv[3]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
