@@ -95,6 +95,24 @@ TEST(JsonIo, LargeObjectsKeepTheirOrderAndFindEveryKey) {
     EXPECT_EQ(copy.at("k0"), 0);
 }
 
+TEST(JsonIo, FilesReadInBlocksParseAsTheirText) {
+    QTemporaryDir dir;
+    const auto written = [&](const std::string& text) {
+        QFile file(dir.filePath("doc.json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.data(), qint64(text.size()));
+        return dir.filePath("doc.json").toStdString();
+    };
+    // A string with an escaped quote across the first block boundary (1 MB).
+    const std::string padding((1 << 20) - 9, ' ');  // the backslash ends the first block
+    const Json across = read_json_file(written(padding + R"({"a": "x\"[{y", "b": NaN})"));
+    EXPECT_EQ(across["a"], "x\"[{y");
+    EXPECT_TRUE(std::isnan(across["b"].get<double>()));
+    EXPECT_EQ(read_json_file(written(padding + R"({"n": [1, 2]})"))["n"].size(), 2u);
+    EXPECT_THROW(read_json_file(written(padding + R"({"a": })")), ValueError);
+    EXPECT_THROW(read_json_file(written(std::string(300, '[') + std::string(300, ']'))), ValueError);
+}
+
 TEST(JsonIo, FilesOverTheSizeLimitAreRefusedBeforeReading) {
     QTemporaryDir dir;
     const QString path = dir.filePath("doc.json");
