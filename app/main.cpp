@@ -1,25 +1,55 @@
-// The ivora program: reads the command line and puts the measurers, the
-// measurement system, the product and the main window together.
+// The ivora program and its one composition root: reads the command line and
+// builds the measurers, the measurement system, the comparator, the sound
+// output, the product, the bench session and the main window.
 #include "app/ivora_window.h"
 #include "app/startup.h"
 
 #include "core/errors.h"
 #include "core/logging.h"
+#include "feedback/sound_player.h"
+#include "kelt/hardware_startup.h"
 #include "kelt/kelt_device_handle.h"
+#include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "product/ivora.h"
+#include "session/bench_session.h"
 
 #include <iostream>
 
 namespace {
 
+ivora::HardwareMeasurers hardware_measurers() {
+    return {[](const std::string& url) -> std::shared_ptr<ivora::IVMeasurerBase> {
+                return ivora::create_hardware_measurer(url);
+            },
+            [](ivora::Measurers measurers) { return ivora::sort_devices_by_usb_numbers(std::move(measurers)); }};
+}
+
+// The sound follows what the session decides: scores, work mode, threshold, mute.
+void connect_sound(ivora::BenchSession& session, ivora::SoundPlayer& player) {
+    player.set_threshold(session.threshold());
+    player.set_mute(!session.sound_enabled());
+    QObject::connect(&session, &ivora::BenchSession::score_updated,
+                     [&player](double score) { player.score_updated(score); });
+    QObject::connect(&session, &ivora::BenchSession::work_mode_changed,
+                     [&player](ivora::WorkMode mode) { player.set_work_mode(mode); });
+    QObject::connect(&session, &ivora::BenchSession::threshold_changed,
+                     [&player](double threshold) { player.set_threshold(threshold); });
+    QObject::connect(&session, &ivora::BenchSession::sound_enabled_changed,
+                     [&player](bool enabled) { player.set_mute(!enabled); });
+}
+
 void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::set_up_language(app, arguments.en);
-    auto msystem = std::make_unique<ivora::MeasurementSystem>(ivora::create_measurers(arguments));
+    auto msystem = std::make_unique<ivora::MeasurementSystem>(ivora::create_measurers(arguments, hardware_measurers()));
     auto product = std::make_unique<ivora::Ivora>(ivora::read_json(arguments.config));
-    ivora::IvoraWindow window(std::move(msystem), std::move(product));
+    ivora::BenchSession session(std::move(msystem), std::move(product), std::make_unique<ivora::IVCComparator>());
+    ivora::SoundPlayer player;
+    connect_sound(session, player);
+    ivora::IvoraWindow window(session);
     window.resize(1200, 600);
     window.show();
+    session.start();
     if (!arguments.board.isEmpty()) window.open_board(arguments.board);
     app.exec();
 }

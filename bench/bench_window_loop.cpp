@@ -1,14 +1,21 @@
-// The main window's live loop with two virtual measurers, offscreen: curves
-// shown per second against the limit the settings allow (one curve per two
-// probe periods plus the 10 ms pause between turns) and the main thread's CPU
-// time per loop turn and per shown pair. Runs at the default settings and at
-// the fastest frequency option.
+// The live loop of the bench session drawn by the main window, offscreen:
+// curves shown per second against the limit the settings allow (one curve per
+// two probe periods plus the pause between turns) and the main thread's CPU
+// time per shown pair. Runs with two virtual measurers and with two simulated
+// devices (kelt-sim through the device library), at the default settings and
+// at the fastest frequency option.
 //
 // Run from the staging folder (./scripts/bench.sh bench_window_loop).
 #include "app/ivora_window.h"
+#include "app/startup.h"
+#include "kelt/hardware_startup.h"
+#include "kelt/kelt_device_handle.h"
+#include "kelt_simulator.h"
+#include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "measurers/iv_measurer_virtual.h"
 #include "product/ivora.h"
+#include "session/bench_session.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -22,24 +29,9 @@
 
 namespace {
 
-using ivora::IVMeasurerVirtual;
-using ivora::IvoraWindow;
-
-// Counts what the window asks of it: one readiness query per loop turn, and
-// one more with every curve read.
-class CountingMeasurer : public IVMeasurerVirtual {
-public:
-    bool measurement_is_ready() override {
-        ++readiness_queries;
-        return IVMeasurerVirtual::measurement_is_ready();
-    }
-    ivora::IVCurve get_last_iv_curve() override {
-        ++reads;
-        return IVMeasurerVirtual::get_last_iv_curve();
-    }
-    long readiness_queries = 0;
-    long reads = 0;
-};
+using ivora::BenchSession;
+using ivora::IVMeasurerBase;
+using ivora::Measurers;
 
 // The real event loop, as the operator runs it, idle between timer events.
 void run_event_loop_for(int milliseconds) {
@@ -61,55 +53,81 @@ std::string fastest_frequency_option(const ivora::Ivora& product) {
     return fastest;
 }
 
-void run_loop(benchmark::State& state, bool fastest) {
-    auto test = std::make_shared<CountingMeasurer>();
-    auto ref = std::make_shared<CountingMeasurer>();
-    test->set_name("test");
-    ref->set_name("ref");
-    const ivora::Ivora product;
-    IvoraWindow window(
-        std::make_unique<ivora::MeasurementSystem>(std::vector<std::shared_ptr<ivora::IVMeasurerBase>>{test, ref}),
-        std::make_unique<ivora::Ivora>());
+void run_loop(benchmark::State& state, Measurers measurers, bool fastest) {
+    measurers[0]->set_name("test");
+    measurers[1]->set_name("ref");
+    const std::shared_ptr<IVMeasurerBase> test = measurers[0];
+    BenchSession session(std::make_unique<ivora::MeasurementSystem>(std::move(measurers)),
+                         std::make_unique<ivora::Ivora>(), std::make_unique<ivora::IVCComparator>());
+    ivora::IvoraWindow window(session);
     window.resize(1200, 600);
     window.show();
+    session.start();
+    long pairs = 0;
+    QObject::connect(&session, &BenchSession::curves_changed, [&pairs] { ++pairs; });
     if (fastest) {
-        window.option_button(ivora::Ivora::Parameter::frequency, fastest_frequency_option(product))->click();
+        window.option_button(ivora::Ivora::Parameter::frequency, fastest_frequency_option(session.product()))->click();
     }
     run_event_loop_for(300);  // the option change settles
+    if (!session.connected()) {
+        state.SkipWithError(("the bench is not connected: " + session.disconnect_reason()).toStdString().c_str());
+        return;
+    }
 
     const ivora::MeasurementSettings settings = test->get_settings();
-    long pairs = 0, turns = 0;
     double cpu_seconds = 0, wall_seconds = 0;
+    pairs = 0;
     for (auto _ : state) {
-        const long reads_before = test->reads, queries_before = test->readiness_queries;
         const std::clock_t cpu_start = std::clock();
         QElapsedTimer wall;
         wall.start();
         run_event_loop_for(1000);
         cpu_seconds += static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
         wall_seconds += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
-        const long reads = test->reads - reads_before;
-        pairs += reads;
-        turns += test->readiness_queries - queries_before - reads;
     }
-    const double limit = 1.0 / (2.0 / settings.probe_signal_frequency + 0.010);
+    const double limit = 1.0 / (2.0 / settings.probe_signal_frequency + BenchSession::loop_pause_ms * 1e-3);
     const double shown_per_second = static_cast<double>(pairs) / wall_seconds;
     state.counters["probe_hz"] = settings.probe_signal_frequency;
     state.counters["pairs_per_s"] = shown_per_second;
     state.counters["limit_per_s"] = limit;
     state.counters["pct_of_limit"] = 100.0 * shown_per_second / limit;
-    state.counters["cpu_us_per_turn"] = turns ? 1e6 * cpu_seconds / static_cast<double>(turns) : 0;
     state.counters["cpu_us_per_pair"] = pairs ? 1e6 * cpu_seconds / static_cast<double>(pairs) : 0;
 }
 
-void BM_WindowLoopDefaultSettings(benchmark::State& state) {
-    run_loop(state, false);
-}
-void BM_WindowLoopFastestOption(benchmark::State& state) {
-    run_loop(state, true);
+Measurers virtual_measurers() {
+    auto test = std::make_shared<ivora::IVMeasurerVirtual>();
+    test->nominal = 1000;
+    return {test, std::make_shared<ivora::IVMeasurerVirtual>()};
 }
 
-BENCHMARK(BM_WindowLoopDefaultSettings)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WindowLoopFastestOption)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Two simulated devices, running while the benchmark does.
+struct SimulatedBench {
+    ivora::KeltLibraryScope library;
+    ivora::test_support::KeltSimulator test_device{{"--load", "resistor", "--value", "1000"}};
+    ivora::test_support::KeltSimulator ref_device{{"--load", "resistor", "--value", "100"}};
+    Measurers measurers() const {
+        return {ivora::create_hardware_measurer(test_device.url()), ivora::create_hardware_measurer(ref_device.url())};
+    }
+};
+
+void BM_VirtualLoopDefaultSettings(benchmark::State& state) {
+    run_loop(state, virtual_measurers(), false);
+}
+void BM_VirtualLoopFastestOption(benchmark::State& state) {
+    run_loop(state, virtual_measurers(), true);
+}
+void BM_SimulatedLoopDefaultSettings(benchmark::State& state) {
+    SimulatedBench bench;
+    run_loop(state, bench.measurers(), false);
+}
+void BM_SimulatedLoopFastestOption(benchmark::State& state) {
+    SimulatedBench bench;
+    run_loop(state, bench.measurers(), true);
+}
+
+BENCHMARK(BM_VirtualLoopDefaultSettings)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VirtualLoopFastestOption)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulatedLoopDefaultSettings)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulatedLoopFastestOption)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

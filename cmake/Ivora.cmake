@@ -1,10 +1,11 @@
 # Helpers shared by every subsystem folder.
 
-# ivora_add_library(NAME DEPENDS <targets...>)
+# ivora_add_library(NAME DEPENDS <targets...> [PRIVATE_DEPENDS <targets...>] [TEST_DEPENDS <targets...>])
 # A static library from <dir>/src/*.cpp with public headers in <dir>/include/<NAME>/.
+# DEPENDS are the libraries its headers need, PRIVATE_DEPENDS those only its sources use.
 # Tests in <dir>/tests/test_*.cpp are registered automatically, one executable each.
 function(ivora_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;TEST_DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   if(NOT sources)
@@ -19,7 +20,7 @@ function(ivora_add_library name)
   target_include_directories(ivora_${name}
     PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
     PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
-  target_link_libraries(ivora_${name} PUBLIC ${ARG_DEPENDS})
+  target_link_libraries(ivora_${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   target_compile_options(ivora_${name} PRIVATE -Wall -Wextra)
   if(IVORA_BUILD_TESTS)
     file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp")

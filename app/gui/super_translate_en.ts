@@ -143,6 +143,34 @@
 <context>
     <name>t</name>
     <message>
+        <source>Нет доступа к порту прибора %1. Добавьте пользователя в группу %2 и войдите в систему заново</source>
+        <translation>No access to the device port %1. Add the user to the group %2 and log in again</translation>
+    </message>
+    <message>
+        <source>Ошибка порта прибора</source>
+        <translation>Device port error</translation>
+    </message>
+    <message>
+        <source>Прибор занят другой программой</source>
+        <translation>The device is in use by another program</translation>
+    </message>
+    <message>
+        <source>Прибор не отвечает</source>
+        <translation>The device does not answer</translation>
+    </message>
+    <message>
+        <source>Прибор не поддерживает нужную команду</source>
+        <translation>The device does not support a required command</translation>
+    </message>
+    <message>
+        <source>Прибор не подключён</source>
+        <translation>The device is not connected</translation>
+    </message>
+    <message>
+        <source>Прибор отклонил запрос измерения</source>
+        <translation>The device refused the measurement request</translation>
+    </message>
+    <message>
         <source>Ivora</source>
         <translation>Ivora</translation>
     </message>
@@ -583,14 +611,6 @@
         <translation>the curve holds invalid samples</translation>
     </message>
     <message>
-        <source>Файл настроек содержит недопустимые значения</source>
-        <translation>The settings file holds values that are not allowed</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить плату</source>
-        <translation>The board could not be saved</translation>
-    </message>
-    <message>
         <source>Не удалось сохранить изображение</source>
         <translation>The picture could not be saved</translation>
     </message>
@@ -617,6 +637,42 @@
     <message>
         <source>Не удалось сохранить файл настроек</source>
         <translation>Could not save the settings file</translation>
+    </message>
+    <message>
+        <source>Не удалось выполнить калибровку</source>
+        <translation>Calibration failed</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл платы</source>
+        <translation>Could not create the board file</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл платы</source>
+        <translation>Could not save the board file</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить измерение точки</source>
+        <translation>Could not save the measurement of the pin</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл настроек</source>
+        <translation>Could not open the settings file</translation>
+    </message>
+    <message>
+        <source>Не удалось применить настройки измерений</source>
+        <translation>Could not apply the measurement settings</translation>
+    </message>
+    <message>
+        <source>Не удалось подобрать оптимальные настройки</source>
+        <translation>Could not find the optimal settings</translation>
+    </message>
+    <message>
+        <source>Подробности</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Нет подключения к устройству</source>
+        <translation>No connection to the device</translation>
     </message>
     <message>
         <source>посередине до 100%</source>

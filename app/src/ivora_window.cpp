@@ -1,17 +1,15 @@
-// Main window: construction, the option buttons, the measurement loop and the
-// curve controls.
+// Main window: construction, what the session reports, the option buttons and
+// the curve controls.
 #include "app/ivora_window.h"
 
 #include "app/form_loader.h"
 #include "core/errors.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
-#include "feedback/sound_player.h"
-#include "measurement/ivc_comparator.h"
-#include "measurement/measurement_plan.h"
-#include "measurement/measurement_system.h"
+#include "session/bench_session.h"
 #include "settings/low_settings_panel.h"
 #include "settings/settings.h"
+#include "ui/command_failure.h"
 #include "views/board_view.h"
 #include "views/ivc_viewer.h"
 
@@ -22,17 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ivora {
 
-namespace {
-
-// Pause between the end of one loop turn and the start of the next.
-constexpr int loop_interval_ms = 10;
-
-const std::vector<FormObject>& required_form_objects() {
+const std::vector<FormObject>& IvoraWindow::form_objects() {
     static const std::vector<FormObject> objects = [] {
         std::vector<FormObject> list = {
             {"score_label", "QLabel"},         {"freqLayout", "QWidget"},
@@ -54,26 +46,20 @@ const std::vector<FormObject>& required_form_objects() {
     return objects;
 }
 
-}  // namespace
-
-IvoraWindow::IvoraWindow(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product, QWidget* parent)
-    : QMainWindow(parent), _msystem(std::move(msystem)), _product(std::move(product)) {
+IvoraWindow::IvoraWindow(BenchSession& session, QWidget* parent) : QMainWindow(parent), _session(session) {
     // The order matters: each part may use those made before it.
     _build_parts();
     _connect_actions();
-    _start_measuring();
+    _connect_session();
 }
 
 void IvoraWindow::_build_parts() {
     _load_form();
-    _comparator = std::make_unique<IVCComparator>();
-    _comparator->set_min_ivc(0.6, 0.002);
     _score_wrapper = std::make_unique<ScoreWrapper>(findChild<QLabel*>("score_label"));
-    _player = std::make_unique<SoundPlayer>();
-    _player->set_mute(!_action("sound_enabled_action")->isChecked());
 
     setWindowIcon(QIcon(QString::fromStdString(data_path("media/ico.png"))));
-    setWindowTitle(windowTitle() + " " + QString::fromStdString(Version::full()));
+    _base_title = windowTitle() + " " + QString::fromStdString(Version::full());
+    _update_title();
     setMinimumWidth(700);
     move(50, 50);
 
@@ -88,8 +74,7 @@ void IvoraWindow::_build_parts() {
     _create_viewer();
     _settings_window = new SettingsWindow(this, *this);
     _create_layout();
-    _reset_board();
-    _board_window->set_board(*_measurement_plan);
+    _board_window->set_board(_session.plan());
     _create_option_buttons();
     _create_pin_number_field();
 }
@@ -101,16 +86,39 @@ void IvoraWindow::_connect_actions() {
     _connect_mode_actions();
 }
 
-void IvoraWindow::_start_measuring() {
-    _open_devices();
-    _device_errors_handler.run([&] { _adjust_plot_params(_msystem->get_settings()); });
-    _change_work_mode(WorkMode::compare);
-    // The first turn runs as soon as the event loop does.
-    QTimer::singleShot(0, this, &IvoraWindow::_periodic_task);
-    _device_errors_handler.run([&] { _options_to_ui(_product->settings_to_options(_msystem->get_settings())); });
-    _update_current_pin();
+void IvoraWindow::_connect_session() {
+    connect(&_session, &BenchSession::curves_changed, this, &IvoraWindow::_show_curves);
+    connect(&_session, &BenchSession::plot_settings_changed, this, [this](const MeasurementSettings& settings) {
+        _adjust_plot_params(settings);
+        _iv_window->plot()->redraw_cursors();
+    });
+    connect(&_session, &BenchSession::options_changed, this, &IvoraWindow::_options_to_ui);
+    connect(&_session, &BenchSession::connection_changed, this, &IvoraWindow::_show_connection);
+    connect(&_session, &BenchSession::work_mode_changed, this, &IvoraWindow::_show_work_mode);
+    connect(&_session, &BenchSession::current_pin_changed, this, &IvoraWindow::_show_current_pin);
+    connect(&_session, &BenchSession::pin_appended, this, &IvoraWindow::_on_pin_appended);
+    connect(&_session, &BenchSession::board_changed, this, &IvoraWindow::_show_board);
+    connect(&_session, &BenchSession::file_state_changed, this, &IvoraWindow::_update_title);
+    connect(&_session, &BenchSession::threshold_changed, this,
+            [this](double threshold) { _score_wrapper->set_threshold(threshold); });
     _init_threshold();
-    _device_errors_handler.run([&] { _msystem->trigger_measurements(); });
+    _session.set_sound_enabled(_action("sound_enabled_action")->isChecked());
+}
+
+MeasurementPlan& IvoraWindow::measurement_plan() const {
+    return _session.plan();
+}
+
+std::optional<WorkMode> IvoraWindow::work_mode() const {
+    return _session.work_mode();
+}
+
+const std::optional<QString>& IvoraWindow::current_file_path() const {
+    return _session.file_path();
+}
+
+bool IvoraWindow::connected() const {
+    return _session.connected();
 }
 
 IvoraWindow::~IvoraWindow() = default;
@@ -121,7 +129,7 @@ QAction* IvoraWindow::_action(const char* name) const {
 }
 
 void IvoraWindow::_load_form() {
-    load_main_window_form(*this, form_path, required_form_objects());
+    load_main_window_form(*this, form_path, form_objects());
 }
 
 void IvoraWindow::_create_viewer() {
@@ -153,7 +161,7 @@ void IvoraWindow::_create_option_buttons() {
         auto* container = findChild<QWidget*>(container_name);
         if (!container->layout()) new QVBoxLayout(container);
         OptionButtons& buttons = _option_buttons[parameter];
-        for (const auto& option : _product->mparams.at(parameter).options) {
+        for (const auto& option : _session.product().mparams.at(parameter).options) {
             auto* button =
                 new QRadioButton(QString::fromStdString(russian ? option.label_ru : option.label_en), container);
             container->layout()->addWidget(button);
@@ -171,111 +179,51 @@ QRadioButton* IvoraWindow::option_button(Ivora::Parameter parameter, const std::
 }
 
 void IvoraWindow::_connect_curve_controls() {
-    connect(_action("freeze_curve_a_action"), &QAction::toggled, this, &IvoraWindow::_on_freeze_a);
-    connect(_action("freeze_curve_b_action"), &QAction::toggled, this, &IvoraWindow::_on_freeze_b);
+    connect(_action("freeze_curve_a_action"), &QAction::toggled, this, [this](bool on) { _session.freeze(0, on); });
+    connect(_action("freeze_curve_b_action"), &QAction::toggled, this, [this](bool on) { _session.freeze(1, on); });
     connect(_action("hide_curve_a_action"), &QAction::toggled, this, &IvoraWindow::_on_hide_a);
     connect(_action("hide_curve_b_action"), &QAction::toggled, this, &IvoraWindow::_on_hide_b);
-    connect(_action("sound_enabled_action"), &QAction::toggled, this, &IvoraWindow::_on_sound_checked);
-    if (_msystem->measurers().size() < 2) {
+    connect(_action("sound_enabled_action"), &QAction::toggled, &_session, &BenchSession::set_sound_enabled);
+    if (_session.measurer_count() < 2) {
         _action("freeze_curve_b_action")->setEnabled(false);
         _action("hide_curve_b_action")->setEnabled(false);
     }
 }
 
-void IvoraWindow::_open_devices() {
-    // A failing measurer stops the block; the loop reconnects it and the rest.
-    _device_errors_handler.run([&] {
-        for (const auto& measurer : _msystem->measurers()) measurer->open_device();
-    });
-}
-
-void IvoraWindow::_periodic_task() {
-    if (_device_errors_handler.all_ok()) {
-        _device_errors_handler.run([&] { _read_curves_periodic_task(); });
-    } else {
-        _reconnect_periodic_task();
-    }
-    QTimer::singleShot(loop_interval_ms, this, &IvoraWindow::_periodic_task);
-}
-
-void IvoraWindow::_read_curves_periodic_task() {
-    if (!_msystem->measurements_are_ready()) return;
-    CurveUpdate curves;
-    curves.test = _msystem->measurers()[0]->get_last_cached_iv_curve();
-    if (_work_mode == WorkMode::compare && _msystem->measurers().size() > 1) {
-        curves.ref = _msystem->measurers()[1]->get_last_cached_iv_curve();
-    }
-    if (_skip_curve) {
-        // Taken, perhaps, under the settings before the change.
-        _skip_curve = false;
-    } else {
-        _update_curves(curves, _msystem->measurers()[0]->get_settings());
-        if (_settings_update_next_cycle) {
-            _adjust_plot_params(*_settings_update_next_cycle);
-            _settings_update_next_cycle.reset();
-            _iv_window->plot()->redraw_cursors();
-        }
-    }
-    _msystem->trigger_measurements();
-}
-
-void IvoraWindow::_reconnect_periodic_task() {
-    _test_curve.reset();
-    if (_work_mode == WorkMode::compare) _ref_curve.reset();
-    _score_wrapper->set_dummy_score();
-    test_curve_plot->clear_curve();
-    reference_curve_plot->clear_curve();
-    _iv_window->plot()->set_center_text(QCoreApplication::translate("t", "НЕТ ПОДКЛЮЧЕНИЯ"));
-    if (!_msystem->reconnect()) return;
-    _device_errors_handler.reset_error();
-    _iv_window->plot()->clear_center_text();
-    _device_errors_handler.run([&] {
-        _apply_checked_options();
-        _msystem->trigger_measurements();
-    });
-}
-
-void IvoraWindow::_set_msystem_settings(const MeasurementSettings& settings) {
-    _msystem->set_settings(settings);
-    _skip_curve = true;
-    _settings_update_next_cycle = settings;
-}
-
-void IvoraWindow::_update_curves(const CurveUpdate& curves, const MeasurementSettings& settings) {
-    if (curves.test) _test_curve = curves.test;
-    if (curves.ref) _ref_curve = curves.ref;
-    test_curve_plot->set_curve(_hide_curve_test ? std::nullopt : std::optional<Curve>(_test_curve));
-    reference_curve_plot->set_curve(_hide_curve_ref ? std::nullopt : std::optional<Curve>(_ref_curve));
-    if (_test_curve && _ref_curve) {
-        const double score = _calculate_score(*_ref_curve, *_test_curve, settings);
-        _score_wrapper->set_score(score);
-        _player->score_updated(score);
+void IvoraWindow::_show_curves(const MeasurementSettings& settings) {
+    const auto& test = _session.test_curve();
+    const auto& reference = _session.reference_curve();
+    test_curve_plot->set_curve(_hide_curve_test || !test ? std::nullopt : std::optional<Curve>(*test));
+    reference_curve_plot->set_curve(_hide_curve_ref || !reference ? std::nullopt : std::optional<Curve>(*reference));
+    if (const auto score = _session.score()) {
+        _score_wrapper->set_score(*score);
     } else {
         _score_wrapper->set_dummy_score();
     }
     plot_parameters(settings);
 }
 
-double IvoraWindow::_calculate_score(const IVCurve& reference, const IVCurve& test,
-                                     const MeasurementSettings& settings) {
-    const auto [voltage_amplitude, current_amplitude] = _get_min_var(settings);
-    _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
-    return _comparator->compare_ivc(reference, test);
-}
-
-std::pair<double, double> IvoraWindow::_get_min_var(const MeasurementSettings& settings) const {
-    return _product->adjust_noise_amplitude(settings);
+void IvoraWindow::_show_connection(bool connected) {
+    if (connected) {
+        _iv_window->plot()->clear_center_text();
+        return;
+    }
+    _score_wrapper->set_dummy_score();
+    low_panel_settings->set_score(_score_wrapper->get_score());
+    test_curve_plot->clear_curve();
+    reference_curve_plot->clear_curve();
+    QString text = QCoreApplication::translate("t", "НЕТ ПОДКЛЮЧЕНИЯ");
+    const QString reason = _session.disconnect_reason();
+    if (!reason.isEmpty()) text += "\n" + reason;
+    _iv_window->plot()->set_center_text(text);
 }
 
 void IvoraWindow::_adjust_plot_params(const MeasurementSettings& settings) {
-    const auto [voltage_border, current_border] = _product->adjust_plot_borders(settings);
-    const auto [voltage_scale, current_scale] = _product->adjust_plot_scale(settings);
+    const Ivora& product = _session.product();
+    const auto [voltage_border, current_border] = product.adjust_plot_borders(settings);
+    const auto [voltage_scale, current_scale] = product.adjust_plot_scale(settings);
     _iv_window->plot()->set_scale(voltage_scale, current_scale);
     _iv_window->plot()->set_min_borders(voltage_border, current_border);
-}
-
-void IvoraWindow::_remove_ref_curve() {
-    _ref_curve.reset();
 }
 
 IvoraWindow::Options IvoraWindow::_ui_to_options() const {
@@ -297,32 +245,11 @@ void IvoraWindow::_options_to_ui(const Options& options) {
     }
 }
 
-void IvoraWindow::_apply_checked_options() {
-    MeasurementSettings settings = _msystem->measurers()[0]->get_settings();
-    _product->options_to_settings(_ui_to_options(), settings);
-    _set_msystem_settings(settings);
-}
-
 void IvoraWindow::_on_settings_btn_checked(bool checked) {
     if (!checked) return;
-    _device_errors_handler.run([&] { _apply_checked_options(); });
+    _session.apply_options(_ui_to_options());
 }
 
-void IvoraWindow::_freeze_measurer(std::size_t index, bool freeze) {
-    if (index >= _msystem->measurers().size()) return;
-    if (freeze) {
-        _msystem->measurers()[index]->freeze();
-    } else {
-        _msystem->measurers()[index]->unfreeze();
-    }
-}
-
-void IvoraWindow::_on_freeze_a(bool state) {
-    _freeze_measurer(0, state);
-}
-void IvoraWindow::_on_freeze_b(bool state) {
-    _freeze_measurer(1, state);
-}
 void IvoraWindow::_on_hide_a(bool state) {
     _hide_curve_test = state;
 }
@@ -341,7 +268,9 @@ void IvoraWindow::_on_del_cursor(bool state) {
 }
 
 void IvoraWindow::_on_auto_calibration() {
-    _device_errors_handler.run([&] { _msystem->calibrate(); });
+    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
+                         QCoreApplication::translate("t", "Не удалось выполнить калибровку"),
+                         [&] { _session.calibrate(); });
 }
 
 }  // namespace ivora

@@ -2,16 +2,17 @@
 // saved references and pin comments.
 #include "app/ivora_window.h"
 
-#include "core/dialogs.h"
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
-#include "measurement/measurement_system.h"
-#include "model/ufiv.h"
+#include "session/bench_session.h"
+#include "ui/command_failure.h"
+#include "ui/dialogs.h"
 #include "views/board_view.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -20,6 +21,10 @@ namespace ivora {
 namespace {
 
 const char* const board_file_filter = "UFIV Archived File (*.uzf)";
+
+QString error_title() {
+    return QCoreApplication::translate("t", "Ошибка");
+}
 
 }  // namespace
 
@@ -39,15 +44,15 @@ void IvoraWindow::_connect_board_actions() {
         {"save_point_action", &IvoraWindow::_on_save_pin},
         {"new_file_action", &IvoraWindow::_on_new_board},
         {"open_file_action", &IvoraWindow::_on_load_board},
-        {"save_file_action", &IvoraWindow::_on_save_board},
-        {"save_as_file_action", &IvoraWindow::_on_save_board_as},
         {"add_board_image_action", &IvoraWindow::_on_load_board_image},
         {"open_window_board_action", &IvoraWindow::_on_open_board_image},
     };
     for (const auto& [name, handler] : actions) connect(_action(name), &QAction::triggered, this, handler);
+    connect(_action("save_file_action"), &QAction::triggered, this, [this] { _on_save_board(); });
+    connect(_action("save_as_file_action"), &QAction::triggered, this, [this] { _on_save_board_as(); });
     connect(findChild<QPushButton*>("save_comment_push_button"), &QPushButton::clicked, this,
             &IvoraWindow::_on_save_comment);
-    connect(findChild<QLineEdit*>("line_comment_pin"), &QLineEdit::returnPressed, this, &IvoraWindow::_on_save_comment);
+    connect(_comment_field(), &QLineEdit::returnPressed, this, &IvoraWindow::_on_save_comment);
 }
 
 QString IvoraWindow::_reference_directory() const {
@@ -66,11 +71,36 @@ void IvoraWindow::_show_board_window() {
 }
 
 void IvoraWindow::_open_board_window_if_needed() {
-    if (_measurement_plan->image) _show_board_window();
+    if (_session.plan().image) _show_board_window();
+}
+
+void IvoraWindow::_show_board() {
+    _board_window->set_board(_session.plan());
+}
+
+QString IvoraWindow::title_text(const QString& base, const std::optional<QString>& file_path, bool modified) {
+    QString title = base;
+    if (file_path) title += " - " + QFileInfo(*file_path).fileName();
+    if (modified) title += " *";
+    return title;
+}
+
+void IvoraWindow::_update_title() {
+    setWindowTitle(title_text(_base_title, _session.file_path(), _session.modified()));
+}
+
+bool IvoraWindow::_may_discard_changes() {
+    if (!_session.modified()) return true;
+    const int answer = dialogs().ask(this, QMessageBox::Question, QCoreApplication::translate("t", "Внимание"),
+                                     QCoreApplication::translate("t", "Сохранить изменения в файл?"),
+                                     {QCoreApplication::translate("t", "Да"), QCoreApplication::translate("t", "Нет"),
+                                      QCoreApplication::translate("t", "Отмена")});
+    if (answer == 0) return _on_save_board();
+    return answer == 1;
 }
 
 void IvoraWindow::_on_open_board_image() {
-    if (_measurement_plan->image) {
+    if (_session.plan().image) {
         _show_board_window();
         return;
     }
@@ -79,31 +109,18 @@ void IvoraWindow::_on_open_board_image() {
 }
 
 void IvoraWindow::_on_new_board() {
-    if (_current_file_path) {
-        const int answer =
-            dialogs().ask(this, QMessageBox::Question, QCoreApplication::translate("t", "Внимание"),
-                          QCoreApplication::translate("t", "Сохранить изменения в файл?"),
-                          {QCoreApplication::translate("t", "Да"), QCoreApplication::translate("t", "Нет"),
-                           QCoreApplication::translate("t", "Отмена")});
-        if (answer == 0) _on_save_board();
-        if (answer != 0 && answer != 1) return;
-    }
+    if (!_may_discard_changes()) return;
     const QString directory = _reference_directory();
     const QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
                                                   QDir(directory).filePath("board.uzf"), board_file_filter);
     if (path.isEmpty()) return;
-    _reset_board();
-    // Written at once, unchecked: a new file holds one pin without measurements.
-    _current_file_path = QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_measurement_plan));
-    _board_window->set_board(*_measurement_plan);
-    _update_current_pin();
+    run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось создать файл платы"),
+                         [&] { _session.new_board(path); });
 }
 
 bool IvoraWindow::_check_measurement_plan() {
     QStringList empty_pins;
-    for (const auto& [number, pin] : _measurement_plan->all_pins_iterator()) {
-        if (pin->measurements.empty()) empty_pins << QString::number(number);
-    }
+    for (int number : _session.pins_without_measurements()) empty_pins << QString::number(number);
     if (empty_pins.isEmpty()) return true;
     const QString list = empty_pins.join(", ");
     const QString text =
@@ -115,150 +132,117 @@ bool IvoraWindow::_check_measurement_plan() {
                                           "Точка POINTS_PARAM не содержит сохраненных измерений. Для сохранения плана "
                                           "тестирования все точки должны содержать сохраненные измерения");
     // The refusal is the box's text; there is no failure message to add.
-    show_exception_box(this, QCoreApplication::translate("t", "Ошибка"), QString(text).replace("POINTS_PARAM", list),
-                       "");
+    show_command_failure(this, error_title(), QString(text).replace("POINTS_PARAM", list), "");
     return false;
 }
 
-void IvoraWindow::_save_board_to(const QString& path) {
-    const auto saved = show_exception(
-        [&] { return QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_measurement_plan)); },
-        QCoreApplication::translate("t", "Ошибка"), QCoreApplication::translate("t", "Не удалось сохранить плату"),
-        this)();
-    if (!is_error(saved)) _current_file_path = std::get<0>(saved);
+bool IvoraWindow::_save_board_to(const QString& path) {
+    return run_operator_command(this, error_title(),
+                                QCoreApplication::translate("t", "Не удалось сохранить файл платы"),
+                                [&] { _session.save_board(path); });
 }
 
-void IvoraWindow::_on_save_board_as() {
-    if (!_check_measurement_plan()) return;
+bool IvoraWindow::_on_save_board_as() {
+    if (!_check_measurement_plan()) return false;
     const QString directory = _reference_directory();
     const QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить плату"),
                                                   QDir(directory).filePath("board.uzf"), board_file_filter);
-    if (!path.isEmpty()) _save_board_to(path);
+    return !path.isEmpty() && _save_board_to(path);
 }
 
-void IvoraWindow::_on_save_board() {
-    if (!_check_measurement_plan()) return;
-    if (!_current_file_path) {
-        _on_save_board_as();
-        return;
-    }
-    _save_board_to(*_current_file_path);
+bool IvoraWindow::_on_save_board() {
+    if (!_check_measurement_plan()) return false;
+    if (!_session.file_path()) return _on_save_board_as();
+    return _save_board_to(*_session.file_path());
 }
 
 void IvoraWindow::_on_load_board() {
+    if (!_may_discard_changes()) return;
     const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть плату"), QString(),
                                                   "Board Files (*.json *.uzf)");
     if (!path.isEmpty()) open_board(path);
 }
 
 void IvoraWindow::open_board(const QString& path) {
-    auto loaded = show_exception([&] { return load_board_from_ufiv(path.toStdString(), true, true); },
-                                 QCoreApplication::translate("t", "Ошибка"),
-                                 QCoreApplication::translate("t", "Формат файла не подходит"), this)();
-    if (is_error(loaded)) return;
-    _current_file_path = path;
-    _measurement_plan =
-        std::make_unique<MeasurementPlan>(std::move(std::get<0>(loaded)), _msystem->measurers()[0].get());
-    _board_window->set_board(*_measurement_plan);
-    _update_current_pin();
-    _open_board_window_if_needed();
+    const bool loaded =
+        run_operator_command(this, error_title(), QCoreApplication::translate("t", "Формат файла не подходит"),
+                             [&] { _session.open_board(path); });
+    if (loaded) _open_board_window_if_needed();
 }
 
 void IvoraWindow::_on_load_board_image() {
     const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
                                                   QString(), "Image Files (*.png *.jpg *.bmp)");
     if (path.isEmpty()) return;
-    // A picture that cannot be read must not cost the operator the unsaved plan.
-    const auto added = show_exception(
-        [&] { add_image_to_ufiv(path.toStdString(), *_measurement_plan); }, QCoreApplication::translate("t", "Ошибка"),
-        QCoreApplication::translate("t", "Не удалось загрузить изображение платы"), this)();
-    if (is_error(added)) return;
-    _board_window->set_board(*_measurement_plan);
-    _update_current_pin();
-    _show_board_window();
+    const bool added = run_operator_command(this, error_title(),
+                                            QCoreApplication::translate("t", "Не удалось загрузить изображение платы"),
+                                            [&] { _session.add_board_image(path); });
+    if (added) _show_board_window();
 }
 
 void IvoraWindow::_on_go_left_pin() {
-    _measurement_plan->go_prev_pin();
-    _after_pin_move();
+    _session.go_prev_pin();
+    _open_board_window_if_needed();
 }
 
 void IvoraWindow::_on_go_right_pin() {
-    _measurement_plan->go_next_pin();
-    _after_pin_move();
-}
-
-void IvoraWindow::_after_pin_move() {
-    _update_current_pin();
+    _session.go_next_pin();
     _open_board_window_if_needed();
 }
 
 void IvoraWindow::_on_go_selected_pin() {
     const QString title = QCoreApplication::translate("t", "Ошибка открытия точки");
-    const auto number = show_exception(
-        [&] {
-            bool ok = false;
-            const int value = num_point_line_edit->text().trimmed().toInt(&ok, 10);
-            if (!ok)
-                throw ValueError("invalid literal for int() with base 10: '" +
-                                 num_point_line_edit->text().toStdString() + "'");
-            return value;
-        },
-        title,
-        QCoreApplication::translate(
-            "t", "Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"),
-        this)();
-    if (is_error(number)) return;
-    const auto moved =
-        show_exception([&] { _measurement_plan->go_pin(std::get<0>(number)); }, title,
-                       QCoreApplication::translate("t", "Точка с таким номером не найдена на данной плате."), this)();
-    if (is_error(moved)) return;
-    _after_pin_move();
+    bool ok = false;
+    const int number = num_point_line_edit->text().trimmed().toInt(&ok, 10);
+    if (!ok) {
+        show_command_failure(
+            this, title,
+            QCoreApplication::translate(
+                "t", "Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"),
+            "");
+        return;
+    }
+    const bool moved = run_operator_command(
+        this, title, QCoreApplication::translate("t", "Точка с таким номером не найдена на данной плате."),
+        [&] { _session.go_pin(number); });
+    if (moved) _open_board_window_if_needed();
 }
 
 void IvoraWindow::_on_board_pin_selected(int number) {
-    _measurement_plan->go_pin(number);
-    _update_current_pin();
+    _session.go_pin(number);
 }
 
 void IvoraWindow::_on_board_pin_moved(int number, QPointF point) {
-    _measurement_plan->go_pin(number);
-    Pin& pin = _measurement_plan->get_current_pin();
-    pin.x = point.x();
-    pin.y = point.y();
-}
-
-void IvoraWindow::_append_pin_at(QPointF point) {
-    _measurement_plan->append_pin(Pin(point.x(), point.y()));
-    _board_window->add_point(point.x(), point.y(), _measurement_plan->get_current_index());
+    _session.move_pin(number, point.x(), point.y());
 }
 
 void IvoraWindow::_on_board_right_click(QPointF point) {
-    if (_work_mode != WorkMode::write) return;
-    _append_pin_at(point);
-    _update_current_pin();
+    if (_session.work_mode() != WorkMode::write) return;
+    _session.append_pin(point.x(), point.y());
+}
+
+void IvoraWindow::_on_pin_appended(int number) {
+    const Pin& pin = _session.plan().get_current_pin();
+    _board_window->add_point(pin.x, pin.y, number);
 }
 
 void IvoraWindow::_on_new_pin() {
     QPointF point(0, 0);
-    if (_measurement_plan->image) {
+    if (_session.plan().image) {
+        // A new pin of a board with a picture starts in the middle of the visible part.
         BoardView* view = _board_window->workspace();
         point = view->mapToScene(view->width() / 2, view->height() / 2);
     }
-    _append_pin_at(point);
-    findChild<QLineEdit*>("line_comment_pin")->clear();
-    _update_current_pin();
+    _session.append_pin(point.x(), point.y());
 }
 
 void IvoraWindow::_on_save_pin() {
-    if (_measurement_plan->pin_count() == 0) return;  // "New pin" gives the board one first
-    _device_errors_handler.run([&] { _measurement_plan->save_last_measurement_as_reference(); });
-    _set_comment();
-    _update_current_pin();
+    run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось сохранить измерение точки"),
+                         [&] { _session.save_current_pin(_comment_field()->text().toStdString()); });
 }
 
 void IvoraWindow::_on_save_comment() {
-    _set_comment();
+    _session.set_comment(_comment_field()->text().toStdString());
 }
 
 }  // namespace ivora

@@ -1,10 +1,9 @@
-// Main window: work modes, the current pin of the plan, the board window and sound.
+// Main window: work modes, the current pin of the plan and the board window.
 #include "app/ivora_window.h"
 
 #include "core/program_paths.h"
-#include "feedback/sound_player.h"
 #include "measurement/measurement_plan.h"
-#include "measurement/measurement_system.h"
+#include "session/bench_session.h"
 #include "views/board_view.h"
 
 #include <QAction>
@@ -37,16 +36,15 @@ void IvoraWindow::_connect_mode_actions() {
         {"testing_mode_action", WorkMode::test},
     };
     for (const auto& [name, mode] : modes) {
-        connect(_action(name), &QAction::triggered, this, [this, mode = mode] { _on_work_mode_switch(mode); });
+        connect(_action(name), &QAction::triggered, this, [this, mode = mode] {
+            // A click on the checked action unchecks it; the mode stays, and so must its mark.
+            _show_work_mode_actions(mode);
+            _session.set_work_mode(mode);
+        });
     }
 }
 
-void IvoraWindow::_reset_board() {
-    Board board({Element({Pin(0, 0)})});
-    _measurement_plan = std::make_unique<MeasurementPlan>(std::move(board), _msystem->measurers()[0].get());
-}
-
-void IvoraWindow::_on_work_mode_switch(WorkMode mode) {
+void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
     _action("comparing_mode_action")->setChecked(mode == WorkMode::compare);
     _action("writing_mode_action")->setChecked(mode == WorkMode::write);
     _action("testing_mode_action")->setChecked(mode == WorkMode::test);
@@ -57,64 +55,38 @@ void IvoraWindow::_on_work_mode_switch(WorkMode mode) {
     for (const char* name : {"new_point_action", "save_point_action", "add_board_image_action"}) {
         _action(name)->setEnabled(writing);
     }
-    _change_work_mode(mode);
 }
 
-void IvoraWindow::_change_work_mode(WorkMode mode) {
-    _player->set_work_mode(mode);
-    if (_work_mode == mode) return;
-    findChild<QLineEdit*>("line_comment_pin")->setEnabled(mode != WorkMode::compare);
-    if (mode == WorkMode::compare && _msystem->measurers().size() < 2) _remove_ref_curve();
+void IvoraWindow::_show_work_mode(WorkMode mode) {
+    _show_work_mode_actions(mode);
+    _comment_field()->setEnabled(mode != WorkMode::compare);
     _board_window->workspace()->allow_drag(mode == WorkMode::write);
     for (const auto& [parameter, buttons] : _option_buttons) {
         for (const auto& [name, button] : buttons) button->setEnabled(mode != WorkMode::test);
     }
-    _work_mode = mode;
-    _update_current_pin();
 }
 
-void IvoraWindow::_update_current_pin() {
+QLineEdit* IvoraWindow::_comment_field() const {
+    return findChild<QLineEdit*>("line_comment_pin");
+}
+
+void IvoraWindow::_show_current_pin() {
     // A loaded board may hold no pins at all; it then shows no current pin.
-    const bool has_pin = _measurement_plan->pin_count() > 0;
-    const int index = _measurement_plan->get_current_index();
+    const MeasurementPlan& plan = _session.plan();
+    const bool has_pin = plan.pin_count() > 0;
+    const int index = plan.get_current_index();
     num_point_line_edit->setText(has_pin ? QString::number(index) : QString());
     if (has_pin) _board_window->workspace()->select_point(index);
-    if (_work_mode == WorkMode::compare) return;
-    auto* comment_field = findChild<QLineEdit*>("line_comment_pin");
-    comment_field->setText(has_pin ? QString::fromStdString(_measurement_plan->get_current_pin().comment.value_or(""))
-                                   : QString());
-    _show_pin_reference();
-}
-
-void IvoraWindow::_show_pin_reference() {
-    const std::optional<Measurement> reference = _measurement_plan->pin_count() > 0
-                                                     ? _measurement_plan->get_current_pin().get_reference_measurement()
-                                                     : std::nullopt;
-    if (!reference) _remove_ref_curve();
-    _device_errors_handler.run([&] {
-        CurveUpdate curves;
-        if (reference) {
-            _set_msystem_settings(reference->settings);
-            _options_to_ui(_product->settings_to_options(reference->settings));
-            curves.ref = reference->ivc;
-        }
-        _update_curves(curves, _msystem->measurers()[0]->get_settings());
-    });
-}
-
-void IvoraWindow::_set_comment() {
-    if (_measurement_plan->pin_count() == 0) return;
-    auto* comment_field = findChild<QLineEdit*>("line_comment_pin");
-    Pin& pin = _measurement_plan->get_current_pin();
-    pin.comment = comment_field->text().toStdString();
-    comment_field->setText(QString::fromStdString(pin.comment.value_or("")));
-}
-
-void IvoraWindow::_on_sound_checked(bool state) {
-    _player->set_mute(!state);
+    if (_session.work_mode() == WorkMode::compare) return;
+    _comment_field()->setText(has_pin ? QString::fromStdString(plan.get_current_pin().comment.value_or(""))
+                                      : QString());
 }
 
 void IvoraWindow::closeEvent(QCloseEvent* event) {
+    if (!_may_discard_changes()) {
+        event->ignore();
+        return;
+    }
     _board_window->close();
     QMainWindow::closeEvent(event);
 }

@@ -4,17 +4,16 @@
 #include "app/ivora_window.h"
 
 #include "core/atomic_file.h"
-#include "core/dialogs.h"
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
-#include "feedback/sound_player.h"
-#include "measurement/measurement_system.h"
-#include "measurement/searcher.h"
+#include "session/bench_session.h"
 #include "settings/low_settings_panel.h"
 #include "settings/settings.h"
 #include "settings/settings_check.h"
+#include "ui/command_failure.h"
+#include "ui/dialogs.h"
 #include "views/ivc_viewer.h"
 
 #include <QAction>
@@ -57,7 +56,7 @@ void IvoraWindow::plot_parameters(const MeasurementSettings& settings) {
     fields.voltage = voltage_step;
     fields.current = current_step;
     fields.score = _score_wrapper->get_score();
-    const Options options = _product->settings_to_options(settings);
+    const Options options = _session.product().settings_to_options(settings);
     const auto sensitivity = options.find(Ivora::Parameter::sensitive);
     QRadioButton* button =
         sensitivity == options.end() ? nullptr : option_button(Ivora::Parameter::sensitive, sensitivity->second);
@@ -75,14 +74,8 @@ double IvoraWindow::_get_threshold_value() const {
 }
 
 void IvoraWindow::_init_threshold() {
-    const double threshold = _score_wrapper->threshold();
-    _update_threshold_in_settings_wnd(threshold);
-    _update_threshold(threshold);
-}
-
-void IvoraWindow::_update_threshold(double threshold) {
-    _score_wrapper->set_threshold(threshold);
-    _player->set_threshold(threshold);
+    _score_wrapper->set_threshold(_session.threshold());
+    _update_threshold_in_settings_wnd(_session.threshold());
 }
 
 void IvoraWindow::_update_threshold_in_settings_wnd(double threshold) {
@@ -101,7 +94,7 @@ void IvoraWindow::_on_threshold_inc() {
 }
 
 void IvoraWindow::_show_settings_window() {
-    _update_threshold_in_settings_wnd(_score_wrapper->threshold());
+    _update_threshold_in_settings_wnd(_session.threshold());
     _settings_window->open();
     _loaded_settings.reset();
 }
@@ -113,14 +106,12 @@ void IvoraWindow::_on_open_settings() {
     auto settings = std::make_unique<Settings>();
     // A file with values the product does not offer is refused whole; the
     // settings in use stay as they are.
-    const auto read = show_exception(
-        [&] {
-            settings->import_(nullptr, path);
-            check_settings_values(*settings, *_product);
-        },
-        QCoreApplication::translate("t", "Ошибка"),
-        QCoreApplication::translate("t", "Файл настроек содержит недопустимые значения"), this)();
-    if (is_error(read)) return;
+    const bool read = run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
+                                           QCoreApplication::translate("t", "Не удалось открыть файл настроек"), [&] {
+                                               settings->import_(nullptr, path);
+                                               check_settings_values(*settings, _session.product());
+                                           });
+    if (!read) return;
     _loaded_settings = std::move(settings);
     _update_threshold_in_settings_wnd(_loaded_settings->score_threshold);
 }
@@ -130,28 +121,21 @@ void IvoraWindow::_save_settings_to_file() {
                                             settings_file_filter);
     if (path.isEmpty()) return;
     if (!path.endsWith(".ini")) path += ".ini";
-    // The device reads stay under the guard; a file that cannot be written is
-    // the operator's problem to see, not a reason to close every window.
-    Settings settings;
-    bool stored = false;
-    _device_errors_handler.run([&] {
-        _store_settings(settings);
-        stored = true;
-    });
-    if (!stored) return;
-    show_exception([&] { settings.export_(nullptr, path); }, QCoreApplication::translate("t", "Ошибка"),
-                   QCoreApplication::translate("t", "Не удалось сохранить файл настроек"), this)();
+    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
+                         QCoreApplication::translate("t", "Не удалось сохранить файл настроек"), [&] {
+                             Settings settings;
+                             _store_settings(settings);
+                             settings.export_(nullptr, path);
+                         });
 }
 
 void IvoraWindow::_store_settings(Settings& settings) {
-    settings.set_measurement_settings(_msystem->get_settings());
-    settings.work_mode = _action("testing_mode_action")->isChecked()   ? WorkMode::test
-                         : _action("writing_mode_action")->isChecked() ? WorkMode::write
-                                                                       : WorkMode::compare;
+    settings.set_measurement_settings(_session.device_settings());
+    settings.work_mode = _session.work_mode().value_or(WorkMode::compare);
     settings.score_threshold = _get_threshold_value();
     settings.hide_curve_a = _action("hide_curve_a_action")->isChecked();
     settings.hide_curve_b = _action("hide_curve_b_action")->isChecked();
-    settings.sound_enabled = _action("sound_enabled_action")->isChecked();
+    settings.sound_enabled = _session.sound_enabled();
 }
 
 void IvoraWindow::_load_settings() {
@@ -159,36 +143,37 @@ void IvoraWindow::_load_settings() {
     // The field shows a loaded threshold as a whole percentage, so that is
     // what an unedited field reads back as.
     if (!_loaded_settings || threshold_from_text(threshold_to_text(_loaded_settings->score_threshold)) != threshold) {
-        _update_threshold(threshold);
+        _session.set_threshold(threshold);
         return;
     }
-    const Settings& loaded = *_loaded_settings;
-    _on_work_mode_switch(loaded.work_mode);
-    _device_errors_handler.run([&] {
-        // A file may leave settings out; those keep their present values.
-        MeasurementSettings settings = _msystem->get_settings();
-        if (loaded.max_voltage) settings.max_voltage = *loaded.max_voltage;
-        if (loaded.internal_resistance) settings.internal_resistance = *loaded.internal_resistance;
-        if (loaded.frequency) {
-            settings.probe_signal_frequency = loaded.frequency->first;
-            settings.sampling_rate = loaded.frequency->second;
-        }
-        _options_to_ui(_product->settings_to_options(settings));
-        _set_msystem_settings(settings);
-    });
+    _apply_loaded_settings(*_loaded_settings);
+}
+
+void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
+    _show_work_mode_actions(loaded.work_mode);
+    _session.set_work_mode(loaded.work_mode);
+    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
+                         QCoreApplication::translate("t", "Не удалось применить настройки измерений"), [&] {
+                             // A file may leave settings out; those keep their present values.
+                             MeasurementSettings settings = _session.device_settings();
+                             if (loaded.max_voltage) settings.max_voltage = *loaded.max_voltage;
+                             if (loaded.internal_resistance) settings.internal_resistance = *loaded.internal_resistance;
+                             if (loaded.frequency) {
+                                 settings.probe_signal_frequency = loaded.frequency->first;
+                                 settings.sampling_rate = loaded.frequency->second;
+                             }
+                             _session.apply_settings(settings);
+                         });
     _action("hide_curve_a_action")->setChecked(loaded.hide_curve_a);
     _action("hide_curve_b_action")->setChecked(loaded.hide_curve_b);
     _action("sound_enabled_action")->setChecked(loaded.sound_enabled);
-    _update_threshold(loaded.score_threshold);
+    _session.set_threshold(loaded.score_threshold);
 }
 
 void IvoraWindow::_on_search_optimal() {
-    _device_errors_handler.run([&] {
-        Searcher searcher(*_msystem->measurers()[0], _product->mparams);
-        const MeasurementSettings settings = searcher.search_optimal_settings();
-        _set_msystem_settings(settings);
-        _options_to_ui(_product->settings_to_options(settings));
-    });
+    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
+                         QCoreApplication::translate("t", "Не удалось подобрать оптимальные настройки"),
+                         [&] { _session.search_optimal_settings(); });
 }
 
 QString IvoraWindow::screenshot_file_name(const QDateTime& time) {
@@ -213,9 +198,8 @@ void IvoraWindow::_on_save_image() {
             throw ValueError("Cannot encode the picture as PNG");
         write_file_atomically(path.toStdString(), png);
     } catch (const std::exception& error) {
-        dialogs().message(this, QMessageBox::Warning, QCoreApplication::translate("t", "Ошибка"),
-                          QCoreApplication::translate("t", "Не удалось сохранить изображение"),
-                          QString::fromStdString(error.what()));
+        show_command_failure(this, QCoreApplication::translate("t", "Ошибка"),
+                             QCoreApplication::translate("t", "Не удалось сохранить изображение"), error.what());
     }
 }
 

@@ -3,9 +3,8 @@
 
 #include "core/errors.h"
 #include "core/program_paths.h"
-#include "kelt/hardware_startup.h"
+#include "core/shell_types.h"
 #include "measurers/iv_measurer_virtual.h"
-#include "shell/shell_types.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -86,27 +85,27 @@ std::optional<Json> read_json(const QString& path) {
 namespace {
 
 // "virtual" or a device URL gives a measurer; any other text gives none.
-std::shared_ptr<IVMeasurerBase> create_measurer(const QString& description) {
+std::shared_ptr<IVMeasurerBase> create_measurer(const QString& description, const HardwareMeasurers& hardware) {
     if (description == "virtual") return std::make_shared<IVMeasurerVirtual>();
-    if (description.contains("com:")) return create_hardware_measurer(description.toStdString());
+    if (description.contains("com:") && hardware.create) return hardware.create(description.toStdString());
     return nullptr;
 }
 
 }  // namespace
 
-std::vector<std::shared_ptr<IVMeasurerBase>> create_measurers(const CommandLine& arguments) {
-    std::vector<std::shared_ptr<IVMeasurerBase>> measurers;
-    if (auto test = create_measurer(arguments.test)) {
+Measurers create_measurers(const CommandLine& arguments, const HardwareMeasurers& hardware) {
+    Measurers measurers;
+    if (auto test = create_measurer(arguments.test, hardware)) {
         // The test probe of a virtual bench is a 1 kOhm resistor, the reference one keeps the default.
         if (auto* virtual_measurer = dynamic_cast<IVMeasurerVirtual*>(test.get())) virtual_measurer->nominal = 1000;
         measurers.push_back(test);
     }
     if (!arguments.ref.isEmpty()) {
-        if (auto ref = create_measurer(arguments.ref)) measurers.push_back(ref);
+        if (auto ref = create_measurer(arguments.ref, hardware)) measurers.push_back(ref);
     }
     if (measurers.empty()) measurers.push_back(std::make_shared<IVMeasurerVirtual>());
     // The same physical device is "test" whatever order the ports were typed in.
-    if (measurers.size() == 2) measurers = sort_devices_by_usb_numbers(std::move(measurers));
+    if (measurers.size() == 2 && hardware.sort_by_usb) measurers = hardware.sort_by_usb(std::move(measurers));
     measurers[0]->set_name("test");
     if (measurers.size() > 1) measurers[1]->set_name("ref");
     return measurers;
@@ -174,13 +173,24 @@ ErrorWindow::ErrorWindow(const QString& error, const QString& trace_back) {
     }
     error_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     layout->addWidget(error_label);
-    // A long trace scrolls instead of pushing the button off the screen.
+    // The message comes first; the trace is for whoever fixes the fault, folded
+    // until asked for, and scrolls instead of pushing the button off the screen.
+    auto* details = new QPushButton(QCoreApplication::translate("t", "Подробности"), central);
+    details->setObjectName("details_button");
+    details->setCheckable(true);
+    details->setEnabled(!trace_back.isEmpty());
+    layout->addWidget(details, 0, Qt::AlignLeft);
     auto* trace_area = new QScrollArea(central);
+    trace_area->setObjectName("trace_area");
     trace_area->setWidget(trace_label);
     trace_area->setWidgetResizable(true);
     trace_area->setFrameShape(QFrame::NoFrame);
+    trace_area->setVisible(false);
+    connect(details, &QPushButton::toggled, trace_area, &QWidget::setVisible);
     layout->addWidget(trace_area, 1);
+    layout->addStretch(0);
     auto* button = new QPushButton("OK", central);
+    button->setObjectName("ok_button");
     connect(button, &QPushButton::clicked, qApp, &QCoreApplication::quit);
     layout->addWidget(button);
     setCentralWidget(central);

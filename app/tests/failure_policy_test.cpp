@@ -41,10 +41,19 @@ TEST(FailurePolicy, ErrorWindowShowsTextsAndItsButtonQuits) {
     QStringList texts;
     for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
     EXPECT_EQ(texts, QStringList({"Validation error: bad", "ValueError: trace"}));
-    auto* button = window.findChild<QPushButton*>();
+    auto* button = window.findChild<QPushButton*>("ok_button");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "OK");
     window.show();
+    // The message first, the trace folded until the operator asks for it.
+    auto* trace = window.findChild<QWidget*>("trace_area");
+    auto* details = window.findChild<QPushButton*>("details_button");
+    ASSERT_TRUE(trace && details);
+    EXPECT_FALSE(trace->isVisible());
+    details->click();
+    EXPECT_TRUE(trace->isVisible());
+    details->click();
+    EXPECT_FALSE(trace->isVisible());
     QTimer::singleShot(0, button, &QPushButton::click);
     QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(qApp->exec(), 0);

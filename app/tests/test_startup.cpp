@@ -1,5 +1,6 @@
 // Command line, measurer creation and form loading at start-up.
 #include "app/form_loader.h"
+#include "app/ivora_window.h"
 #include "app/startup.h"
 
 #include "core/errors.h"
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTranslator>
 
 namespace ivora {
 namespace {
@@ -226,7 +228,29 @@ TEST_F(FormLoader, ObjectInsideTheReplacedCentralWidgetCountsAsMissing) {
 
 TEST_F(FormLoader, ShippedFormHoldsEveryObject) {
     QMainWindow window;
-    EXPECT_NO_THROW(load_main_window_form(window, "gui/mainwindow.ui", {{"score_label", "QLabel"}}));
+    ASSERT_GT(IvoraWindow::form_objects().size(), 20u);
+    EXPECT_NO_THROW(load_main_window_form(window, IvoraWindow::form_path, IvoraWindow::form_objects()));
+}
+
+TEST(Language, EnglishInstallsTheTranslationAndRussianKeepsTheSourceTexts) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    const auto remove_translators = [application] {
+        for (QTranslator* translator : application->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    };
+    set_up_language(*application, true);
+    EXPECT_EQ(application_language(), Language::en);
+    EXPECT_EQ(QCoreApplication::translate("t", "НЕТ ПОДКЛЮЧЕНИЯ"), "NO CONNECTION");
+    EXPECT_EQ(QCoreApplication::translate("t", "Подробности"), "Details");
+    remove_translators();
+
+    set_up_language(*application, false);
+    EXPECT_EQ(application_language(), Language::ru);
+    EXPECT_EQ(QCoreApplication::translate("t", "НЕТ ПОДКЛЮЧЕНИЯ"), "НЕТ ПОДКЛЮЧЕНИЯ");
+    remove_translators();
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(WindowBoard, PlanCheckRefusesSavesOfPinsWithoutMeasurements) {
     EXPECT_EQ(last_dialog().text,
               "Точка 0 не содержит сохраненных измерений. Для сохранения плана тестирования "
               "все точки должны содержать сохраненные измерения");
-    EXPECT_EQ(last_dialog().informative_text, "\n...");
+    EXPECT_EQ(last_dialog().informative_text, "");
     EXPECT_TRUE(fake.file_dialogs.empty()) << "refused before any file dialog";
 
     write_plan(6, {2, 5});
@@ -239,27 +239,79 @@ TEST_F(WindowBoard, PinsAreAddedByRightClickOnlyInWriteMode) {
     EXPECT_EQ(plan().get_current_pin().x, 7);
 }
 
-TEST_F(WindowBoard, NewBoardAsksAboutSavingWhileAFileIsInUse) {
+TEST_F(WindowBoard, SaveWithoutFileFallsBackToSaveAsAndTheTitleShowsTheFile) {
+    EXPECT_EQ(window->windowTitle(), "Ivora 1.1.2");
+    write_plan(1);
+    EXPECT_EQ(window->windowTitle(), "Ivora 1.1.2 *");
+    fake.file_names = {directory.filePath("board")};
+    action("save_file_action")->trigger();
+    ASSERT_EQ(fake.file_dialogs.size(), 1u);
+    EXPECT_EQ(fake.file_dialogs.back().caption, "Сохранить плату");
+    EXPECT_EQ(window->current_file_path(), directory.filePath("board.uzf"));
+    EXPECT_EQ(window->windowTitle(), "Ivora 1.1.2 - board.uzf");
+    EXPECT_EQ(pin_count(load_board_from_ufiv(directory.filePath("board.uzf").toStdString())), 1u);
+
+    comment_field()->setText("changed");
+    emit comment_field()->returnPressed();
+    EXPECT_EQ(window->windowTitle(), "Ivora 1.1.2 - board.uzf *");
+}
+
+TEST_F(WindowBoard, NewOpenAndCloseAskAboutSavingOnlyAfterChanges) {
     write_plan(2);
     fake.file_names = {directory.filePath("first.uzf")};
     action("save_as_file_action")->trigger();
-    const std::size_t file_dialogs = fake.file_dialogs.size();
+    const std::size_t shown = fake.shown.size();
 
-    fake.answers = {2};  // "Отмена"
-    action("new_file_action")->trigger();
-    EXPECT_EQ(last_dialog().title, "Внимание");
-    EXPECT_EQ(last_dialog().buttons, QStringList({"Да", "Нет", "Отмена"}));
-    EXPECT_EQ(fake.file_dialogs.size(), file_dialogs);
-    EXPECT_EQ(plan().pin_count(), 2u);
-
-    fake.answers = {1};  // "Нет"
     fake.file_names = {directory.filePath("second.uzf")};
     action("new_file_action")->trigger();
+    EXPECT_EQ(fake.shown.size(), shown) << "nothing changed, nothing to ask";
     EXPECT_EQ(plan().pin_count(), 1u);
     EXPECT_EQ(*window->current_file_path(), directory.filePath("second.uzf"));
     const Board written = load_board_from_ufiv(directory.filePath("second.uzf").toStdString());
     ASSERT_EQ(pin_count(written), 1u);
     EXPECT_TRUE(written.elements[0].pins[0].measurements.empty());
+
+    action("new_point_action")->trigger();  // a change
+    struct Case {
+        const char* command;
+        int answer;  // 0 "Да", 1 "Нет", 2 "Отмена"
+    };
+    for (const Case& c : std::vector<Case>{
+             {"new_file_action", 2}, {"open_file_action", 2}, {"close", 2}, {"save_file_action_refused", 0}}) {
+        fake.answers = {c.answer};
+        const std::size_t file_dialogs = fake.file_dialogs.size();
+        if (std::string(c.command) == "close") {
+            window->close();
+            EXPECT_TRUE(window->isVisible()) << "Отмена keeps the window";
+        } else if (std::string(c.command) == "save_file_action_refused") {
+            // "Да" with a pin without measurement: the save is refused and so is the new board.
+            action("new_file_action")->trigger();
+            EXPECT_TRUE(last_dialog().text.startsWith("Точки 0, 1 ")) << last_dialog().text.toStdString();
+        } else {
+            action(c.command)->trigger();
+        }
+        EXPECT_EQ(fake.file_dialogs.size(), file_dialogs) << c.command;
+        EXPECT_EQ(plan().pin_count(), 2u) << c.command;
+    }
+    EXPECT_EQ(fake.shown[shown].title, "Внимание");
+    EXPECT_EQ(fake.shown[shown].buttons, QStringList({"Да", "Нет", "Отмена"}));
+
+    fake.answers = {1};  // "Нет": the change is dropped
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowBoard, PinIsChosenByClickingTheBoardPicture) {
+    write_plan(3);
+    switch_mode("testing_mode_action");
+    emit window->board_window().workspace()->point_selected(2);
+    EXPECT_EQ(plan().get_current_index(), 2);
+    EXPECT_EQ(number_field()->text(), "2");
+    EXPECT_EQ(measurer->settings, plan().get_current_pin().get_reference_measurement()->settings);
+    finish_and_wait({measurer.get()});
+    finish_and_wait({measurer.get()});
+    EXPECT_EQ(window->reference_curve()->get_curve()->currents,
+              plan().get_current_pin().get_reference_measurement()->ivc.currents);
 }
 
 TEST_F(WindowBoard, BoardWindowOpensOnlyWithAPicture) {
@@ -280,6 +332,16 @@ TEST_F(WindowBoard, BoardWindowOpensOnlyWithAPicture) {
     action("add_board_image_action")->trigger();
     ASSERT_TRUE(plan().image);
     EXPECT_TRUE(window->board_window().isVisible());
+
+    // A new pin on a board with a picture starts in the middle of what the board window shows.
+    BoardView* view = window->board_window().workspace();
+    const QPointF middle = view->mapToScene(view->width() / 2, view->height() / 2);
+    action("new_point_action")->trigger();
+    EXPECT_EQ(plan().get_current_pin().x, middle.x());
+    EXPECT_EQ(plan().get_current_pin().y, middle.y());
+    EXPECT_NE(middle, QPointF(0, 0));
+
+    fake.answers = {1};  // the picture is a change: "Нет", do not save it
     window->close();
     EXPECT_FALSE(window->board_window().isVisible());
 }

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "feedback/score_wrapper.h"
+#include "settings/low_settings_panel.h"
 
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -114,7 +115,9 @@ TEST_F(WindowLoop, LostMeasurerDisconnectsAndComesBackWithCheckedOptions) {
 
     measurer->fail_chance = 1.0;
     ASSERT_TRUE(run_until([&] { return plot()->center_text().has_value(); }));
-    EXPECT_EQ(*plot()->center_text(), "НЕТ ПОДКЛЮЧЕНИЯ");
+    const QStringList lines = plot()->center_text()->split('\n');
+    EXPECT_EQ(lines.first(), "НЕТ ПОДКЛЮЧЕНИЯ");
+    EXPECT_EQ(lines.size(), 2) << "the reason of the loss stands under the title";
     EXPECT_FALSE(window->connected());
     EXPECT_FALSE(window->test_curve()->get_curve());
     EXPECT_TRUE(score_label()->text().contains(">-<"));
@@ -132,6 +135,8 @@ TEST_F(WindowLoop, MeasurerMissingAtStartOpensDisconnectedAndReconnects) {
     measurer->reconnect_result = false;
     build({measurer});
     ASSERT_TRUE(run_until([&] { return plot()->center_text().has_value(); }));
+    EXPECT_EQ(*plot()->center_text(), "НЕТ ПОДКЛЮЧЕНИЯ\nDevice is not connected") << "the reason under the words";
+    EXPECT_EQ(window->parameter_panel().label("Различие")->text().trimmed(), "Различие: -");
     measurer->reconnect_result = true;
     ASSERT_TRUE(run_until([&] { return window->connected(); }));
     finish_and_wait({measurer.get()});

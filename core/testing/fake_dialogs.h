@@ -2,7 +2,7 @@
 // answers from queues that the test fills.
 #pragma once
 
-#include "core/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QString>
 #include <QStringList>

@@ -85,13 +85,24 @@ TEST(MeasurementSystem, AllFrozenMeasureReturnsAtOnceWithEveryCurve) {
 }
 
 TEST(MeasurementSystem, MeasureWaitsForRealVirtualMeasurers) {
-    auto first = std::make_shared<IVMeasurerVirtual>("", "test");
-    auto second = std::make_shared<IVMeasurerVirtual>("", "ref");
+    // Without noise a measurer's curve follows from its load alone, so a twin tells the expected one.
+    const auto quiet = [](double nominal) {
+        auto measurer = std::make_shared<IVMeasurerVirtual>();
+        measurer->noise_factor = 0;
+        measurer->nominal = nominal;
+        return measurer;
+    };
+    auto first = quiet(1000), second = quiet(100);
     MeasurementSystem system({first, second});
     const std::vector<IVCurve> curves = system.measure_iv_curves();
     ASSERT_EQ(curves.size(), 2u);
     EXPECT_EQ(curves[0].voltages.size(), 100u);
-    EXPECT_EQ(curves[1], second->get_last_cached_iv_curve());
+    EXPECT_EQ(curves[0], quiet(1000)->measure_iv_curve());
+    EXPECT_EQ(curves[1], quiet(100)->measure_iv_curve());
+    EXPECT_NE(curves[0], curves[1]);
+
+    first->nominal = 2000;  // a new load: a new measurement, not the cached curve
+    EXPECT_EQ(system.measure_iv_curves()[0], quiet(2000)->measure_iv_curve());
 }
 
 TEST(MeasurementSystem, SettingsAreSharedAndReturnedAsACopy) {

@@ -5,6 +5,8 @@
 #include "core/logging.h"
 #include "measurers/curve_processing.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <thread>
 
@@ -129,7 +131,11 @@ IVMeasurerVirtualBad::IVMeasurerVirtualBad(std::string url, std::string name, bo
 
 void IVMeasurerVirtualBad::_random_failure() {
     if (_uniform() < fail_chance) _failed = true;
-    if (_failed) throw RuntimeError();
+    if (!_failed) return;
+    // The same reason as a silent device, so that the operator's view of a loss can be tried without hardware.
+    const std::string reason = QCoreApplication::translate("t", "Прибор не отвечает").toStdString();
+    _set_lost_reason(reason);
+    throw DeviceLostError("The virtual measurer failed at random", reason);
 }
 
 bool IVMeasurerVirtualBad::reconnect() {
@@ -139,6 +145,7 @@ bool IVMeasurerVirtualBad::reconnect() {
     } catch (const RuntimeError&) {
         _failed = true;
     }
+    if (!_failed) _set_lost_reason({});
     return !_failed;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -70,14 +71,30 @@ TEST(VirtualMeasurer, ResistorAmplitudesFollowTheDivider) {
     EXPECT_NEAR(i_max, 5.0 / 1475, 2e-5);
 }
 
-TEST(VirtualMeasurer, CapacitorCurveIsAnOpenLoop) {
+// The area the curve encloses in the voltage-current plane, against the box
+// around it: 0 for a curve that goes back along its own way.
+double loop_area_fraction(const IVCurve& curve) {
+    double area = 0;
+    const std::size_t n = curve.voltages.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t next = (i + 1) % n;
+        area += curve.voltages[i] * curve.currents[next] - curve.voltages[next] * curve.currents[i];
+    }
+    const auto [v_min, v_max] = std::minmax_element(curve.voltages.begin(), curve.voltages.end());
+    const auto [i_min, i_max] = std::minmax_element(curve.currents.begin(), curve.currents.end());
+    return std::abs(area) / 2 / ((*v_max - *v_min) * (*i_max - *i_min));
+}
+
+TEST(VirtualMeasurer, CapacitorCurveIsAnOpenLoopAndAResistorsIsNot) {
     IVMeasurerVirtual measurer;
+    measurer.noise_factor = 0;
+    measurer.model = "resistor";
+    measurer.nominal = 1000;
+    EXPECT_LT(loop_area_fraction(measurer.measure_iv_curve()), 0.01);
     measurer.model = "capacitor";
     measurer.nominal = 1e-6;
-    measurer.noise_factor = 0;
-    const IVCurve curve = measurer.measure_iv_curve();
-    // Current leads voltage: at the voltage's zero crossing the current is near its peak.
-    EXPECT_GT(std::abs(curve.currents[25] - curve.currents[75]), 0.005);
+    // Current leads voltage by a quarter period: an ellipse fills pi/4 of its box.
+    EXPECT_GT(loop_area_fraction(measurer.measure_iv_curve()), 0.5);
     measurer.model = "inductor";
     EXPECT_THROW(measurer.trigger_measurement(), NotImplementedError);
 }

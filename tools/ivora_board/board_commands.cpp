@@ -2,6 +2,8 @@
 #include "board_commands.h"
 
 #include "core/atomic_file.h"
+#include "csv_cells.h"
+
 #include "core/number_format.h"
 #include "model/ufiv.h"
 #include "scoring.h"
@@ -22,42 +24,6 @@ std::string settings_text(const MeasurementSettings& settings) {
                        std::to_string(settings.probe_signal_frequency) + " Hz";
     if (settings.precharge_delay) text += ", precharge_delay " + format_number(*settings.precharge_delay) + " s";
     return text;
-}
-
-// Control characters other than line breaks and tabs (a NUL in a comment)
-// break the readers of CSV files; they are written as \xHH.
-std::string escaped_controls(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if ((code < 0x20 && c != '\n' && c != '\r' && c != '\t') || code == 0x7f) {
-            out += "\\x";
-            out += hex[code >> 4];
-            out += hex[code & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// Spreadsheets run cells that start like formulas; text from board files is
-// exported with a leading apostrophe there so that opening a CSV runs nothing.
-std::string csv_text(const std::string& text) {
-    std::string cell = escaped_controls(text);
-    if (!cell.empty() && std::string("=+-@\t\r").find(cell.front()) != std::string::npos) cell.insert(0, "'");
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-    std::string quoted = "\"";
-    for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-std::string csv_row(const std::vector<std::string>& cells) {
-    std::string row;
-    for (std::size_t i = 0; i < cells.size(); ++i) row += (i ? "," : "") + cells[i];
-    return row + "\n";
 }
 
 std::vector<std::string> settings_cells(const MeasurementSettings& settings) {

@@ -1,7 +1,8 @@
 // ivora-board: board files without the GUI. Commands: info, validate,
-// export-csv, compare, report.
+// export-csv, compare, report, history.
 #include "board_commands.h"
 #include "core/program_paths.h"
+#include "history_command.h"
 #include "ivora_board/tool_support.h"
 #include "result_commands.h"
 
@@ -29,7 +30,8 @@ const char* const general_help =
     "  validate FILE...             load each file with validation; exit status 0 only when all are valid\n"
     "  export-csv FILE DIR          one CSV per measurement and an index.csv in DIR\n"
     "  compare REFERENCE TESTED     score every tested pin against the reference board\n"
-    "  report FILE [--out PATH]     the test report of a board as HTML or PDF\n\n"
+    "  report FILE [--out PATH]     the test report of a board as HTML or PDF\n"
+    "  history --db URL             test runs kept in a history database, their CSV and failure map\n\n"
     "options of every command:\n"
     "  --max-document-size=MB       refuse board documents larger than MB megabytes (default 512)\n\n"
     "Run 'ivora-board COMMAND --help' for the help of a command.\n";
@@ -185,6 +187,7 @@ const char* help_of(const std::string& command) {
     if (command == "export-csv") return export_help;
     if (command == "compare") return compare_help;
     if (command == "report") return report_help;
+    if (command == "history") return ivora::board_tool::history_help;
     return nullptr;
 }
 
@@ -246,6 +249,8 @@ int main(int argc, char** argv) {
         std::cout << help;
         return 0;
     }
+    // Its arguments hold a URL besides paths, and options of its own.
+    if (command == "history") return ivora::board_tool::history(given, std::cout, std::cerr);
     std::string error;
     std::optional<Arguments> arguments = parse(given, error);
     if (!arguments) return usage_error(error, help);

@@ -2,6 +2,7 @@
 // path, so that "com://<path>" reaches it through the device library.
 // Prints "ready <terminal>" on standard output once the link exists; ends on
 // SIGINT or SIGTERM (removing the link) or when a "drop" fault is due.
+// SIGUSR1 ends every fault: the device then answers normally again.
 #include "simulated_device.h"
 
 #include <QCommandLineParser>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -30,9 +32,14 @@ using namespace ivora::kelt_sim;
 namespace wire = ivora::kelt_wire;
 
 volatile sig_atomic_t stop_requested = 0;
+volatile sig_atomic_t faults_end_requested = 0;
 
 void request_stop(int) {
     stop_requested = 1;
+}
+
+void request_faults_end(int) {
+    faults_end_requested = 1;
 }
 
 [[noreturn]] void fail(const std::string& message) {
@@ -50,6 +57,18 @@ std::vector<int> parse_version(const QString& text, const char* option) {
     }
     if (numbers.size() != 3) fail(std::string("--") + option + " needs major.minor.bugfix");
     return numbers;
+}
+
+std::vector<TouchStep> read_script(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) fail("cannot read the script " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    try {
+        return parse_touch_script(text.str());
+    } catch (const std::invalid_argument& error) {
+        fail(path + ", " + error.what());
+    }
 }
 
 struct Terminal {
@@ -107,6 +126,10 @@ void describe_request(std::ofstream& log, const wire::Frame& request) {
 void serve(const Terminal& terminal, SimulatedDevice& device, std::ofstream& log) {
     wire::FrameDecoder decoder;
     while (!stop_requested) {
+        if (faults_end_requested) {
+            device.clear_faults();
+            faults_end_requested = 0;
+        }
         pollfd waiting{terminal.master, POLLIN, 0};
         if (poll(&waiting, 1, 200) <= 0) continue;
         std::uint8_t chunk[512];
@@ -130,7 +153,16 @@ void serve(const Terminal& terminal, SimulatedDevice& device, std::ofstream& log
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription("Simulated Kelt IV measurer on a pseudo-terminal");
+    parser.setApplicationDescription(
+        "Simulated Kelt IV measurer on a pseudo-terminal.\n\n"
+        "A touch script (--script) has one step per line:\n"
+        "  <load> [<value>] <seconds>   the probe on a load: resistor or capacitor [ohms or farads],\n"
+        "                               diode, open or short\n"
+        "  lift <seconds>               the probe in the air\n"
+        "Lines starting with # are comments. Each touch bounces: its first 2 to 4 measurements\n"
+        "see a partial contact (300 Ohm to 100 kOhm in series; always the first) or none, with\n"
+        "five times the noise. After the last step the probe stays lifted. Example:\n"
+        "  lift 0.5\n  resistor 1000 1.5\n  lift 0.5\n  diode 2");
     parser.addHelpOption();
     const QCommandLineOption link({"l", "link"}, "Path of the link to the terminal (required).", "path");
     const QCommandLineOption load("load", "resistor, capacitor, diode, open or short.", "kind", "resistor");
@@ -145,17 +177,21 @@ int main(int argc, char** argv) {
     const QCommandLineOption rank("rank", "Device rank.", "number", "1");
     const QCommandLineOption fault("fail",
                                    "Fault: COMMAND=MODE[@N], MODE refuse, unimplemented, error, silent or drop, "
-                                   "due after N answered calls; COMMAND any for all. Repeatable.",
+                                   "due after N answered calls; COMMAND any for all. Repeatable. "
+                                   "SIGUSR1 ends all faults.",
                                    "fault");
     const QCommandLineOption log_file("log", "Append the name of every request to this file.", "path");
-    parser.addOptions(
-        {link, load, value, noise, seed, controller, firmware, hardware, manufacturer, product, rank, fault, log_file});
+    const QCommandLineOption script("script",
+                                    "Play the touches of this file instead of --load, from the first measurement "
+                                    "on (see below).",
+                                    "file");
+    parser.addOptions({link, load, value, noise, seed, controller, firmware, hardware, manufacturer, product, rank,
+                       fault, log_file, script});
     parser.process(application);
     if (!parser.isSet(link)) fail("--link is required");
 
     const auto kind = load_from_name(parser.value(load).toStdString());
     if (!kind) fail("unknown load " + parser.value(load).toStdString());
-    const double default_value = *kind == Load::capacitor ? 1e-6 : 1000.0;
     DeviceIdentity identity;
     identity.controller = parser.value(controller).toStdString();
     identity.firmware = parse_version(parser.value(firmware), "firmware");
@@ -163,18 +199,20 @@ int main(int argc, char** argv) {
     identity.manufacturer = parser.value(manufacturer).toStdString();
     identity.product = parser.value(product).toStdString();
     identity.rank = parser.value(rank).toUInt();
-    SimulatedDevice device(identity, *kind, parser.isSet(value) ? parser.value(value).toDouble() : default_value,
+    SimulatedDevice device(identity, *kind, parser.isSet(value) ? parser.value(value).toDouble() : default_value(*kind),
                            parser.value(noise).toDouble(), parser.value(seed).toUInt());
     for (const QString& text : parser.values(fault)) {
         const auto parsed = parse_fault(text.toStdString());
         if (!parsed) fail("bad --fail " + text.toStdString());
         device.add_fault(parsed->first, parsed->second);
     }
+    if (parser.isSet(script)) device.set_script(read_script(parser.value(script).toStdString()));
     std::ofstream log;
     if (parser.isSet(log_file)) log.open(parser.value(log_file).toStdString(), std::ios::app);
 
     signal(SIGINT, request_stop);
     signal(SIGTERM, request_stop);
+    signal(SIGUSR1, request_faults_end);
     signal(SIGPIPE, SIG_IGN);
     const Terminal terminal = open_terminal();
     const std::string link_path = QFileInfo(parser.value(link)).absoluteFilePath().toStdString();

@@ -67,15 +67,6 @@ bool settings_are_acceptable(const kelt::MeasurementSettingsRequest& s) {
 
 }  // namespace
 
-std::optional<Load> load_from_name(const std::string& name) {
-    if (name == "resistor") return Load::resistor;
-    if (name == "capacitor") return Load::capacitor;
-    if (name == "diode") return Load::diode;
-    if (name == "open") return Load::open;
-    if (name == "short") return Load::short_circuit;
-    return std::nullopt;
-}
-
 std::optional<std::pair<std::string, Fault>> parse_fault(const std::string& text) {
     const auto equals = text.find('=');
     if (equals == std::string::npos) return std::nullopt;
@@ -243,41 +234,67 @@ bool SimulatedDevice::_measurement_complete() const {
     return _ready_at && Clock::now() >= *_ready_at;
 }
 
-double SimulatedDevice::_noise(double scale) {
-    return scale * _noise_level * std::uniform_real_distribution<double>(-1.0, 1.0)(_random);
+double SimulatedDevice::_unit_noise() {
+    return std::uniform_real_distribution<double>(-1.0, 1.0)(_random);
 }
 
+SimulatedDevice::Contact SimulatedDevice::_contact() {
+    if (_script.empty()) return {_load, _value};
+    const auto now = Clock::now();
+    if (!_script_start) _script_start = now;
+    const auto at = step_at(_script, std::chrono::duration<double>(now - *_script_start).count());
+    if (!at || !at->step->load) {
+        _touch.reset();
+        return {Load::open, 0};
+    }
+    if (_touch != at->index) {
+        _touch = at->index;
+        _bounce_count = _bounces_left = std::uniform_int_distribution<int>(2, 4)(_random);
+    }
+    if (_bounces_left > 0) {
+        // A touch starts in partial contact; then the probe bounces at random
+        // between no contact and partial contacts of 300 Ohm to 100 kOhm.
+        const bool first = _bounces_left-- == _bounce_count;
+        constexpr double bounce_noise = 5;
+        if (!first && std::bernoulli_distribution(0.5)(_random)) return {Load::open, 0, 0, bounce_noise};
+        const double series = std::pow(10.0, std::uniform_real_distribution<double>(2.5, 5.0)(_random));
+        return {*at->step->load, at->step->value, series, bounce_noise};
+    }
+    return {*at->step->load, at->step->value};
+}
+
+// The current through the probe for a source voltage behind `resistance`
+// (internal and contact resistance in series); the device sees the source
+// less the drop over its internal resistance.
 void SimulatedDevice::_measure() {
     const auto& s = _settings;
+    const Contact contact = _contact();
     const double amplitude = s.max_voltage, omega = 2 * pi * s.probe_signal_frequency;
-    const double resistance = internal_resistance(s.current_sensor_mode);
-    const double current_scale = std::isfinite(resistance) ? amplitude / resistance : 0.0;
+    const double internal = internal_resistance(s.current_sensor_mode);
+    const double resistance = internal + contact.series_resistance;
+    const double current_scale = std::isfinite(internal) ? amplitude / internal : 0.0;
+    const double noise = _noise_level * contact.noise_factor;
     _voltages.assign(s.number_points, 0.0f);
     _currents.assign(s.number_points, 0.0f);
     for (std::uint32_t k = 0; k < s.number_points; ++k) {
         const double phase = omega * k / s.sampling_rate;
         const double source = amplitude * std::sin(phase);
-        double v = source, i = 0;
-        if (!std::isfinite(resistance)) {
-            // isolated: the probe sees no current
-        } else if (_load == Load::resistor) {
-            v = source * _value / (_value + resistance);
-            i = v / _value;
-        } else if (_load == Load::short_circuit) {
-            v = 0;
+        double i = 0;
+        if (!std::isfinite(internal) || contact.load == Load::open) {
+            // isolated or lifted: no current flows
+        } else if (contact.load == Load::resistor) {
+            i = source / (resistance + contact.value);
+        } else if (contact.load == Load::short_circuit) {
             i = source / resistance;
-        } else if (_load == Load::capacitor) {
-            const double reactance = 1.0 / (omega * _value);
-            const double current = amplitude / std::hypot(resistance, reactance);
-            const double lead = std::atan2(reactance, resistance);
-            i = current * std::sin(phase + lead);
-            v = current * reactance * std::sin(phase + lead - pi / 2);
-        } else if (_load == Load::diode) {
-            v = diode_voltage(source, resistance);
-            i = (source - v) / resistance;
+        } else if (contact.load == Load::capacitor) {
+            const double reactance = 1.0 / (omega * contact.value);
+            i = amplitude / std::hypot(resistance, reactance) * std::sin(phase + std::atan2(reactance, resistance));
+        } else if (contact.load == Load::diode) {
+            i = (source - diode_voltage(source, resistance)) / resistance;
         }
-        _voltages[k] = static_cast<float>(v + _noise(amplitude));
-        _currents[k] = static_cast<float>(1000.0 * (i + _noise(current_scale)));
+        const double v = std::isfinite(internal) ? source - i * internal : source;
+        _voltages[k] = static_cast<float>(v + amplitude * noise * _unit_noise());
+        _currents[k] = static_cast<float>(1000.0 * (i + current_scale * noise * _unit_noise()));
     }
     const double seconds = s.number_charge_points / s.sampling_rate + 2.0 / s.probe_signal_frequency;
     _ready_at = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));

@@ -1,9 +1,11 @@
 // The measurer that kelt-sim plays: identity, settings, measurements of a
-// chosen load with noise, calibration, and faults switched on by options.
+// chosen load (or of scripted touches) with noise, calibration, and faults
+// switched on by options.
 #pragma once
 
 #include "kelt/kelt_records.h"
 #include "kelt_wire.h"
+#include "touch_script.h"
 
 #include <chrono>
 #include <cstdint>
@@ -14,9 +16,6 @@
 #include <vector>
 
 namespace ivora::kelt_sim {
-
-enum class Load { resistor, capacitor, diode, open, short_circuit };
-std::optional<Load> load_from_name(const std::string& name);
 
 // What a command does once its fault is due.
 enum class FaultMode { refuse, unimplemented, error, silent, drop };
@@ -51,18 +50,32 @@ public:
     SimulatedDevice(DeviceIdentity identity, Load load, double value, double noise, unsigned seed);
 
     void add_fault(const std::string& command, Fault fault) { _faults[command] = fault; }
+    void clear_faults() { _faults.clear(); }
+    // Plays `script` from the first measurement on, in place of the fixed load.
+    // Each touch bounces: its first few measurements see the probe in partial
+    // contact (a random series resistance) or open, with more noise.
+    void set_script(std::vector<TouchStep> script) { _script = std::move(script); }
     Reply handle(const kelt_wire::Frame& request);
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    // What the probe touches during one measurement.
+    struct Contact {
+        Load load;
+        double value;
+        double series_resistance = 0;  // of a partial contact
+        double noise_factor = 1;
+    };
 
     std::optional<Reply> _fault_reply(std::uint8_t command);
     Reply _answer(std::uint8_t command, const std::vector<std::uint8_t>& payload);
     Reply _set_settings(const std::vector<std::uint8_t>& payload);
     Reply _get_frame(const std::vector<std::uint8_t>& payload);
     bool _measurement_complete() const;
+    Contact _contact();
     void _measure();
-    double _noise(double scale);
+    double _unit_noise();  // uniform in [-1, 1]
 
     DeviceIdentity _identity;
     Load _load;
@@ -70,6 +83,11 @@ private:
     double _noise_level;
     std::mt19937 _random;
     std::map<std::string, Fault> _faults;
+    std::vector<TouchStep> _script;
+    std::optional<Clock::time_point> _script_start;
+    std::optional<std::size_t> _touch;  // the step of the touch under way
+    int _bounce_count = 0;              // measurements that bounce, of the touch under way
+    int _bounces_left = 0;
     std::map<std::string, int> _answered;
     kelt::MeasurementSettingsRequest _settings{};
     kelt::CalibrationSettingsRequest _calibration{};

@@ -144,10 +144,19 @@ QRectF GraphicsManualPinItem::boundingRect() const {
     return _bounds;
 }
 
+void GraphicsManualPinItem::set_fill(const QColor& fill) {
+    _fill = fill;
+    if (!_ellipses.empty()) _ellipses[0].item->setBrush(this->fill());
+}
+
+QColor GraphicsManualPinItem::fill() const {
+    return _fill.isValid() ? _fill : Pen::get_pin_pen().color();
+}
+
 void GraphicsManualPinItem::_create_ellipses() {
     const QPen point_pen = Pen::get_pin_pen();
     auto* point = new MarkerEllipse(this);
-    point->setBrush(point_pen.color());
+    point->setBrush(fill());
     auto* ring = new MarkerEllipse(this);
     ring->setBrush(Qt::NoBrush);
     _ellipses = {{point, Pen::pin_point_radius, point_pen}, {ring, Pen::pin_inner_radius, Pen::get_purple_pen()}};
@@ -182,14 +191,23 @@ void BoardView::add_point(const QPointF& position, int number) {
     add_component(new GraphicsManualPinItem(position, number));
 }
 
-void BoardView::select_point(int number) {
+GraphicsManualPinItem& BoardView::_marker(int number) const {
     for (GraphicsManualPinItem* marker : all_components<GraphicsManualPinItem>()) {
-        if (marker->number() != number) continue;
-        remove_all_selections();
-        marker->select(true);
-        return;
+        if (marker->number() == number) return *marker;
     }
     throw ValueError("No such pin " + std::to_string(number));
+}
+
+void BoardView::select_point(int number) {
+    GraphicsManualPinItem& marker = _marker(number);
+    remove_all_selections();
+    marker.select(true);
+}
+
+void BoardView::set_point_style(int number, const QColor& fill, const QString& tool_tip) {
+    GraphicsManualPinItem& marker = _marker(number);
+    marker.set_fill(fill);
+    marker.setToolTip(tool_tip);
 }
 
 void BoardView::_on_component_left_click(AbstractComponent* component) {

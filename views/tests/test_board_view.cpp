@@ -120,6 +120,18 @@ TEST_F(BoardWidgetTest, SelectPointIsUniqueAndRejectsUnknownNumbers) {
     EXPECT_EQ(selected.count(), 0);
 }
 
+TEST_F(BoardWidgetTest, PointStyleColoursOneMarkerAndCanBeCleared) {
+    window.set_board(board_with_pins(std::nullopt));
+    view().set_point_style(1, Qt::red, "fail");
+    EXPECT_EQ(markers()[1]->fill(), QColor(Qt::red));
+    EXPECT_EQ(markers()[1]->toolTip(), "fail");
+    EXPECT_EQ(markers()[0]->fill(), Pen::get_pin_pen().color());
+    view().set_point_style(1, QColor());
+    EXPECT_EQ(markers()[1]->fill(), Pen::get_pin_pen().color());
+    EXPECT_TRUE(markers()[1]->toolTip().isEmpty());
+    EXPECT_THROW(view().set_point_style(9, Qt::red), ValueError);
+}
+
 TEST_F(BoardWidgetTest, ClickAndDragEmitPinSignals) {
     window.set_board(board_with_pins(std::nullopt));
     std::vector<bool> selected_at_signal;

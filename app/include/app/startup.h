@@ -11,8 +11,10 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ivora {
@@ -39,9 +41,19 @@ ParsedCommandLine parse_command_line(const QStringList& arguments);
 // The parsed document of a file, or nothing for an empty path.
 std::optional<Json> read_json(const QString& path);
 
+using Measurers = std::vector<std::shared_ptr<IVMeasurerBase>>;
+
+// What start-up needs of the hardware layer; the program's main() supplies it.
+// Without `create` a device URL gives no measurer, without `sort_by_usb` two
+// measurers keep the order they were given in.
+struct HardwareMeasurers {
+    std::function<std::shared_ptr<IVMeasurerBase>(const std::string& url)> create;
+    std::function<Measurers(Measurers)> sort_by_usb;
+};
+
 // One or two measurers from the descriptions ("virtual" or a device URL with
 // "com:"), two of them in USB hub order, named "test" and "ref".
-std::vector<std::shared_ptr<IVMeasurerBase>> create_measurers(const CommandLine& arguments);
+Measurers create_measurers(const CommandLine& arguments, const HardwareMeasurers& hardware = {});
 
 // With --en: installs the English translation (a missing file leaves the
 // Russian texts) and sets the application's language property.
@@ -61,8 +73,8 @@ void exception_hook(const QString& trace_text);
 // The trace recorded by exception_hook, if any; taking it clears the record.
 std::optional<QString> take_recorded_failure();
 
-// Shown after a failure: the error text, the trace and an "OK" button that
-// quits the application.
+// Shown after a failure: the error text, the trace folded under "Details"
+// and an "OK" button that quits the application.
 class ErrorWindow : public QMainWindow {
 public:
     explicit ErrorWindow(const QString& error = {}, const QString& trace_back = {});

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ivora {
@@ -35,6 +36,21 @@ IVORA_ERROR_KIND(OsError, Error);
 IVORA_ERROR_KIND(ValueError, Error);
 IVORA_ERROR_KIND(LookupError, Error);
 IVORA_ERROR_KIND(KeyError, LookupError);
+
+// A measurer that has lost its device: the device is gone, silent, answers
+// with errors, or refuses or lacks a call that measuring needs. what() names
+// the call and its result code for the log; reason() says in the operator's
+// words (translated) what happened, e.g. "The device does not answer".
+class DeviceLostError : public RuntimeError {
+public:
+    DeviceLostError(const std::string& message, std::string reason)
+        : RuntimeError(message), _reason(std::move(reason)) {}
+    const std::string& reason() const { return _reason; }
+    const char* kind() const override { return "DeviceLostError"; }
+
+private:
+    std::string _reason;
+};
 
 // "Kind: message" followed by the trace where one is known.
 std::string describe_error(const std::exception& error);

@@ -3,7 +3,7 @@
 // output, the same on every system.
 #pragma once
 
-#include "shell/shell_types.h"
+#include "core/shell_types.h"
 
 #include <map>
 #include <memory>

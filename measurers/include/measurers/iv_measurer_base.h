@@ -2,6 +2,7 @@
 // the curves and settings they receive; the measurer keeps its own copies.
 #pragma once
 
+#include "core/errors.h"
 #include "model/measurement.h"
 
 #include <array>
@@ -33,7 +34,8 @@ public:
     IVMeasurerBase& operator=(const IVMeasurerBase&) = delete;
 
     virtual void open_device() = 0;
-    // Closes and reopens; false when the measurer is still unusable. Never throws device errors.
+    // Closes and reopens; false when the measurer is still unusable. Never throws
+    // device errors; lost_reason() then says why.
     virtual bool reconnect() = 0;
     virtual void set_settings(const MeasurementSettings& settings) = 0;
     virtual MeasurementSettings get_settings() = 0;
@@ -45,6 +47,11 @@ public:
     // The last measurement, processed. Implementations store the result with
     // _cache_curve() before returning it.
     virtual IVCurve get_last_iv_curve() = 0;
+
+    // The operator's text for the last loss of the device (the reason of the
+    // last DeviceLostError or failed reconnect()); empty when none was seen since
+    // the device was last opened. Measurers without such knowledge leave it empty.
+    const std::string& lost_reason() const { return _lost_reason; }
 
     const std::string& name() const { return _name; }
     void set_name(const std::string& name) { _name = name; }
@@ -63,11 +70,13 @@ public:
 protected:
     // Records a successfully read curve as the cached one and returns it.
     IVCurve _cache_curve(IVCurve curve);
+    void _set_lost_reason(std::string reason) { _lost_reason = std::move(reason); }
     bool _defer_open;
 
 private:
     std::string _name;
     std::optional<IVCurve> _cached_curve;
+    std::string _lost_reason;
     bool _freezed = false;
 };
 

@@ -20,19 +20,13 @@ namespace {
 // The sysfs name of a USB interface, such as 1-1.2:1.0: bus, port path, configuration and interface.
 const QRegularExpression usb_interface_name(QStringLiteral("^\\d+-[\\d.]+:\\d+\\.\\d+$"));
 
-// Walks up from the tty's device node in sysfs to the USB interface it hangs on.
 std::optional<std::string> usb_location(const QSerialPortInfo& port) {
 #if defined(__linux__)
-    QString path = QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(port.portName())).canonicalFilePath();
-    while (!path.isEmpty() && path != QStringLiteral("/")) {
-        const QString name = QFileInfo(path).fileName();
-        if (usb_interface_name.match(name).hasMatch()) return name.toStdString();
-        path = QFileInfo(path).path();
-    }
+    return usb_interface_of_tty(port.portName().toStdString());
 #else
     (void)port;
-#endif
     return std::nullopt;
+#endif
 }
 
 std::string hardware_description(const QSerialPortInfo& port) {
@@ -48,6 +42,19 @@ std::string hardware_description(const QSerialPortInfo& port) {
 }
 
 }  // namespace
+
+std::optional<std::string> usb_interface_of_tty(const std::string& port_name, const std::string& sysfs_root) {
+    const QString root = QFileInfo(QString::fromStdString(sysfs_root)).canonicalFilePath();
+    QString path = QFileInfo(QStringLiteral("%1/class/tty/%2/device").arg(root, QString::fromStdString(port_name)))
+                       .canonicalFilePath();
+    // The walk stays inside the tree; a link out of it ends the search.
+    while (path.startsWith(root + QLatin1Char('/'))) {
+        const QString name = QFileInfo(path).fileName();
+        if (usb_interface_name.match(name).hasMatch()) return name.toStdString();
+        path = QFileInfo(path).path();
+    }
+    return std::nullopt;
+}
 
 HostOs host_os() {
 #if defined(_WIN32)

@@ -4,9 +4,11 @@
 #include "core/errors.h"
 #include "core/logging.h"
 #include "core/number_format.h"
+#include "kelt/port_access.h"
 #include "kelt/safe_open.h"
 #include "measurers/curve_processing.h"
 
+#include <QCoreApplication>
 #include <QTextCodec>
 
 #include <cmath>
@@ -15,6 +17,8 @@
 namespace ivora {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct ResistanceMode {
     int ohms;
@@ -66,19 +70,54 @@ double resistance_for(std::uint32_t mode) {
     throw ValueError("Got unexpected current_sensor_mode from Kelt Device: " + std::to_string(mode));
 }
 
+// The operator's words for a failed call, once the port itself looks sound.
+std::string reason_for_call_failure(const Error& error) {
+    const char* text = dynamic_cast<const NotImplementedError*>(&error) ? "Прибор не поддерживает нужную команду"
+                       : dynamic_cast<const ValueError*>(&error) ? "Прибор отклонил запрос измерения"
+                       : dynamic_cast<const OsError*>(&error) ? "Ошибка порта прибора"
+                                                              : "Прибор не отвечает";
+    return QCoreApplication::translate("t", text).toStdString();
+}
+
+// How long a measurement takes at the least: its pre-charge and one probe period.
+Clock::duration shortest_measurement(const kelt::MeasurementSettingsResponse& record) {
+    const double seconds = (static_cast<double>(record.number_points) + record.number_charge_points) /
+                           std::max(1.0f, record.sampling_rate);
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 }  // namespace
 
 template <typename Operation>
-auto IVMeasurerKelt10::_guarded(Operation operation) {
+auto IVMeasurerKelt10::_guarded(Operation operation, bool values_lose_device) {
     try {
         return operation();
-    } catch (const RuntimeError&) {
-        close_device();
+    } catch (const DeviceLostError&) {
         throw;
-    } catch (const OsError&) {
-        close_device();
-        throw;
+    } catch (const ValueError& error) {
+        if (!values_lose_device) throw;
+        _lose_device(error);
+    } catch (const RuntimeError& error) {
+        _lose_device(error);
+    } catch (const OsError& error) {
+        _lose_device(error);
     }
+}
+
+void IVMeasurerKelt10::_lose_device(const Error& error) {
+    close_device();
+    // Closed first: the port check must not find this measurer's own lock.
+    const auto port_problem = describe_port_state(check_port(url), url);
+    const std::string reason = port_problem ? *port_problem : reason_for_call_failure(error);
+    _set_lost_reason(reason);
+    throw DeviceLostError(error.what(), reason);
+}
+
+const kelt::MeasurementSettingsResponse& IVMeasurerKelt10::_record() const {
+    if (_settings_record) return *_settings_record;
+    // Closed since the last loss: its reason still holds, and the port is not probed again.
+    const std::string& reason = lost_reason();
+    throw DeviceLostError("Device is not opened", reason.empty() ? reason_for_call_failure(RuntimeError()) : reason);
 }
 
 IVMeasurerKelt10::IVMeasurerKelt10(std::string url_, std::string name, std::string config, bool defer_open)
@@ -97,9 +136,13 @@ void IVMeasurerKelt10::open_device() {
         _device.open();
         set_settings(default_settings());
     });
+    _set_lost_reason({});
 }
 
 void IVMeasurerKelt10::close_device() {
+    _settings_record.reset();
+    _status_due.reset();
+    _measurement_complete = false;
     try {
         _device.close();
     } catch (const Error&) {
@@ -113,42 +156,45 @@ bool IVMeasurerKelt10::reconnect() {
     try {
         open_device();
         return true;
-    } catch (const RuntimeError& error) {
-        qCDebug(ivoraLog) << "Reconnecting" << QString::fromStdString(url) << "failed:" << error.kind();
-    } catch (const OsError& error) {
+    } catch (const DeviceLostError& error) {
         qCDebug(ivoraLog) << "Reconnecting" << QString::fromStdString(url) << "failed:" << error.what();
     }
     return false;
 }
 
 void IVMeasurerKelt10::set_settings(const MeasurementSettings& settings) {
-    _guarded([&] {
-        kelt::MeasurementSettingsRequest record = _device.get_measurement_settings();
-        if (settings.sampling_rate < 100 || settings.sampling_rate > 2000000) {
-            throw ValueError("Invalid value for sampling rate: " + std::to_string(settings.sampling_rate) +
-                             ". Should be in [100, 2000000]");
-        }
-        record.sampling_rate = static_cast<float>(settings.sampling_rate);
-        record.max_voltage = static_cast<float>(settings.max_voltage);
-        record.probe_signal_frequency = static_cast<float>(settings.probe_signal_frequency);
-        const double frequency = std::trunc(record.probe_signal_frequency);
-        if (frequency < 1 || frequency > 100000 || frequency > record.sampling_rate / 5.0) {
-            throw ValueError(
-                "Invalid value for probe signal frequency: " + format_number(record.probe_signal_frequency) +
-                ". Should be in [1, 100000]                             "
-                "and also should be much less than sampling rate.");
-        }
-        record.current_sensor_mode = sensor_mode_for(settings);
-        record.number_points = static_cast<std::uint32_t>(settings.sampling_rate / settings.probe_signal_frequency);
-        record.number_charge_points = charge_points_for(settings);
-        record.output_mode = kelt::OUT_MODE_PROBE_SIGNAL_CONTINUOUS;
-        _device.set_measurement_settings(record);
-    });
+    _guarded(
+        [&] {
+            kelt::MeasurementSettingsRequest record =
+                _settings_record ? *_settings_record : _device.get_measurement_settings();
+            if (settings.sampling_rate < 100 || settings.sampling_rate > 2000000) {
+                throw ValueError("Invalid value for sampling rate: " + std::to_string(settings.sampling_rate) +
+                                 ". Should be in [100, 2000000]");
+            }
+            record.sampling_rate = static_cast<float>(settings.sampling_rate);
+            record.max_voltage = static_cast<float>(settings.max_voltage);
+            record.probe_signal_frequency = static_cast<float>(settings.probe_signal_frequency);
+            const double frequency = std::trunc(record.probe_signal_frequency);
+            if (frequency < 1 || frequency > 100000 || frequency > record.sampling_rate / 5.0) {
+                throw ValueError(
+                    "Invalid value for probe signal frequency: " + format_number(record.probe_signal_frequency) +
+                    ". Should be in [1, 100000]                             "
+                    "and also should be much less than sampling rate.");
+            }
+            record.current_sensor_mode = sensor_mode_for(settings);
+            record.number_points = static_cast<std::uint32_t>(settings.sampling_rate / settings.probe_signal_frequency);
+            record.number_charge_points = charge_points_for(settings);
+            record.output_mode = kelt::OUT_MODE_PROBE_SIGNAL_CONTINUOUS;
+            _device.set_measurement_settings(record);
+            // Read back once: the device may hold the values otherwise than sent.
+            _settings_record = _device.get_measurement_settings();
+        },
+        false);
 }
 
 MeasurementSettings IVMeasurerKelt10::get_settings() {
     return _guarded([&] {
-        const kelt::MeasurementSettingsResponse record = _device.get_measurement_settings();
+        const kelt::MeasurementSettingsResponse& record = _record();
         const double resistance = resistance_for(record.current_sensor_mode);
         std::optional<double> precharge_delay;
         const double delay = static_cast<double>(record.number_charge_points) / record.sampling_rate;
@@ -159,38 +205,52 @@ MeasurementSettings IVMeasurerKelt10::get_settings() {
 }
 
 IVMeasurerIdentityInformation IVMeasurerKelt10::get_identity_information() {
-    return _guarded([&] {
-        const kelt::GetIdentityInformationResponse identity = _device.get_identity_information();
-        const kelt::GetDeviceRankResponse rank = _device.get_device_rank();
-        const std::string controller = decode_identity_text(identity.controller_name);
-        return IVMeasurerIdentityInformation{
-            decode_identity_text(identity.manufacturer),
-            decode_identity_text(identity.product_name),
-            controller,
-            {identity.hardware_major, identity.hardware_minor, identity.hardware_bugfix},
-            {identity.firmware_major, identity.firmware_minor, identity.firmware_bugfix},
-            controller,
-            static_cast<int>(rank.rank)};
-    });
+    return _guarded(
+        [&] {
+            const kelt::GetIdentityInformationResponse identity = _device.get_identity_information();
+            const kelt::GetDeviceRankResponse rank = _device.get_device_rank();
+            const std::string controller = decode_identity_text(identity.controller_name);
+            return IVMeasurerIdentityInformation{
+                decode_identity_text(identity.manufacturer),
+                decode_identity_text(identity.product_name),
+                controller,
+                {identity.hardware_major, identity.hardware_minor, identity.hardware_bugfix},
+                {identity.firmware_major, identity.firmware_minor, identity.firmware_bugfix},
+                controller,
+                static_cast<int>(rank.rank)};
+        },
+        false);
 }
 
 void IVMeasurerKelt10::trigger_measurement() {
     if (is_freezed()) return;
-    _guarded([&] { _device.start_measurement(); });
+    _guarded([&] {
+        const Clock::duration shortest = shortest_measurement(_record());
+        _device.start_measurement();
+        _status_due = Clock::now() + shortest;
+        _measurement_complete = false;
+    });
 }
 
 bool IVMeasurerKelt10::measurement_is_ready() {
     if (is_freezed()) return false;
-    return _guarded([&] { return _device.check_measurement_status().is_complete(); });
+    if (_measurement_complete) return true;
+    // Before its shortest time no measurement can be complete; the device is not asked.
+    if (_status_due && Clock::now() < *_status_due) return false;
+    return _guarded([&] {
+        _record();  // a closed device fails without a call
+        _measurement_complete = _device.check_measurement_status().is_complete();
+        return _measurement_complete;
+    });
 }
 
 void IVMeasurerKelt10::calibrate() {
-    _guarded([&] { _device.start_autocalibration(); });
+    _guarded([&] { _device.start_autocalibration(); }, false);
 }
 
 IVCurve IVMeasurerKelt10::get_last_iv_curve(bool raw) {
     IVCurve curve = _guarded([&] {
-        const kelt::MeasurementSettingsResponse record = _device.get_measurement_settings();
+        const kelt::MeasurementSettingsResponse record = _record();
         const std::size_t n = record.number_points;
         // Frame numbers are 16 bits wide; a larger count can only be a garbled
         // record, and must not become a huge allocation.

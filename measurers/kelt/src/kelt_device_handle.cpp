@@ -144,16 +144,33 @@ void unload_kelt_library_callback() {
     if (loaded_library) library_calls.set_logging_callback(nullptr, nullptr);
 }
 
-void check_kelt_result(std::int32_t code) {
+std::string kelt_result_meaning(std::int32_t code) {
     switch (code) {
         case kelt::RESULT_OK:
-            return;
+            return "ok";
+        case kelt::RESULT_ERROR:
+            return "error or time-out";
         case kelt::RESULT_NOT_IMPLEMENTED:
-            throw NotImplementedError();
+            return "not implemented";
         case kelt::RESULT_VALUE_ERROR:
-            throw ValueError();
+            return "value refused";
+        case kelt::RESULT_NO_DEVICE:
+            return "no device";
         default:
-            throw RuntimeError();
+            return "unknown result code";
+    }
+}
+
+void check_kelt_result(std::int32_t code, const std::string& call) {
+    if (code == kelt::RESULT_OK) return;
+    const std::string text = call + " failed: " + std::to_string(code) + " (" + kelt_result_meaning(code) + ")";
+    switch (code) {
+        case kelt::RESULT_NOT_IMPLEMENTED:
+            throw NotImplementedError(text);
+        case kelt::RESULT_VALUE_ERROR:
+            throw ValueError(text);
+        default:
+            throw RuntimeError(text);
     }
 }
 
@@ -192,7 +209,7 @@ KeltDeviceHandle::~KeltDeviceHandle() {
 bool KeltDeviceHandle::open() {
     if (_dev) return false;
     const std::int32_t dev = library().open_device(_uri.c_str());
-    if (dev == kelt::NO_DEVICE_HANDLE) throw RuntimeError();
+    if (dev == kelt::NO_DEVICE_HANDLE) throw RuntimeError("open_device failed for " + _uri + ": no device handle");
     _dev = dev;
     return true;
 }
@@ -201,7 +218,7 @@ bool KeltDeviceHandle::close() {
     if (!_dev) return false;
     std::int32_t dev = *_dev;
     _dev.reset();
-    check_kelt_result(library().close_device(&dev));
+    check_kelt_result(library().close_device(&dev), "close_device");
     return true;
 }
 
@@ -212,27 +229,27 @@ std::int32_t KeltDeviceHandle::_device() const {
 
 std::string KeltDeviceHandle::lib_version() {
     char buffer[9] = "00.00.00";
-    check_kelt_result(library().libversion(buffer));
+    check_kelt_result(library().libversion(buffer), "libversion");
     buffer[8] = '\0';
     return std::string(buffer);
 }
 
 void KeltDeviceHandle::reset_locks() {
-    check_kelt_result(library().reset_locks());
+    check_kelt_result(library().reset_locks(), "reset_locks");
 }
 
 void KeltDeviceHandle::fix_usbser_sys() {
-    check_kelt_result(library().fix_usbser_sys());
+    check_kelt_result(library().fix_usbser_sys(), "fix_usbser_sys");
 }
 
 namespace {
 
 // One library call that fills a zeroed response record.
 template <typename Response, typename Call>
-Response call_with_response(std::int32_t dev, Call call) {
+Response call_with_response(std::int32_t dev, Call call, const char* name) {
     Response response;
     std::memset(&response, 0, sizeof response);
-    check_kelt_result(call(dev, &response));
+    check_kelt_result(call(dev, &response), name);
     return response;
 }
 
@@ -240,65 +257,74 @@ Response call_with_response(std::int32_t dev, Call call) {
 
 kelt::GetIdentityInformationResponse KeltDeviceHandle::get_identity_information() {
     const std::int32_t dev = _device();
-    return call_with_response<kelt::GetIdentityInformationResponse>(dev, library().get_identity_information);
+    return call_with_response<kelt::GetIdentityInformationResponse>(dev, library().get_identity_information,
+                                                                    "get_identity_information");
 }
 
 kelt::StartAutocalibrationResponse KeltDeviceHandle::start_autocalibration() {
     const std::int32_t dev = _device();
-    return call_with_response<kelt::StartAutocalibrationResponse>(dev, library().start_autocalibration);
+    return call_with_response<kelt::StartAutocalibrationResponse>(dev, library().start_autocalibration,
+                                                                  "start_autocalibration");
 }
 
 kelt::GetStatusResponse KeltDeviceHandle::get_status() {
     const std::int32_t dev = _device();
-    return call_with_response<kelt::GetStatusResponse>(dev, library().get_status);
+    return call_with_response<kelt::GetStatusResponse>(dev, library().get_status, "get_status");
 }
 
 kelt::CheckMeasurementStatusResponse KeltDeviceHandle::check_measurement_status() {
     const std::int32_t dev = _device();
-    return call_with_response<kelt::CheckMeasurementStatusResponse>(dev, library().check_measurement_status);
+    return call_with_response<kelt::CheckMeasurementStatusResponse>(dev, library().check_measurement_status,
+                                                                    "check_measurement_status");
 }
 
 kelt::GetDeviceRankResponse KeltDeviceHandle::get_device_rank() {
     const std::int32_t dev = _device();
-    return call_with_response<kelt::GetDeviceRankResponse>(dev, library().get_device_rank);
+    return call_with_response<kelt::GetDeviceRankResponse>(dev, library().get_device_rank, "get_device_rank");
 }
 
 kelt::MeasurementSettingsResponse KeltDeviceHandle::get_measurement_settings() {
     const std::int32_t dev = _device();
-    return call_with_response<kelt::MeasurementSettingsResponse>(dev, library().get_measurement_settings);
+    return call_with_response<kelt::MeasurementSettingsResponse>(dev, library().get_measurement_settings,
+                                                                 "get_measurement_settings");
 }
 
 kelt::CalibrationSettingsResponse KeltDeviceHandle::get_calibration_settings() {
     const std::int32_t dev = _device();
-    return call_with_response<kelt::CalibrationSettingsResponse>(dev, library().get_calibration_settings);
+    return call_with_response<kelt::CalibrationSettingsResponse>(dev, library().get_calibration_settings,
+                                                                 "get_calibration_settings");
 }
 
 void KeltDeviceHandle::start_measurement() {
     const std::int32_t dev = _device();
-    check_kelt_result(library().start_measurement(dev));
+    check_kelt_result(library().start_measurement(dev), "start_measurement");
 }
 
 kelt::GetMeasurementResponse KeltDeviceHandle::get_measurement(std::uint16_t frame_number) {
     const std::int32_t dev = _device();
     const kelt::GetMeasurementRequest request{frame_number};
     return call_with_response<kelt::GetMeasurementResponse>(
-        dev, [&](std::int32_t d, kelt::GetMeasurementResponse* response) {
+        dev,
+        [&](std::int32_t d, kelt::GetMeasurementResponse* response) {
             return library().get_measurement(d, &request, response);
-        });
+        },
+        "get_measurement");
 }
 
 kelt::GetMeasurementRawResponse KeltDeviceHandle::get_measurement_raw(std::uint16_t frame) {
     const std::int32_t dev = _device();
     const kelt::GetMeasurementRawRequest request{frame};
     return call_with_response<kelt::GetMeasurementRawResponse>(
-        dev, [&](std::int32_t d, kelt::GetMeasurementRawResponse* response) {
+        dev,
+        [&](std::int32_t d, kelt::GetMeasurementRawResponse* response) {
             return library().get_measurement_raw(d, &request, response);
-        });
+        },
+        "get_measurement_raw");
 }
 
 void KeltDeviceHandle::set_measurement_settings(const kelt::MeasurementSettingsRequest& request) {
     const std::int32_t dev = _device();
-    check_kelt_result(library().set_measurement_settings(dev, &request));
+    check_kelt_result(library().set_measurement_settings(dev, &request), "set_measurement_settings");
 }
 
 void KeltDeviceHandle::set_measurement_settings(double sampling_rate, double probe_signal_frequency,
@@ -323,7 +349,7 @@ void KeltDeviceHandle::set_measurement_settings(double sampling_rate, double pro
 
 void KeltDeviceHandle::set_calibration_settings(const kelt::CalibrationSettingsRequest& request) {
     const std::int32_t dev = _device();
-    check_kelt_result(library().set_calibration_settings(dev, &request));
+    check_kelt_result(library().set_calibration_settings(dev, &request), "set_calibration_settings");
 }
 
 std::string KeltDeviceHandle::get_profile() {
@@ -333,13 +359,13 @@ std::string KeltDeviceHandle::get_profile() {
     const std::int32_t code = library().get_profile(dev, &text, &allocate_profile);
     std::string profile = text ? std::string(text) : std::string();
     profile_buffer.clear();
-    check_kelt_result(code);
+    check_kelt_result(code, "get_profile");
     return profile;
 }
 
 void KeltDeviceHandle::set_profile(const std::string& text) {
     const std::int32_t dev = _device();
-    check_kelt_result(library().set_profile(dev, text.data(), static_cast<int>(text.size())));
+    check_kelt_result(library().set_profile(dev, text.data(), static_cast<int>(text.size())), "set_profile");
 }
 
 }  // namespace ivora

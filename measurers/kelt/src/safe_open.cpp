@@ -4,6 +4,7 @@
 
 #include "core/logging.h"
 #include "core/program_paths.h"
+#include "kelt/port_access.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -123,7 +124,8 @@ private:
         try {
             _result.handle->open();
         } catch (const RuntimeError&) {
-            report(OpenDeviceError("Cannot open the device " + _uri), true);
+            const auto problem = describe_port_state(check_port(_uri), _uri);
+            report(OpenDeviceError("Cannot open the device " + _uri + (problem ? ": " + *problem : "")), true);
         }
         return true;
     }

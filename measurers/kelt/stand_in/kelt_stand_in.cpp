@@ -5,11 +5,16 @@
 // Result codes: -4 when the port is absent or goes away, -1 on protocol
 // failures and time-outs, -3 for values the device refuses, -2 for calls the
 // device does not implement.
+// A port is held exclusively while open: TIOCEXCL keeps other programs from
+// opening it and an advisory flock tells them (and us) that it is taken.
+// Failures to open are logged once per change of their cause, not per attempt.
 #include "kelt/kelt_c_api.h"
 #include "kelt_wire.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,7 +33,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char LIBRARY_VERSION[] = "01.00.00";
 constexpr char URI_PREFIX[] = "com://";
-constexpr std::chrono::milliseconds CALL_TIMEOUT{500};
+// A device answers within a millisecond or two. A silent one holds the caller
+// up this long once when it falls silent and once per reconnection attempt,
+// well inside the back-off between attempts.
+constexpr std::chrono::milliseconds CALL_TIMEOUT{50};
 // Autocalibration runs on the device before it answers.
 constexpr std::chrono::milliseconds CALIBRATION_TIMEOUT{5000};
 
@@ -42,6 +50,9 @@ struct Port {
 std::mutex library_mutex;
 std::map<std::int32_t, Port> ports;
 std::int32_t next_handle = 0;
+// The last reason each path failed to open, so that a device that stays away
+// is logged once and not at every reconnection attempt.
+std::map<std::string, std::string> open_failures;
 kelt_logging_callback_t log_callback = nullptr;
 void* log_user_data = nullptr;
 
@@ -129,6 +140,28 @@ Io read_answer(Port& port, const wire::Frame& request, wire::Frame& answer, Cloc
     }
 }
 
+void report_open_failure(const std::string& path, const std::string& reason) {
+    std::string& last = open_failures[path];
+    if (last != reason) log(2, reason);
+    last = reason;
+}
+
+// Takes the port for this process alone; false (with errno set) when another
+// process holds the lock.
+bool take_port(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    ioctl(fd, TIOCEXCL);  // refused only for ports that are no terminals; the lock still holds
+    return true;
+}
+
+// The close's own result.
+int release_port(int fd) {
+    // The exclusive mode outlives the descriptor while anyone else holds the
+    // terminal open (a simulator does), so it is cleared before closing.
+    ioctl(fd, TIOCNXCL);
+    return ::close(fd);
+}
+
 std::int32_t status_code(std::uint8_t status) {
     switch (status) {
         case wire::STATUS_OK:
@@ -153,11 +186,11 @@ std::int32_t transact(Port& port, std::uint8_t command, const void* payload, std
     if (io == Io::ok) io = read_answer(port, request, answer, deadline);
     const std::string call = wire::command_name(command) + " on " + port.path;
     if (io == Io::gone) {
-        log(2, call + ": the device is gone");
+        log(4, call + ": the device is gone");
         return RESULT_NO_DEVICE;
     }
     if (io == Io::timeout) {
-        log(2, call + ": no answer within " + std::to_string(timeout.count()) + " ms");
+        log(4, call + ": no answer within " + std::to_string(timeout.count()) + " ms");
         port.decoder.clear();
         return RESULT_ERROR;
     }
@@ -213,15 +246,21 @@ std::int32_t kelt_open_device(const char* uri) {
     port.path = text.substr(std::strlen(URI_PREFIX));
     port.fd = ::open(port.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port.fd < 0) {
-        log(2, "cannot open " + port.path + ": " + std::strerror(errno));
+        report_open_failure(port.path, "cannot open " + port.path + ": " + std::strerror(errno));
+        return NO_DEVICE_HANDLE;
+    }
+    if (!take_port(port.fd)) {
+        report_open_failure(port.path, port.path + " is in use by another program");
+        ::close(port.fd);
         return NO_DEVICE_HANDLE;
     }
     std::vector<std::uint8_t> data;
     if (!configure_raw(port.fd) || transact(port, wire::PING, nullptr, 0, data) != RESULT_OK) {
-        log(2, "no Kelt device answers on " + port.path);
-        ::close(port.fd);
+        report_open_failure(port.path, "no Kelt device answers on " + port.path);
+        release_port(port.fd);
         return NO_DEVICE_HANDLE;
     }
+    if (open_failures.erase(port.path) > 0) log(2, "a Kelt device answers again on " + port.path);
     const std::int32_t handle = next_handle++;
     log(4, "opened " + port.path + " as device " + std::to_string(handle));
     ports.emplace(handle, std::move(port));
@@ -234,7 +273,7 @@ std::int32_t kelt_close_device(std::int32_t* dev) {
     const auto found = ports.find(*dev);
     *dev = NO_DEVICE_HANDLE;
     if (found == ports.end()) return RESULT_ERROR;
-    const int result = ::close(found->second.fd);
+    const int result = release_port(found->second.fd);
     ports.erase(found);
     return result == 0 ? RESULT_OK : RESULT_ERROR;
 }
@@ -252,7 +291,7 @@ std::int32_t kelt_set_logging_callback(kelt_logging_callback_t callback, void* u
     return RESULT_OK;
 }
 
-// Ports are opened without locks, so there is nothing to reset.
+// The locks of ports go with their descriptors; there is nothing to reset.
 std::int32_t kelt_reset_locks(void) {
     return RESULT_OK;
 }

@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <signal.h>
 
 #include <memory>
 #include <string>
@@ -48,6 +51,12 @@ public:
         _process->kill();
         _process->waitForFinished(5000);
         _process.reset();
+    }
+
+    // Ends the faults of --fail: the device answers normally from now on.
+    void end_faults() const {
+        ::kill(static_cast<pid_t>(_process->processId()), SIGUSR1);
+        QThread::msleep(50);  // the simulator looks at the signal between requests
     }
 
     bool is_running() const { return _process && _process->state() == QProcess::Running; }

@@ -29,12 +29,20 @@ TEST(KeltBinding, ResultCodesBecomeErrorKinds) {
         {0, "none"},        {-1, "RuntimeError"}, {-2, "NotImplementedError"},
         {-3, "ValueError"}, {-4, "RuntimeError"}, {5, "RuntimeError"}};
     for (const auto& [code, kind] : cases) {
-        EXPECT_EQ(raised_kind([code = code] { check_kelt_result(code); }), kind) << code;
+        EXPECT_EQ(raised_kind([code = code] { check_kelt_result(code, "get_status"); }), kind) << code;
     }
-    try {
-        check_kelt_result(-4);
-    } catch (const RuntimeError& error) {
-        EXPECT_STREQ(error.what(), "") << "library errors carry no text";
+    const std::vector<std::pair<int, std::string>> texts{
+        {-1, "set_measurement_settings failed: -1 (error or time-out)"},
+        {-2, "set_measurement_settings failed: -2 (not implemented)"},
+        {-3, "set_measurement_settings failed: -3 (value refused)"},
+        {-4, "set_measurement_settings failed: -4 (no device)"},
+        {7, "set_measurement_settings failed: 7 (unknown result code)"}};
+    for (const auto& [code, text] : texts) {
+        try {
+            check_kelt_result(code, "set_measurement_settings");
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), text);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // post-processing and the close-on-error rule.
 #include "core/errors.h"
 #include "kelt/iv_measurer_kelt10.h"
+#include "kelt/port_access.h"
 #include "kelt/safe_open.h"
 #include "kelt_simulator.h"
 
@@ -63,8 +64,9 @@ TEST(KeltMeasurer, InvalidSettingsAreRefusedWithTheirTextsAndChangeNothing) {
     const MeasurementSettings before = bench.measurer.get_settings();
     for (const auto& [settings, text] : cases) EXPECT_EQ(value_error_of(bench.measurer, settings), text);
     // A fifth of the sampling rate passes the measurer's check; the device then
-    // refuses the 5 points per period with its own, textless value error.
-    EXPECT_EQ(value_error_of(bench.measurer, {10000, 475, 5, 2000}), "");
+    // refuses the 5 points per period with its own value error.
+    EXPECT_EQ(value_error_of(bench.measurer, {10000, 475, 5, 2000}),
+              "set_measurement_settings failed: -3 (value refused)");
     EXPECT_EQ(bench.measurer.get_settings(), before);
     EXPECT_TRUE(bench.measurer.device_is_open());
 }
@@ -87,12 +89,15 @@ TEST(KeltMeasurer, SettingsRoundTripThroughTheDeviceRecord) {
     }
 }
 
-TEST(KeltMeasurer, DefaultCurveComesInFourFramesInAmperes) {
+TEST(KeltMeasurer, DefaultCurveComesInFourFramesInAmperesWithoutRereadingWhatIsKnown) {
     Bench bench({"--noise", "0", "--load", "resistor", "--value", "1000"});
     bench.simulator.clear_requests();
     const IVCurve curve = bench.measurer.measure_iv_curve();
-    EXPECT_EQ(bench.frame_requests(), (QStringList{"get_measurement_settings", "get_measurement 0", "get_measurement 1",
-                                                   "get_measurement 2", "get_measurement 3"}));
+    bench.measurer.get_settings();
+    // The blocking read polls every 50 ms; the 20 ms measurement is complete at the first question.
+    EXPECT_EQ(bench.simulator.requests(),
+              (QStringList{"start_measurement", "check_measurement_status", "get_measurement 0", "get_measurement 1",
+                           "get_measurement 2", "get_measurement 3"}));
     ASSERT_EQ(curve.currents.size(), 100u);
     // 5 V through 475 Ohm into 1 kOhm, smoothed over five points of a 100-point sine.
     EXPECT_NEAR(max_abs(curve.voltages), 5.0 * 1000 / 1475, 0.05);
@@ -105,7 +110,7 @@ TEST(KeltMeasurer, PartialLastFrameAndResamplingAboveTwentyKilohertz) {
     bench.measurer.set_settings({10100, 475, 5, 100});
     bench.simulator.clear_requests();
     EXPECT_EQ(bench.measurer.measure_iv_curve().voltages.size(), 101u);
-    EXPECT_EQ(bench.frame_requests().size(), 6) << "settings and five frames";
+    EXPECT_EQ(bench.frame_requests().size(), 5) << "five frames";
 
     bench.measurer.set_settings({2000000, 475, 5, 25000});
     EXPECT_EQ(bench.measurer.measure_iv_curve().voltages.size(), 100u);
@@ -132,24 +137,94 @@ TEST(KeltMeasurer, FrozenMeasurerMakesNoDeviceCalls) {
     EXPECT_TRUE(bench.simulator.requests().isEmpty());
 }
 
-TEST(KeltMeasurer, RefusedFrameKeepsTheDeviceOpenAFailedOneClosesIt) {
-    Bench refused({"--fail", "get_measurement=refuse@4"});
-    refused.measurer.measure_iv_curve();
-    EXPECT_THROW(refused.measurer.measure_iv_curve(), ValueError);
-    EXPECT_TRUE(refused.measurer.device_is_open());
+TEST(KeltMeasurer, EveryFaultWhileMeasuringLosesTheDeviceWithItsReasonUntilTheFaultEnds) {
+    const std::vector<std::pair<QString, std::string>> cases{
+        {"get_measurement=refuse@4", "Прибор отклонил запрос измерения"},
+        {"get_measurement=unimplemented@4", "Прибор не поддерживает нужную команду"},
+        {"get_measurement=error@4", "Прибор не отвечает"},
+        {"get_measurement=silent@4", "Прибор не отвечает"},
+        {"check_measurement_status=silent@1", "Прибор не отвечает"},
+        {"start_measurement=error@1", "Прибор не отвечает"},
+        {"get_measurement=drop@4", "Прибор не подключён"},
+    };
+    for (const auto& [fault, reason] : cases) {
+        SCOPED_TRACE(fault.toStdString());
+        Bench bench({"--fail", fault});
+        const IVCurve first = bench.measurer.measure_iv_curve();
+        try {
+            bench.measurer.measure_iv_curve();
+            ADD_FAILURE() << "the fault passed unnoticed";
+        } catch (const DeviceLostError& error) {
+            EXPECT_EQ(error.reason(), reason);
+            EXPECT_NE(std::string(error.what()).find(" failed: -"), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(bench.measurer.device_is_open());
+        EXPECT_EQ(bench.measurer.lost_reason(), reason);
+        bench.simulator.clear_requests();
+        try {
+            bench.measurer.trigger_measurement();
+            ADD_FAILURE() << "a closed device measured";
+        } catch (const DeviceLostError& error) {
+            EXPECT_EQ(error.reason(), reason) << "the reason of the loss holds while closed";
+        }
+        EXPECT_TRUE(bench.simulator.requests().isEmpty()) << "a closed device fails at once";
+        bench.measurer.freeze();
+        EXPECT_EQ(bench.measurer.get_last_cached_iv_curve(), first) << "the failed read kept the cache";
+        bench.measurer.unfreeze();
 
-    Bench failing({"--fail", "get_measurement=error@4"});
-    const IVCurve first = failing.measurer.measure_iv_curve();
-    EXPECT_THROW(failing.measurer.measure_iv_curve(), RuntimeError);
-    EXPECT_FALSE(failing.measurer.device_is_open());
-    failing.simulator.clear_requests();
-    EXPECT_THROW(failing.measurer.trigger_measurement(), RuntimeError);
-    EXPECT_TRUE(failing.simulator.requests().isEmpty()) << "a closed device fails at once";
-    failing.measurer.freeze();
-    EXPECT_EQ(failing.measurer.get_last_cached_iv_curve(), first) << "the failed read kept the cache";
-    failing.measurer.unfreeze();
-    EXPECT_TRUE(failing.measurer.reconnect());
-    EXPECT_NO_THROW(failing.measurer.trigger_measurement());
+        // A dropped line ends the simulator: it comes back as a device plugged in again.
+        if (fault.contains("drop")) {
+            bench.simulator.start({"--noise", "0"});
+        } else {
+            bench.simulator.end_faults();
+        }
+        ASSERT_TRUE(bench.measurer.reconnect());
+        EXPECT_EQ(bench.measurer.lost_reason(), "");
+        EXPECT_EQ(bench.measurer.measure_iv_curve().voltages.size(), 100u);
+    }
+}
+
+TEST(KeltMeasurer, SilentDeviceFailsToReconnectWithItsReasonAndComesBack) {
+    Bench bench({"--fail", "any=silent@14"});
+    bench.measurer.measure_iv_curve();
+    EXPECT_THROW(bench.measurer.measure_iv_curve(), DeviceLostError);
+    EXPECT_FALSE(bench.measurer.reconnect());
+    EXPECT_EQ(bench.measurer.lost_reason(), "Прибор не отвечает");
+    bench.simulator.kill();
+    EXPECT_FALSE(bench.measurer.reconnect());
+    EXPECT_EQ(bench.measurer.lost_reason(), "Прибор не подключён");
+    bench.simulator.start({"--noise", "0"});
+    EXPECT_TRUE(bench.measurer.reconnect());
+}
+
+TEST(KeltMeasurer, SecondOpenerOfThePortIsToldTheDeviceIsInUse) {
+    Bench bench;
+    const std::string busy = "Прибор занят другой программой";
+    KeltDeviceHandle second(bench.simulator.url(), true);
+    EXPECT_THROW(second.open(), RuntimeError);
+    EXPECT_EQ(check_port(bench.simulator.url()).state, PortState::busy);
+    try {
+        open_device_safe(bench.simulator.url(), bench.simulator.write_config(config_text), {});
+        ADD_FAILURE() << "a second opener got the port";
+    } catch (const OpenDeviceError& error) {
+        EXPECT_NE(std::string(error.what()).find(busy), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(bench.measurer.measure_iv_curve().voltages.size(), 100u) << "the first keeps its working connection";
+
+    bench.measurer.close_device();
+    IVMeasurerKelt10 other(bench.simulator.url(), "", bench.simulator.write_config(config_text));
+    EXPECT_FALSE(bench.measurer.reconnect());
+    EXPECT_EQ(bench.measurer.lost_reason(), busy);
+    other.close_device();
+    EXPECT_TRUE(bench.measurer.reconnect()) << "a port released is free again";
+}
+
+TEST(KeltMeasurer, PortStatesHaveTheirOperatorTexts) {
+    EXPECT_EQ(check_port("com:///nonexistent/ttyKELT").state, PortState::absent);
+    EXPECT_EQ(describe_port_state({PortState::usable, {}}, "com:///dev/ttyACM0"), std::nullopt);
+    EXPECT_EQ(describe_port_state({PortState::no_permission, "plugdev"}, "com:///dev/ttyACM0"),
+              "Нет доступа к порту прибора /dev/ttyACM0. Добавьте пользователя в группу plugdev и войдите в систему "
+              "заново");
 }
 
 TEST(KeltMeasurer, IdentityAndCalibration) {

@@ -135,7 +135,9 @@ TEST(SafeOpen, UnreadableIdentityIsAGinfError) {
         open_device_safe(simulator.url(), simulator.write_config(good_config), {});
         FAIL();
     } catch (const GINFError& error) {
-        EXPECT_STREQ(error.what(), " occurred while reading identity information (GINF not implemented?)");
+        EXPECT_STREQ(error.what(),
+                     "get_identity_information failed: -2 (not implemented) occurred while reading identity "
+                     "information (GINF not implemented?)");
     }
 }
 

@@ -7,6 +7,9 @@
 #include "measurers/iv_measurer_virtual.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace ivora;
 using ivora::test_support::KeltSimulator;
@@ -62,6 +65,32 @@ TEST(HardwareStartup, AddressIsTheLocationOfTheFirstPortContainingThePortName) {
     } catch (const ValueError& error) {
         EXPECT_STREQ(error.what(), "No hub found in n/a");
     }
+}
+
+TEST(HardwareStartup, UsbLocationIsFoundByWalkingUpASysfsTree) {
+    // The shape of a real tree: class/tty/<port>/device links into devices/,
+    // where a USB tty hangs under its interface and a built-in one does not.
+    QTemporaryDir sysfs;
+    const QDir root(sysfs.path());
+    const std::vector<std::pair<QString, QString>> devices{
+        {"ttyACM0", "devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.4/1-1.4.2/1-1.4.2:1.0/tty/ttyACM0"},
+        {"ttyUSB0", "devices/pci0000:00/0000:00:14.0/usb2/2-3/2-3:1.0/ttyUSB0"},
+        {"ttyS0", "devices/platform/serial8250/tty/ttyS0"},
+    };
+    for (const auto& [port, node] : devices) {
+        ASSERT_TRUE(root.mkpath(node));
+        ASSERT_TRUE(root.mkpath("class/tty/" + port));
+        ASSERT_TRUE(QFile::link(root.filePath(node), root.filePath("class/tty/" + port + "/device")));
+    }
+    const std::string tree = sysfs.path().toStdString();
+    EXPECT_EQ(usb_interface_of_tty("ttyACM0", tree), "1-1.4.2:1.0");
+    EXPECT_EQ(usb_interface_of_tty("ttyUSB0", tree), "2-3:1.0");
+    EXPECT_EQ(usb_interface_of_tty("ttyS0", tree), std::nullopt) << "not on USB";
+    EXPECT_EQ(usb_interface_of_tty("ttyACM7", tree), std::nullopt) << "no such port";
+    // A node whose link leaves the tree is not followed up the real file system.
+    ASSERT_TRUE(root.mkpath("class/tty/ttyOUT"));
+    ASSERT_TRUE(QFile::link("/", root.filePath("class/tty/ttyOUT/device")));
+    EXPECT_EQ(usb_interface_of_tty("ttyOUT", tree), std::nullopt);
 }
 
 TEST(HardwareStartup, TwoMeasurersAreOrderedByTheirAddressAsText) {

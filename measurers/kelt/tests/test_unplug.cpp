@@ -5,6 +5,8 @@
 #include "kelt_simulator.h"
 
 #include <gtest/gtest.h>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <chrono>
 #include <thread>
@@ -23,6 +25,25 @@ bool reconnect_within(IVMeasurerKelt10& measurer, std::chrono::milliseconds limi
     }
     return false;
 }
+
+// Collects the program's log messages while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        messages().clear();
+        _previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { messages().push_back(text); });
+    }
+    ~LogCapture() { qInstallMessageHandler(_previous); }
+    static QStringList& messages() {
+        static QStringList all;
+        return all;
+    }
+    int count(const QString& part) const { return messages().filter(part).size(); }
+
+private:
+    QtMessageHandler _previous;
+};
 
 }  // namespace
 
@@ -49,4 +70,20 @@ TEST(KeltUnplug, MeasurerFailsClosesAndComesBackAtTheSamePath) {
     double peak = 0;
     for (double voltage : curve.voltages) peak = std::max(peak, voltage);
     EXPECT_NEAR(peak, 3.3, 0.2) << "the replugged device's open load is measured";
+}
+
+TEST(KeltUnplug, DeviceAwayIsLoggedOncePerChangeNotPerAttempt) {
+    KeltSimulator simulator;
+    IVMeasurerKelt10 measurer(simulator.url(), "test",
+                              simulator.write_config("[Global]\nName=KeltSim10\n[01.00.00]\nfw=1.2.7\n"));
+    LogCapture log;
+    simulator.kill();
+    for (int attempt = 0; attempt < 20; ++attempt) EXPECT_FALSE(measurer.reconnect());
+    EXPECT_EQ(log.count("cannot open"), 1);
+    simulator.start();
+    ASSERT_TRUE(measurer.reconnect());
+    EXPECT_EQ(log.count("answers again"), 1);
+    simulator.kill();
+    for (int attempt = 0; attempt < 5; ++attempt) measurer.reconnect();
+    EXPECT_EQ(log.count("cannot open"), 2) << "a new absence is logged again";
 }

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/shell_types.h"
 #include "model/measurement.h"
-#include "shell/shell_types.h"
 
 #include <QObject>
 #include <QSettings>

@@ -48,6 +48,11 @@ public:
     void update_scale(double scale) override;
     QRectF boundingRect() const override;
 
+    // The point's fill: a verdict or failure-map colour, or the plain
+    // marker colour again when given an invalid colour.
+    void set_fill(const QColor& fill);
+    QColor fill() const;
+
 private:
     struct Ellipse {
         QGraphicsEllipseItem* item;
@@ -59,6 +64,7 @@ private:
 
     int _number;
     bool _selected = false;
+    QColor _fill;
     std::optional<double> _scale_factor;
     std::vector<Ellipse> _ellipses;
     QRectF _bounds;
@@ -74,12 +80,17 @@ public:
     // Selects the first marker with that number, deselecting the others;
     // ValueError "No such pin N" when there is none. Emits nothing.
     void select_point(int number);
+    // Marks a pin with a fill colour and a tool-tip (test verdicts, failure
+    // counts); an invalid colour and an empty text give the plain marker.
+    // ValueError "No such pin N" when there is none.
+    void set_point_style(int number, const QColor& fill, const QString& tool_tip = QString());
 
 signals:
     void point_selected(int number);
     void point_moved(int number, QPointF position);
 
 private:
+    GraphicsManualPinItem& _marker(int number) const;
     void _on_component_left_click(AbstractComponent* component);
     void _on_component_moved(AbstractComponent* component);
 };

@@ -25,6 +25,12 @@ struct SerialPortDescription {
     std::string hwid;    // hardware description; "LOCATION=<usb path>" for USB ports
 };
 
+// The USB interface (such as "1-1.2:1.0": bus, port path, configuration and
+// interface) that the tty `port_name` hangs on, found by walking up from its
+// device node in the sysfs tree at `sysfs_root`; nothing for a port on no USB
+// interface or without a node.
+std::optional<std::string> usb_interface_of_tty(const std::string& port_name, const std::string& sysfs_root = "/sys");
+
 // The serial ports of the system in the order it lists them.
 std::vector<SerialPortDescription> list_serial_ports();
 

@@ -1,11 +1,17 @@
 // The hardware measurer of the Kelt family (device interface 1.0). The
-// device's settings record is the only store of the settings; the device is
-// closed at its first error so that reconnecting always reopens it.
+// settings record is read back from the device once per change and kept, so
+// that measuring asks the device only to start, for its status and for the
+// frames; the status is not asked before a probe period has passed. Any
+// device failure while measuring closes the device and raises DeviceLostError
+// with the operator's reason, so that reconnecting always reopens it; only
+// settings the device refuses leave it open (ValueError).
 #pragma once
 
 #include "kelt/kelt_device_handle.h"
 #include "measurers/iv_measurer_base.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace ivora {
@@ -41,12 +47,23 @@ public:
     static constexpr std::size_t max_frames = 65536;  // frame numbers are 16 bits
 
 private:
-    // Closes the device on a runtime or operating-system error and re-raises it.
+    using Clock = std::chrono::steady_clock;
+
+    // Closes the device on a device failure and raises it as DeviceLostError.
+    // With `values_lose_device` false, a ValueError (a value the device or the
+    // measurer refuses) passes unchanged and keeps the device open.
     template <typename Operation>
-    auto _guarded(Operation operation);
+    auto _guarded(Operation operation, bool values_lose_device = true);
+    [[noreturn]] void _lose_device(const Error& error);
+    const kelt::MeasurementSettingsResponse& _record() const;
 
     std::string _config;
     KeltDeviceHandle _device;
+    std::optional<kelt::MeasurementSettingsResponse> _settings_record;  // as the device holds it
+    // The measurement under way: when its first status may be asked, and
+    // whether it is known complete.
+    std::optional<Clock::time_point> _status_due;
+    bool _measurement_complete = false;
 };
 
 }  // namespace ivora

@@ -35,8 +35,12 @@ public:
 // QSysInfo::kernelType() gives it and a pointer size in bytes.
 std::string kelt_library_relative_path(const std::string& os_name, int pointer_size);
 
-// 0 returns, every other code raises the error kind of the library's table.
-void check_kelt_result(std::int32_t code);
+// 0 returns, every other code raises the error kind of the library's table,
+// with a text that names the call and the code: "get_status failed: -1 (error
+// or time-out)".
+void check_kelt_result(std::int32_t code, const std::string& call);
+// What a result code means, as the texts above give it.
+std::string kelt_result_meaning(std::int32_t code);
 
 // Forwards one library message to the program's logger by level
 // (1 error, 2 warning, 3 info, 4 debug; others dropped).

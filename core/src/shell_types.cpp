@@ -1,7 +1,6 @@
-// Shell types: work-mode names, language property, guards.
-#include "shell/shell_types.h"
+// Work-mode names, the language property and the device-error guard.
+#include "core/shell_types.h"
 
-#include "core/dialogs.h"
 #include "core/errors.h"
 
 #include <QCoreApplication>
@@ -40,6 +39,16 @@ Language application_language() {
     return value.isValid() && value.toInt() == static_cast<int>(Language::en) ? Language::en : Language::ru;
 }
 
+void DeviceErrorsHandler::reset_error() {
+    _all_ok = true;
+    _last_error.clear();
+}
+
+bool DeviceErrorsHandler::is_device_error(const Error& error) {
+    const std::type_info& kind = typeid(error);
+    return kind == typeid(RuntimeError) || kind == typeid(OsError) || kind == typeid(DeviceLostError);
+}
+
 void DeviceErrorsHandler::run(const std::function<void()>& block) {
     if (_in_context) throw ValueError("You should not use more that one nesting level");
     _in_context = true;
@@ -47,20 +56,16 @@ void DeviceErrorsHandler::run(const std::function<void()>& block) {
         block();
     } catch (const Error& error) {
         _in_context = false;
-        const std::type_info& kind = typeid(error);
-        if (kind != typeid(RuntimeError) && kind != typeid(OsError)) throw;
+        if (!is_device_error(error)) throw;
         _all_ok = false;
+        const auto* lost = dynamic_cast<const DeviceLostError*>(&error);
+        _last_error = lost ? lost->reason() : error.what();
         return;
     } catch (...) {
         _in_context = false;
         throw;
     }
     _in_context = false;
-}
-
-void show_exception_box(QWidget* parent, const QString& title, const QString& text, const std::string& message) {
-    const QString informative = QString::fromStdString(message).left(512) + "\n...";
-    dialogs().message(parent, QMessageBox::Warning, title, text, informative);
 }
 
 }  // namespace ivora

@@ -1,13 +1,9 @@
-// The main window over simulated hardware measurers built as start-up builds
+// The main window over simulated hardware measurers built as main() builds
 // them: live curves, "НЕТ ПОДКЛЮЧЕНИЯ" once the device is unplugged, the
 // curves back with the chosen options once it is plugged in again, and two
 // devices scored against each other.
-#include "app/ivora_window.h"
-#include "app/startup.h"
+#include "kelt/hardware_startup.h"
 #include "kelt_simulator.h"
-#include "measurement/measurement_system.h"
-#include "product/ivora.h"
-#include "views/ivc_viewer.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +15,23 @@
 
 using namespace ivora;
 using ivora::test_support::KeltSimulator;
+using ivora::test_support::make_session;
+using ivora::test_support::run_for;
 using ivora::test_support::run_until;
 
 namespace {
+
+// The window over a session, started as main() starts it.
+struct Bench {
+    explicit Bench(std::vector<std::shared_ptr<IVMeasurerBase>> measurers)
+        : session(make_session(std::move(measurers))), window(*session) {
+        window.resize(1200, 600);
+        window.show();
+        session->start();
+    }
+    std::unique_ptr<BenchSession> session;
+    IvoraWindow window;
+};
 
 double peak_voltage(const PlotCurve* item) {
     double peak = 0;
@@ -33,14 +43,9 @@ double peak_voltage(const PlotCurve* item) {
 
 TEST(KeltWindow, UnpluggedDeviceShowsNoConnectionAndComesBackByItself) {
     KeltSimulator simulator({"--load", "open", "--noise", "0"});
-    CommandLine arguments;
-    arguments.test = QString::fromStdString(simulator.url());
-    auto measurers = create_measurers(arguments);
-    ASSERT_EQ(measurers.size(), 1u);
-    const std::shared_ptr<IVMeasurerBase> measurer = measurers[0];
-    IvoraWindow window(std::make_unique<MeasurementSystem>(measurers), std::make_unique<Ivora>());
-    window.resize(1200, 600);
-    window.show();
+    const std::shared_ptr<IVMeasurerBase> measurer = create_hardware_measurer(simulator.url());
+    Bench bench({measurer});
+    IvoraWindow& window = bench.window;
     ASSERT_TRUE(run_until([&] { return window.test_curve()->get_curve().has_value(); }));
 
     const Ivora product;
@@ -53,7 +58,8 @@ TEST(KeltWindow, UnpluggedDeviceShowsNoConnectionAndComesBackByItself) {
 
     simulator.kill();
     ASSERT_TRUE(run_until([&] { return window.viewer()->plot()->center_text().has_value(); }));
-    EXPECT_EQ(*window.viewer()->plot()->center_text(), "НЕТ ПОДКЛЮЧЕНИЯ");
+    EXPECT_TRUE(window.viewer()->plot()->center_text()->startsWith("НЕТ ПОДКЛЮЧЕНИЯ"))
+        << window.viewer()->plot()->center_text()->toStdString();
     EXPECT_FALSE(window.test_curve()->get_curve());
 
     simulator.start({"--load", "open", "--noise", "0"});
@@ -66,12 +72,8 @@ TEST(KeltWindow, UnpluggedDeviceShowsNoConnectionAndComesBackByItself) {
 TEST(KeltWindow, TwoSimulatedDevicesAreScoredAgainstEachOther) {
     KeltSimulator test_device({"--load", "resistor", "--value", "1000"});
     KeltSimulator ref_device({"--load", "diode"});
-    CommandLine arguments;
-    arguments.test = QString::fromStdString(test_device.url());
-    arguments.ref = QString::fromStdString(ref_device.url());
-    IvoraWindow window(std::make_unique<MeasurementSystem>(create_measurers(arguments)), std::make_unique<Ivora>());
-    window.resize(1200, 600);
-    window.show();
+    Bench bench({create_hardware_measurer(test_device.url()), create_hardware_measurer(ref_device.url())});
+    IvoraWindow& window = bench.window;
     auto* score = window.findChild<QLabel*>("score_label");
     ASSERT_TRUE(score);
     ASSERT_TRUE(run_until([&] {
@@ -79,4 +81,20 @@ TEST(KeltWindow, TwoSimulatedDevicesAreScoredAgainstEachOther) {
                score->text().contains(QRegularExpression(">\\d+%<"));
     })) << score->text().toStdString();
     EXPECT_NE(window.test_curve()->get_curve()->voltages, window.reference_curve()->get_curve()->voltages);
+}
+
+TEST(KeltWindow, DeviceThatStopsMeasuringIsALostDeviceNotTheEndOfTheProgram) {
+    for (const QString mode : {"unimplemented", "refuse"}) {
+        SCOPED_TRACE(mode.toStdString());
+        KeltSimulator simulator({"--load", "open", "--fail", "get_measurement=" + mode + "@8"});
+        Bench bench({create_hardware_measurer(simulator.url())});
+        IvoraWindow& window = bench.window;
+        ASSERT_TRUE(run_until([&] { return window.test_curve()->get_curve().has_value(); }));
+        // The loop clears the plot and keeps reconnecting; nothing ends the program.
+        ASSERT_TRUE(run_until([&] { return !window.test_curve()->get_curve().has_value(); }));
+        run_for(300);
+        EXPECT_FALSE(window.test_curve()->get_curve().has_value());
+        simulator.end_faults();
+        ASSERT_TRUE(run_until([&] { return window.connected() && window.test_curve()->get_curve().has_value(); }));
+    }
 }

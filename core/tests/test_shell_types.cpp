@@ -1,7 +1,6 @@
-// Device-error guard and the failure wrapper of user commands.
+// Device-error guard, work-mode names and the language property.
 #include "core/errors.h"
-#include "fake_dialogs.h"
-#include "shell/shell_types.h"
+#include "core/shell_types.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +13,13 @@ TEST(DeviceErrorsHandler, AbsorbsExactlyDeviceErrors) {
     after = true;
     EXPECT_TRUE(after);
     EXPECT_FALSE(handler.all_ok());
+    EXPECT_EQ(handler.last_error(), "lost");
     bool ran = false;
     handler.run([&] { ran = true; });
     EXPECT_TRUE(ran);
     handler.reset_error();
     EXPECT_TRUE(handler.all_ok());
+    EXPECT_EQ(handler.last_error(), "");
 
     handler.run([] { throw OsError("port"); });
     EXPECT_FALSE(handler.all_ok());
@@ -41,36 +42,16 @@ TEST(DeviceErrorsHandler, RefusesNesting) {
     EXPECT_TRUE(ran);
 }
 
-TEST(ShowException, ShowsTheMessageAndReturnsErrorCode) {
-    test_support::FakeDialogs fake;
-    auto wrapped = show_exception(
-        [](int x) -> int {
-            if (x < 0) throw ValueError("bad");
-            return x * 2;
-        },
-        "Title", "Text");
-    const auto ok = wrapped(4);
-    ASSERT_FALSE(is_error(ok));
-    EXPECT_EQ(std::get<0>(ok), 8);
-    const auto failed = wrapped(-1);
-    EXPECT_TRUE(is_error(failed));
-    EXPECT_EQ(std::get<1>(failed), ERROR_CODE);
-    ASSERT_EQ(fake.shown.size(), 1u);
-    EXPECT_EQ(fake.shown[0].title, "Title");
-    EXPECT_EQ(fake.shown[0].text, "Text");
-    EXPECT_EQ(fake.shown[0].informative_text, "bad\n...");
-    EXPECT_EQ(fake.shown[0].icon, QMessageBox::Warning);
-
-    auto long_failure = show_exception([] { throw RuntimeError(std::string(600, 'x')); }, "T", "X");
-    EXPECT_TRUE(is_error(long_failure()));
-    EXPECT_EQ(fake.shown[1].informative_text, QString(512, 'x') + "\n...");
-}
-
 TEST(ShellTypes, WorkModesLanguageVersion) {
-    EXPECT_EQ(work_mode_from_string("write"), WorkMode::write);
+    for (WorkMode mode : {WorkMode::compare, WorkMode::write, WorkMode::test})
+        EXPECT_EQ(work_mode_from_string(to_string(mode)), mode) << to_string(mode).toStdString();
     EXPECT_FALSE(work_mode_from_string("bogus"));
     EXPECT_EQ(application_language(), Language::ru);
+    // Both directions: a setter that always chose one language would fail one of them.
     set_application_language(Language::en);
     EXPECT_EQ(application_language(), Language::en);
-    EXPECT_EQ(Version::full(), "1.1.2");
+    set_application_language(Language::ru);
+    EXPECT_EQ(application_language(), Language::ru);
+    EXPECT_EQ(Version::full(), std::to_string(Version::major) + "." + std::to_string(Version::minor) + "." +
+                                   std::to_string(Version::release));
 }

@@ -1,5 +1,5 @@
 // The real question box of the dialog seam: Esc must leave it.
-#include "core/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

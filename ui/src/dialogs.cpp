@@ -1,5 +1,5 @@
 // Real modal dialogs behind the dialog seam.
-#include "core/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QFileDialog>
 #include <QPushButton>

@@ -1,0 +1,25 @@
+// The failure map: every pin of a board coloured by how often it failed over
+// the chosen runs: the pass colour when it never failed, amber to red as its
+// failures grow to every run, grey where no run recorded it.
+#pragma once
+
+#include "history/history_store.h"
+#include "model/board.h"
+#include "model/board_picture.h"
+
+#include <QColor>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace ivora::history {
+
+QColor failure_colour(const PinFailures& failures);
+
+// One marker per pin, in board order. Pins that failed are labelled
+// "<pin number>: <failed>/<tested>", which reads the same in every language;
+// the others carry no label, so that dense boards stay readable.
+std::vector<PinMarker> failure_markers(const Board& board, const std::map<int, PinFailures>& counts);
+
+}  // namespace ivora::history

@@ -1,0 +1,75 @@
+// One connection to a history database (SQLite or PostgreSQL) with the one
+// schema of both: created or migrated when opened, written one pin per
+// transaction, and asked the questions of the history views. A store belongs
+// to the thread that made it, as Qt's database connections do.
+#pragma once
+
+#include "history/history_location.h"
+#include "history/history_records.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ivora::history {
+
+class SqlConnection;
+
+// The schema this program writes; older databases are migrated on opening.
+constexpr int current_schema_version = 2;
+
+struct RunSummary {
+    RunRecord run;
+    int passed = 0;
+    int suspect = 0;
+    int failed = 0;
+    int untested = 0;
+};
+
+struct PinFailures {
+    int failed = 0;
+    int suspect = 0;
+    int tested = 0;  // runs that recorded this pin
+};
+
+struct RunFilter {
+    QString board_hash;     // empty: any board type
+    QString serial_number;  // empty: any serial number
+    int limit = 100;
+};
+
+class HistoryStore {
+public:
+    // Connects and brings the schema to the current version, up to
+    // `schema_version` for tests of the migration. HistoryError when the
+    // database cannot be reached or is newer than this program.
+    explicit HistoryStore(const HistoryLocation& location, int schema_version = current_schema_version);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    // 0 for an empty database.
+    int schema_version();
+
+    // Each writes in one transaction and replaces what the same keys held
+    // before, so a result sent twice is kept once. HistoryError on failure,
+    // after which the connection is reopened on the next call.
+    void write_run(const RunRecord& run);
+    void write_pin(const RunRecord& run, const PinResult& pin);
+
+    // Newest first.
+    std::vector<RunSummary> runs(const RunFilter& filter);
+    std::vector<PinResult> pin_results(const QString& run_key);
+    // Per pin index, over the given runs.
+    std::map<int, PinFailures> failure_counts(const std::vector<QString>& selected_runs);
+
+private:
+    void _migrate(int target_version);
+    void _upsert_run(const RunRecord& run);
+
+    std::unique_ptr<SqlConnection> _connection;
+};
+
+}  // namespace ivora::history

@@ -1,0 +1,165 @@
+// The bench session: everything the operator's bench does between the
+// measurers and the window, without a widget. It owns the measurement system,
+// the product, the comparator and the plan with its current pin; it runs the
+// measurement loop on single-shot timers of the GUI thread, applies new
+// settings (dropping the one measurement that may have been taken under the
+// old ones), notices a lost device and reconnects it with a growing pause,
+// scores the curves and keeps what the sound follows. It reports through
+// signals; a window draws them and forwards the operator's actions.
+#pragma once
+
+#include "core/shell_types.h"
+#include "measurement/measurement_plan.h"
+#include "model/measurement.h"
+#include "product/ivora.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ivora {
+
+class IVCComparator;
+class MeasurementSystem;
+
+class BenchSession : public QObject {
+    Q_OBJECT
+
+public:
+    using Options = Ivora::Options;
+
+    // Pause between the end of one loop turn and the start of the next.
+    static constexpr int loop_pause_ms = 10;
+    // While disconnected the reconnection is tried after this pause, doubled
+    // after every failure up to the longest one.
+    static constexpr int first_reconnect_pause_ms = 200;
+    static constexpr int longest_reconnect_pause_ms = 2000;
+
+    // `msystem` holds at least one measurer; the plan starts as a board of one pin.
+    BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
+                 std::unique_ptr<IVCComparator> comparator, QObject* parent = nullptr);
+    ~BenchSession() override;
+
+    // Opens the devices, reports their settings, switches to compare mode and
+    // starts the loop, whose first turn runs as soon as the event loop does.
+    void start();
+
+    const Ivora& product() const { return *_product; }
+    std::size_t measurer_count() const;
+    MeasurementPlan& plan() const { return *_plan; }
+    std::optional<WorkMode> work_mode() const { return _work_mode; }
+
+    bool connected() const { return _device.all_ok(); }
+    // Why the device was lost (the failure's message); empty while connected.
+    QString disconnect_reason() const { return QString::fromStdString(_device.last_error()); }
+    int reconnect_pause_ms() const { return _reconnect_pause_ms; }
+
+    // The curves on screen: "test" (curve A) and "ref" (curve B), and their
+    // score when both are there.
+    const std::optional<IVCurve>& test_curve() const { return _test_curve; }
+    const std::optional<IVCurve>& reference_curve() const { return _reference_curve; }
+    std::optional<double> score() const { return _score; }
+
+    // Work mode, settings and sound. Commands that reach the device fail with
+    // the device's message; the device then counts as lost.
+    void set_work_mode(WorkMode mode);
+    // The operator's choice of options, applied over the present settings.
+    void apply_options(const Options& options);
+    void apply_settings(const MeasurementSettings& settings);
+    MeasurementSettings device_settings();
+    void freeze(std::size_t measurer_index, bool frozen);
+    void calibrate();
+    void search_optimal_settings();
+    double threshold() const { return _threshold; }
+    void set_threshold(double threshold);  // clamped to [0, 1]
+    bool sound_enabled() const { return _sound_enabled; }
+    void set_sound_enabled(bool enabled);
+
+    // Pins of the plan.
+    void go_next_pin();
+    void go_prev_pin();
+    // ValueError for a number outside the plan; the current pin stays then.
+    void go_pin(int number);
+    void move_pin(int number, double x, double y);
+    void append_pin(double x, double y);
+    // Stores the last curve of the test measurer as the current pin's
+    // reference together with the comment; nothing on a plan without pins.
+    void save_current_pin(const std::string& comment);
+    void set_comment(const std::string& comment);
+
+    // Board files. Every failure passes on and leaves the plan as it was.
+    const std::optional<QString>& file_path() const { return _file_path; }
+    bool modified() const { return _modified; }
+    // A fresh board of one pin, written to `path` at once.
+    void new_board(const QString& path);
+    void open_board(const QString& path);
+    void save_board(const QString& path);
+    void add_board_image(const QString& path);
+    // Numbers of the pins without a saved measurement; a board with any cannot be saved.
+    std::vector<int> pins_without_measurements() const;
+
+signals:
+    // The curves or the score changed; `settings` are those they were measured with.
+    void curves_changed(const MeasurementSettings& settings);
+    // Every score computed, for the sound.
+    void score_updated(double score);
+    // The plot follows new settings.
+    void plot_settings_changed(const MeasurementSettings& settings);
+    // Options that now hold; parameters without a matching option are left out.
+    void options_changed(const Options& options);
+    void connection_changed(bool connected);
+    void work_mode_changed(WorkMode mode);
+    void current_pin_changed();
+    void pin_appended(int number);
+    void board_changed();
+    // The file name or the modified mark changed.
+    void file_state_changed();
+    void threshold_changed(double threshold);
+    void sound_enabled_changed(bool enabled);
+
+private:
+    struct CurveUpdate {
+        std::optional<IVCurve> test;
+        std::optional<IVCurve> ref;
+    };
+
+    void _turn();
+    void _read_curves();
+    void _reconnect();
+    void _device_calls(const std::function<void()>& block);
+    void _device_command(const std::function<void()>& command);
+    void _on_device_lost();
+    void _set_settings(const MeasurementSettings& settings);
+    void _apply_checked_options();
+    void _show_options(const Options& options);
+    void _take_curves(const CurveUpdate& curves, const MeasurementSettings& settings);
+    void _show_current_pin();
+    std::unique_ptr<MeasurementPlan> _fresh_plan() const;
+    void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
+    void _set_modified(bool modified);
+
+    std::unique_ptr<MeasurementSystem> _msystem;
+    std::unique_ptr<Ivora> _product;
+    std::unique_ptr<IVCComparator> _comparator;
+    std::unique_ptr<MeasurementPlan> _plan;
+    DeviceErrorsHandler _device;
+    std::optional<WorkMode> _work_mode;
+    Options _checked_options;
+    std::optional<MeasurementSettings> _settings_for_next_curve;
+    bool _skip_curve = false;
+    int _reconnect_pause_ms = first_reconnect_pause_ms;
+    std::optional<IVCurve> _test_curve;
+    std::optional<IVCurve> _reference_curve;
+    std::optional<double> _score;
+    double _threshold = 0.5;
+    bool _sound_enabled = true;
+    std::optional<QString> _file_path;
+    bool _modified = false;
+};
+
+}  // namespace ivora

@@ -1,0 +1,317 @@
+// The bench session: loop, settings changes, reconnection, scoring and the plan.
+#include "session/bench_session.h"
+
+#include "core/errors.h"
+#include "measurement/ivc_comparator.h"
+#include "measurement/measurement_system.h"
+#include "measurement/searcher.h"
+#include "model/ufiv.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace ivora {
+
+BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
+                           std::unique_ptr<IVCComparator> comparator, QObject* parent)
+    : QObject(parent),
+      _msystem(std::move(msystem)),
+      _product(std::move(product)),
+      _comparator(std::move(comparator)),
+      _plan(_fresh_plan()) {}
+
+BenchSession::~BenchSession() = default;
+
+std::size_t BenchSession::measurer_count() const {
+    return _msystem->measurers().size();
+}
+
+void BenchSession::start() {
+    // A failing measurer stops the block; the loop reconnects it and the rest.
+    _device_calls([&] {
+        for (const auto& measurer : _msystem->measurers()) measurer->open_device();
+    });
+    _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
+    set_work_mode(WorkMode::compare);
+    QTimer::singleShot(0, this, &BenchSession::_turn);
+    _device_calls([&] { _show_options(_product->settings_to_options(_msystem->get_settings())); });
+    _device_calls([&] { _msystem->trigger_measurements(); });
+}
+
+void BenchSession::_turn() {
+    int pause_ms = loop_pause_ms;
+    if (connected()) {
+        _device_calls([&] { _read_curves(); });
+    } else {
+        _reconnect();
+        if (!connected()) {
+            pause_ms = _reconnect_pause_ms;
+            _reconnect_pause_ms = std::min(2 * _reconnect_pause_ms, longest_reconnect_pause_ms);
+        }
+    }
+    QTimer::singleShot(pause_ms, this, &BenchSession::_turn);
+}
+
+void BenchSession::_read_curves() {
+    if (!_msystem->measurements_are_ready()) return;
+    const auto& measurers = _msystem->measurers();
+    CurveUpdate curves;
+    curves.test = measurers[0]->get_last_cached_iv_curve();
+    if (_work_mode == WorkMode::compare && measurers.size() > 1) curves.ref = measurers[1]->get_last_cached_iv_curve();
+    if (_skip_curve) {
+        // Taken, perhaps, under the settings before the change.
+        _skip_curve = false;
+    } else {
+        _take_curves(curves, measurers[0]->get_settings());
+        if (_settings_for_next_curve) {
+            emit plot_settings_changed(*_settings_for_next_curve);
+            _settings_for_next_curve.reset();
+        }
+    }
+    _msystem->trigger_measurements();
+}
+
+void BenchSession::_reconnect() {
+    if (!_msystem->reconnect()) return;
+    _device.reset_error();
+    _reconnect_pause_ms = first_reconnect_pause_ms;
+    emit connection_changed(true);
+    // Reopening resets a device's settings: the operator's options hold again.
+    _device_calls([&] {
+        _apply_checked_options();
+        _msystem->trigger_measurements();
+    });
+}
+
+void BenchSession::_device_calls(const std::function<void()>& block) {
+    const bool was_connected = connected();
+    _device.run(block);
+    if (was_connected && !connected()) _on_device_lost();
+}
+
+void BenchSession::_device_command(const std::function<void()>& command) {
+    if (!connected()) {
+        throw RuntimeError(QCoreApplication::translate("t", "Нет подключения к устройству").toStdString() + ": " +
+                           _device.last_error());
+    }
+    _device_calls(command);
+    if (!connected()) throw RuntimeError(_device.last_error());
+}
+
+void BenchSession::_on_device_lost() {
+    _test_curve.reset();
+    if (_work_mode == WorkMode::compare) _reference_curve.reset();
+    _score.reset();
+    _reconnect_pause_ms = first_reconnect_pause_ms;
+    emit connection_changed(false);
+}
+
+void BenchSession::_set_settings(const MeasurementSettings& settings) {
+    _msystem->set_settings(settings);
+    _skip_curve = true;
+    _settings_for_next_curve = settings;
+}
+
+void BenchSession::_apply_checked_options() {
+    MeasurementSettings settings = _msystem->measurers()[0]->get_settings();
+    _product->options_to_settings(_checked_options, settings);
+    _set_settings(settings);
+}
+
+void BenchSession::_show_options(const Options& options) {
+    // Like the option buttons: a parameter without a matching option keeps its choice.
+    for (const auto& [parameter, name] : options) _checked_options[parameter] = name;
+    emit options_changed(options);
+}
+
+void BenchSession::_take_curves(const CurveUpdate& curves, const MeasurementSettings& settings) {
+    if (curves.test) _test_curve = curves.test;
+    if (curves.ref) _reference_curve = curves.ref;
+    _score.reset();
+    if (_test_curve && _reference_curve) {
+        const auto [voltage_amplitude, current_amplitude] = _product->adjust_noise_amplitude(settings);
+        _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
+        _score = _comparator->compare_ivc(*_reference_curve, *_test_curve);
+        emit score_updated(*_score);
+    }
+    emit curves_changed(settings);
+}
+
+void BenchSession::set_work_mode(WorkMode mode) {
+    if (_work_mode == mode) return;
+    if (mode == WorkMode::compare && measurer_count() < 2) _reference_curve.reset();
+    _work_mode = mode;
+    emit work_mode_changed(mode);
+    _show_current_pin();
+}
+
+void BenchSession::apply_options(const Options& options) {
+    _checked_options = options;
+    _device_calls([&] { _apply_checked_options(); });
+}
+
+void BenchSession::apply_settings(const MeasurementSettings& settings) {
+    _device_command([&] {
+        _set_settings(settings);
+        _show_options(_product->settings_to_options(settings));
+    });
+}
+
+MeasurementSettings BenchSession::device_settings() {
+    std::optional<MeasurementSettings> settings;
+    _device_command([&] { settings = _msystem->get_settings(); });
+    return *settings;
+}
+
+void BenchSession::freeze(std::size_t measurer_index, bool frozen) {
+    if (measurer_index >= measurer_count()) return;
+    IVMeasurerBase& measurer = *_msystem->measurers()[measurer_index];
+    if (frozen) {
+        measurer.freeze();
+    } else {
+        measurer.unfreeze();
+    }
+}
+
+void BenchSession::calibrate() {
+    _device_command([&] { _msystem->calibrate(); });
+}
+
+void BenchSession::search_optimal_settings() {
+    _device_command([&] {
+        Searcher searcher(*_msystem->measurers()[0], _product->mparams);
+        const MeasurementSettings settings = searcher.search_optimal_settings();
+        _set_settings(settings);
+        _show_options(_product->settings_to_options(settings));
+    });
+}
+
+void BenchSession::set_threshold(double threshold) {
+    _threshold = std::clamp(threshold, 0.0, 1.0);
+    emit threshold_changed(_threshold);
+}
+
+void BenchSession::set_sound_enabled(bool enabled) {
+    _sound_enabled = enabled;
+    emit sound_enabled_changed(enabled);
+}
+
+void BenchSession::_show_current_pin() {
+    emit current_pin_changed();
+    if (_work_mode == WorkMode::compare) return;
+    // A loaded board may hold no pins at all; it then shows no reference.
+    const std::optional<Measurement> reference =
+        _plan->pin_count() > 0 ? _plan->get_current_pin().get_reference_measurement() : std::nullopt;
+    if (!reference) _reference_curve.reset();
+    _device_calls([&] {
+        CurveUpdate curves;
+        if (reference) {
+            _set_settings(reference->settings);
+            _show_options(_product->settings_to_options(reference->settings));
+            curves.ref = reference->ivc;
+        }
+        _take_curves(curves, _msystem->measurers()[0]->get_settings());
+    });
+}
+
+void BenchSession::go_next_pin() {
+    _plan->go_next_pin();
+    _show_current_pin();
+}
+
+void BenchSession::go_prev_pin() {
+    _plan->go_prev_pin();
+    _show_current_pin();
+}
+
+void BenchSession::go_pin(int number) {
+    _plan->go_pin(number);
+    _show_current_pin();
+}
+
+void BenchSession::move_pin(int number, double x, double y) {
+    _plan->go_pin(number);
+    Pin& pin = _plan->get_current_pin();
+    pin.x = x;
+    pin.y = y;
+    _set_modified(true);
+}
+
+void BenchSession::append_pin(double x, double y) {
+    _plan->append_pin(Pin(x, y));
+    _set_modified(true);
+    emit pin_appended(_plan->get_current_index());
+    _show_current_pin();
+}
+
+void BenchSession::save_current_pin(const std::string& comment) {
+    if (_plan->pin_count() == 0) return;  // "New pin" gives the board one first
+    _device_command([&] { _plan->save_last_measurement_as_reference(); });
+    _plan->get_current_pin().comment = comment;
+    _set_modified(true);
+    _show_current_pin();
+}
+
+void BenchSession::set_comment(const std::string& comment) {
+    if (_plan->pin_count() == 0) return;
+    Pin& pin = _plan->get_current_pin();
+    if (pin.comment.value_or("") == comment) return;
+    pin.comment = comment;
+    _set_modified(true);
+}
+
+std::unique_ptr<MeasurementPlan> BenchSession::_fresh_plan() const {
+    Board board({Element({Pin(0, 0)})});
+    return std::make_unique<MeasurementPlan>(std::move(board), _msystem->measurers()[0].get());
+}
+
+void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path) {
+    _plan = std::move(plan);
+    _file_path = path;
+    _modified = false;
+    emit file_state_changed();
+    emit board_changed();
+    _show_current_pin();
+}
+
+void BenchSession::new_board(const QString& path) {
+    auto plan = _fresh_plan();
+    const std::string saved = save_board_to_ufiv(path.toStdString(), *plan);
+    _install_plan(std::move(plan), QString::fromStdString(saved));
+}
+
+void BenchSession::open_board(const QString& path) {
+    Board board = load_board_from_ufiv(path.toStdString(), true, true);
+    _install_plan(std::make_unique<MeasurementPlan>(std::move(board), _msystem->measurers()[0].get()), path);
+}
+
+void BenchSession::save_board(const QString& path) {
+    _file_path = QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_plan));
+    _modified = false;
+    emit file_state_changed();
+}
+
+void BenchSession::add_board_image(const QString& path) {
+    add_image_to_ufiv(path.toStdString(), *_plan);
+    _set_modified(true);
+    emit board_changed();
+    _show_current_pin();
+}
+
+std::vector<int> BenchSession::pins_without_measurements() const {
+    std::vector<int> numbers;
+    for (const auto& [number, pin] : _plan->all_pins_iterator()) {
+        if (pin->measurements.empty()) numbers.push_back(number);
+    }
+    return numbers;
+}
+
+void BenchSession::_set_modified(bool modified) {
+    if (_modified == modified) return;
+    _modified = modified;
+    emit file_state_changed();
+}
+
+}  // namespace ivora

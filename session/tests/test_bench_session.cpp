@@ -1,0 +1,239 @@
+// The bench session over scripted measurers and a scripted comparator, with
+// no window: live curves and score, the dropped measurement after a settings
+// change, disconnection with its reason, backed-off reconnection and recovery,
+// the current pin's reference and settings in test mode, and freezing.
+#include "session/bench_session.h"
+
+#include "event_wait.h"
+#include "measurement/ivc_comparator.h"
+#include "measurement/measurement_system.h"
+#include "scripted_measurer.h"
+
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace ivora::test_support {
+namespace {
+
+using Parameter = Ivora::Parameter;
+
+// Answers every comparison with `score` and remembers what it was asked.
+class ScriptedComparator : public IVCComparator {
+public:
+    struct State {
+        double score = 0.25;
+        int comparisons = 0;
+        std::pair<double, double> noise{-1, -1};
+    };
+    explicit ScriptedComparator(State& state) : IVCComparator(WithoutLibrary{}), _state(state) {}
+    void set_min_ivc(double min_var_v, double min_var_c) override { _state.noise = {min_var_v, min_var_c}; }
+    double compare_ivc(const IVCurve&, const IVCurve&) override {
+        ++_state.comparisons;
+        return _state.score;
+    }
+
+private:
+    State& _state;
+};
+
+class Session : public ::testing::Test {
+protected:
+    void build(std::vector<std::shared_ptr<ScriptedMeasurer>> scripted) {
+        std::vector<std::shared_ptr<IVMeasurerBase>> measurers(scripted.begin(), scripted.end());
+        measurers[0]->set_name("test");
+        if (measurers.size() > 1) measurers[1]->set_name("ref");
+        session =
+            std::make_unique<BenchSession>(std::make_unique<MeasurementSystem>(measurers), std::make_unique<Ivora>(),
+                                           std::make_unique<ScriptedComparator>(comparator));
+        session->start();
+    }
+
+    // Finishes a measurement of every given measurer and waits until the session read it.
+    static void finish_and_wait(const std::vector<ScriptedMeasurer*>& measurers) {
+        const int reads = measurers[0]->reads;
+        for (ScriptedMeasurer* measurer : measurers) measurer->finish();
+        ASSERT_TRUE(run_until([&] { return measurers[0]->reads > reads && !measurers[0]->ready; }));
+    }
+
+    static std::string option_for(Parameter parameter, const MeasurementSettings& settings) {
+        return Ivora().settings_to_options(settings).at(parameter);
+    }
+
+    ScriptedComparator::State comparator;
+    std::unique_ptr<BenchSession> session;
+    std::shared_ptr<ScriptedMeasurer> test = std::make_shared<ScriptedMeasurer>();
+    std::shared_ptr<ScriptedMeasurer> ref = std::make_shared<ScriptedMeasurer>();
+};
+
+TEST_F(Session, LiveCurvesAreScoredWithTheProductsNoiseAmplitudes) {
+    build({test, ref});
+    QSignalSpy scores(session.get(), &BenchSession::score_updated);
+    int curves = 0;
+    QObject::connect(session.get(), &BenchSession::curves_changed, [&curves] { ++curves; });
+    finish_and_wait({test.get(), ref.get()});
+    EXPECT_EQ(session->test_curve(), ScriptedMeasurer::curve_number(1));
+    EXPECT_EQ(session->reference_curve(), ScriptedMeasurer::curve_number(1));
+    EXPECT_EQ(session->score(), 0.25);
+    EXPECT_EQ(comparator.noise, Ivora().adjust_noise_amplitude(test->settings));
+    ASSERT_EQ(scores.count(), 1);
+    EXPECT_EQ(scores[0][0].toDouble(), 0.25);
+    EXPECT_EQ(curves, 1);
+    EXPECT_TRUE(session->connected());
+    EXPECT_EQ(session->work_mode(), WorkMode::compare);
+}
+
+TEST_F(Session, OneMeasurerGivesCurvesWithoutScore) {
+    build({test});
+    QSignalSpy scores(session.get(), &BenchSession::score_updated);
+    finish_and_wait({test.get()});
+    EXPECT_TRUE(session->test_curve());
+    EXPECT_FALSE(session->reference_curve());
+    EXPECT_FALSE(session->score());
+    EXPECT_EQ(scores.count(), 0);
+    EXPECT_EQ(comparator.comparisons, 0);
+}
+
+TEST_F(Session, SettingsChangeDropsOneMeasurementThenRescales) {
+    build({test});
+    std::vector<MeasurementSettings> rescales;
+    QObject::connect(session.get(), &BenchSession::plot_settings_changed,
+                     [&rescales](const MeasurementSettings& settings) { rescales.push_back(settings); });
+    finish_and_wait({test.get()});
+    const MeasurementSettings twelve_volts(10000, 475, 12, 100);
+    session->apply_options({{Parameter::voltage, option_for(Parameter::voltage, twelve_volts)}});
+    EXPECT_EQ(test->settings.max_voltage, 12.0);
+    const std::size_t rescales_before = rescales.size();
+
+    finish_and_wait({test.get()});
+    EXPECT_EQ(session->test_curve(), ScriptedMeasurer::curve_number(1)) << "taken perhaps under the old settings";
+    EXPECT_EQ(rescales.size(), rescales_before);
+
+    finish_and_wait({test.get()});
+    EXPECT_EQ(session->test_curve(), ScriptedMeasurer::curve_number(3));
+    ASSERT_EQ(rescales.size(), rescales_before + 1);
+    EXPECT_EQ(rescales.back().max_voltage, 12.0);
+}
+
+TEST_F(Session, LostDeviceKeepsItsReasonBacksOffAndComesBackWithTheChosenOptions) {
+    build({test, ref});
+    finish_and_wait({test.get(), ref.get()});
+    const MeasurementSettings twelve_volts(10000, 475, 12, 100);
+    session->apply_options({{Parameter::voltage, option_for(Parameter::voltage, twelve_volts)}});
+    QSignalSpy connection(session.get(), &BenchSession::connection_changed);
+
+    ref->broken = true;
+    ref->reconnect_result = false;
+    test->settings = IVMeasurerVirtual::default_settings();  // a reopened device forgets its settings
+    ref->finish();
+    test->finish();
+    ASSERT_TRUE(run_until([&] { return !session->connected(); }));
+    EXPECT_EQ(session->disconnect_reason(), "Device is not connected");
+    ASSERT_EQ(connection.count(), 1);
+    EXPECT_FALSE(connection[0][0].toBool());
+    EXPECT_FALSE(session->test_curve());
+    EXPECT_FALSE(session->reference_curve());
+    EXPECT_FALSE(session->score());
+    try {
+        session->calibrate();
+        ADD_FAILURE() << "a command without device must fail";
+    } catch (const RuntimeError& error) {
+        EXPECT_NE(std::string(error.what()).find("Device is not connected"), std::string::npos) << error.what();
+    }
+
+    // Attempts come with the pause doubled after every failure, up to 2 s.
+    for (const int pause_after : {400, 800, 1600, 2000}) {
+        const int attempts = ref->reconnects;
+        ASSERT_TRUE(run_until([&] { return ref->reconnects > attempts; }, 3000));
+        EXPECT_EQ(session->reconnect_pause_ms(), pause_after);
+    }
+    const int attempts = ref->reconnects;
+    run_for(150);
+    EXPECT_EQ(ref->reconnects, attempts) << "no attempt before the pause is over";
+
+    ref->reconnect_result = true;
+    ASSERT_TRUE(run_until([&] { return session->connected(); }, 3000));
+    EXPECT_EQ(session->disconnect_reason(), "");
+    EXPECT_EQ(session->reconnect_pause_ms(), BenchSession::first_reconnect_pause_ms);
+    EXPECT_TRUE(connection.back()[0].toBool());
+    EXPECT_EQ(test->settings.max_voltage, 12.0) << "the chosen options hold again";
+    finish_and_wait({test.get(), ref.get()});
+    EXPECT_FALSE(session->test_curve()) << "the first measurement after reconnecting is dropped";
+    finish_and_wait({test.get(), ref.get()});
+    EXPECT_TRUE(session->score());
+}
+
+TEST_F(Session, DeviceFailureInACommandIsReportedAndLosesTheDevice) {
+    build({test});
+    QSignalSpy connection(session.get(), &BenchSession::connection_changed);
+    test->broken = true;
+    EXPECT_THROW(session->search_optimal_settings(), RuntimeError);
+    EXPECT_FALSE(session->connected());
+    EXPECT_EQ(connection.count(), 1);
+}
+
+TEST_F(Session, TestModeShowsTheCurrentPinsReferenceWithItsSettings) {
+    build({test});
+    finish_and_wait({test.get()});
+    const MeasurementSettings first(10000, 475, 12, 100), second(100000, 4750, 3.3, 1000);
+    session->set_work_mode(WorkMode::write);
+    test->settings = first;
+    session->save_current_pin("R1");
+    session->append_pin(5, 6);
+    finish_and_wait({test.get()});
+    test->settings = second;
+    session->save_current_pin("R2");
+    session->append_pin(7, 8);  // without reference
+    EXPECT_TRUE(session->modified());
+
+    std::vector<BenchSession::Options> options;
+    QObject::connect(session.get(), &BenchSession::options_changed,
+                     [&options](const BenchSession::Options& shown) { options.push_back(shown); });
+    session->set_work_mode(WorkMode::test);
+    EXPECT_FALSE(session->reference_curve()) << "pin 2 has no reference";
+    session->go_pin(0);
+    EXPECT_EQ(test->settings, first);
+    EXPECT_EQ(session->reference_curve(), ScriptedMeasurer::curve_number(1));
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ(options.back(), Ivora().settings_to_options(first));
+    const int comparisons = comparator.comparisons;
+    finish_and_wait({test.get()});  // dropped: taken perhaps under pin 2's settings
+    EXPECT_EQ(comparator.comparisons, comparisons);
+    finish_and_wait({test.get()});
+    EXPECT_EQ(comparator.comparisons, comparisons + 1);
+    EXPECT_EQ(session->score(), 0.25);
+
+    session->go_next_pin();
+    EXPECT_EQ(test->settings, second);
+    EXPECT_EQ(session->plan().get_current_pin().comment, "R2");
+    EXPECT_THROW(session->go_pin(3), ValueError);
+    EXPECT_EQ(session->plan().get_current_index(), 1);
+}
+
+TEST_F(Session, UnfrozenMeasurerIsReadAgain) {
+    build({test, ref});
+    finish_and_wait({test.get(), ref.get()});
+    session->freeze(1, true);
+    finish_and_wait({test.get()});
+    EXPECT_EQ(ref->reads, 1);
+    EXPECT_EQ(session->reference_curve(), ScriptedMeasurer::curve_number(1)) << "the frozen curve stays";
+    session->freeze(1, false);
+    finish_and_wait({test.get(), ref.get()});
+    EXPECT_EQ(ref->reads, 2);
+    EXPECT_EQ(session->reference_curve(), ScriptedMeasurer::curve_number(2));
+    session->freeze(5, true);  // no such measurer: nothing happens
+}
+
+TEST_F(Session, FailedNewBoardLeavesThePlanAndTheFile) {
+    build({test});
+    QTemporaryDir directory;
+    session->save_board(directory.filePath("kept"));  // pins without measurements are the window's concern
+    session->append_pin(1, 2);
+    EXPECT_THROW(session->new_board(directory.filePath("missing/folder/board.uzf")), std::exception);
+    EXPECT_EQ(session->plan().pin_count(), 2u);
+    EXPECT_EQ(session->file_path(), directory.filePath("kept.uzf"));
+    EXPECT_TRUE(session->modified());
+}
+
+}  // namespace
+}  // namespace ivora::test_support
