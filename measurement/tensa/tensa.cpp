@@ -138,8 +138,8 @@ double noise_units(double value, double per_unit) {
 
 // A curve as the algorithm sees it: n samples over one period, read in noise units.
 struct Loop {
-    Loop(const double* voltages, const double* currents, std::size_t count)
-        : voltages(voltages), currents(currents), count(count) {}
+    Loop(const double* voltage_samples, const double* current_samples, std::size_t sample_count)
+        : voltages(voltage_samples), currents(current_samples), count(sample_count) {}
 
     const double* voltages;
     const double* currents;
@@ -227,10 +227,10 @@ Sample interpolate(const Loop& loop, std::size_t i1, const Weights& w) {
     const std::size_t i0 = i1 == 0 ? n - 1 : i1 - 1;
     const std::size_t i2 = i1 + 1 == n ? 0 : i1 + 1;
     const std::size_t i3 = i2 + 1 == n ? 0 : i2 + 1;
-    auto spline = [&w](const double* x, std::size_t i0, std::size_t i1, std::size_t i2, std::size_t i3) {
+    auto spline = [&](const double* x) {
         return w.before * x[i0] + w.at * x[i1] + w.after * x[i2] + w.two_after * x[i3];
     };
-    return {spline(loop.voltages, i0, i1, i2, i3), spline(loop.currents, i0, i1, i2, i3)};
+    return {spline(loop.voltages), spline(loop.currents)};
 }
 
 // A loop read on `count` instants evenly spread over the period, starting

@@ -81,12 +81,15 @@ TEST(ReferenceLearner, TakesTheMedoidAndWidensThresholdsOnlyWhereGoodCurvesSprea
         const Pin& written = learned.board.elements[0].pins[index];
         SCOPED_TRACE(c.what);
         EXPECT_EQ(pin.source, c.source);
-        if (std::isnan(c.largest))
+        if (std::isnan(c.largest)) {
             EXPECT_TRUE(std::isnan(pin.largest_score));
-        else
+        } else {
             EXPECT_NEAR(pin.largest_score, c.largest, 1e-12);
+        }
         ASSERT_EQ(pin.pass_threshold.has_value(), c.threshold.has_value());
-        if (c.threshold) EXPECT_NEAR(*pin.pass_threshold, *c.threshold, 1e-12);
+        if (c.threshold) {
+            EXPECT_NEAR(*pin.pass_threshold, *c.threshold, 1e-12);
+        }
         EXPECT_EQ(written.pass_threshold, pin.pass_threshold);
         EXPECT_EQ(pin.needs_a_look, c.needs_a_look);
         if (!c.source) {
