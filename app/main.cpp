@@ -14,6 +14,8 @@
 #include "product/ivora.h"
 #include "session/bench_session.h"
 
+#include <QSettings>
+
 #include <iostream>
 
 namespace {
@@ -48,6 +50,9 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     connect_sound(session, player);
     ivora::IvoraWindow window(session);
     window.resize(1200, 600);
+    // The window's size and docks as the operator left them.
+    QSettings layout(QSettings::IniFormat, QSettings::UserScope, "Ivora", "window");
+    window.use_layout_store(&layout);
     window.show();
     session.start();
     if (!arguments.board.isEmpty()) window.open_board(arguments.board);

@@ -20,7 +20,11 @@ BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::uniq
       _msystem(std::move(msystem)),
       _product(std::move(product)),
       _comparator(std::move(comparator)),
-      _plan(_fresh_plan()) {}
+      _plan(_fresh_plan()) {
+    _editor.set_plan(_plan.get());
+    connect(&_editor, &PlanEditor::plan_edited, this, &BenchSession::_on_plan_edited);
+    connect(&_editor.stack(), &QUndoStack::cleanChanged, this, &BenchSession::file_state_changed);
+}
 
 BenchSession::~BenchSession() = default;
 
@@ -231,23 +235,13 @@ void BenchSession::go_pin(int number) {
     _show_current_pin();
 }
 
-void BenchSession::move_pin(int number, double x, double y) {
-    _plan->go_pin(number);
-    Pin& pin = _plan->get_current_pin();
-    pin.x = x;
-    pin.y = y;
-    _set_modified(true);
-}
-
-void BenchSession::append_pin(double x, double y) {
-    _plan->append_pin(Pin(x, y));
-    _set_modified(true);
-    emit pin_appended(_plan->get_current_index());
+void BenchSession::_on_plan_edited() {
+    emit pins_changed();
     _show_current_pin();
 }
 
 void BenchSession::save_current_pin(const std::string& comment) {
-    if (_plan->pin_count() == 0) return;  // "New pin" gives the board one first
+    if (_plan->pin_count() == 0) return;  // a new board has none until the operator adds one
     _device_command([&] { _plan->save_last_measurement_as_reference(); });
     _plan->get_current_pin().comment = comment;
     _set_modified(true);
@@ -263,12 +257,12 @@ void BenchSession::set_comment(const std::string& comment) {
 }
 
 std::unique_ptr<MeasurementPlan> BenchSession::_fresh_plan() const {
-    Board board({Element({Pin(0, 0)})});
-    return std::make_unique<MeasurementPlan>(std::move(board), _msystem->measurers()[0].get());
+    return std::make_unique<MeasurementPlan>(Board(), _msystem->measurers()[0].get());
 }
 
 void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path) {
     _plan = std::move(plan);
+    _editor.set_plan(_plan.get());
     _file_path = path;
     _modified = false;
     emit file_state_changed();
@@ -290,6 +284,7 @@ void BenchSession::open_board(const QString& path) {
 void BenchSession::save_board(const QString& path) {
     _file_path = QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_plan));
     _modified = false;
+    _editor.stack().setClean();
     emit file_state_changed();
 }
 
