@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QUndoStack>
 
+#include <tuple>
+
 namespace ivora {
 
 namespace {
@@ -73,12 +75,20 @@ void IvoraWindow::_create_edit_actions() {
     auto* remove = new QAction(QCoreApplication::translate("t", "Удалить точку"), this);
     remove->setObjectName("delete_point_action");
     remove->setShortcut(QKeySequence::Delete);
-    connect(remove, &QAction::triggered, this, [this] {
-        if (_session.plan().pin_count() > 0) _session.plan_editor().delete_pin(_session.plan().get_current_index());
-    });
+    connect(remove, &QAction::triggered, this, &IvoraWindow::_delete_current_pin);
     for (QAction* action : {undo, redo, remove}) {
         action->setToolTip(action->text() + " (" + action->shortcut().toString(QKeySequence::NativeText) + ")");
         findChild<QToolBar*>("toolBar_write")->addAction(action);
+    }
+    const std::vector<std::tuple<const char*, QString, void (IvoraWindow::*)()>> renames = {
+        {"rename_element_action", QCoreApplication::translate("t", "Имя элемента…"),
+         &IvoraWindow::_rename_current_element},
+        {"rename_pin_action", QCoreApplication::translate("t", "Имя точки…"), &IvoraWindow::_rename_current_pin},
+    };
+    for (const auto& [name, text, handler] : renames) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
     }
 }
 
@@ -147,12 +157,8 @@ bool IvoraWindow::_may_discard_changes() {
 }
 
 void IvoraWindow::_on_open_board_image() {
-    if (_session.plan().image) {
-        _show_board_dock();
-        return;
-    }
-    dialogs().message(this, QMessageBox::Information, QCoreApplication::translate("t", "Открытие изображения платы"),
-                      QCoreApplication::translate("t", "Для данной платы изображение не задано!"));
+    // The dock shows the pins of a board without a picture too.
+    _show_board_dock();
 }
 
 void IvoraWindow::_on_new_board() {
@@ -256,18 +262,21 @@ void IvoraWindow::_on_board_right_click(QPointF point) {
 
 void IvoraWindow::_on_board_context_menu(int number, QPoint global_position) {
     if (_session.work_mode() != WorkMode::write) return;
+    _session.go_pin(number);  // the menu's commands act on the current pin
     QMenu menu(this);
-    menu.addAction(findChild<QAction*>("delete_point_action"));
-    menu.addAction(QCoreApplication::translate("t", "Имя элемента…"), this,
-                   [this, number] { _rename_element(number); });
-    menu.addAction(QCoreApplication::translate("t", "Имя точки…"), this, [this, number] { _rename_pin(number); });
-    _session.go_pin(number);  // the deletion acts on the current pin
+    for (const char* name : {"delete_point_action", "rename_element_action", "rename_pin_action"})
+        menu.addAction(_action(name));
     menu.exec(global_position);
 }
 
-void IvoraWindow::_rename_element(int number) {
-    const MeasurementPlan::PinPlace place = _session.plan().place_of(number);
-    const std::optional<std::string>& name = _session.plan().elements[place.element].name;
+void IvoraWindow::_delete_current_pin() {
+    if (_session.plan().pin_count() > 0) _session.plan_editor().delete_pin(_session.plan().get_current_index());
+}
+
+void IvoraWindow::_rename_current_element() {
+    if (_session.plan().pin_count() == 0) return;
+    const int number = _session.plan().get_current_index();
+    const std::optional<std::string>& name = _session.plan().elements[_session.plan().place_of(number).element].name;
     const std::optional<QString> entered =
         dialogs().text(this, QCoreApplication::translate("t", "Имя элемента"),
                        QCoreApplication::translate("t", "Обозначение элемента на плате (например, U1):"),
@@ -275,9 +284,10 @@ void IvoraWindow::_rename_element(int number) {
     if (entered) _session.plan_editor().rename_element(number, entered->trimmed().toStdString());
 }
 
-void IvoraWindow::_rename_pin(int number) {
-    const MeasurementPlan::PinPlace place = _session.plan().place_of(number);
-    const std::optional<std::string>& name = _session.plan().elements[place.element].pins[place.index].name;
+void IvoraWindow::_rename_current_pin() {
+    if (_session.plan().pin_count() == 0) return;
+    const int number = _session.plan().get_current_index();
+    const std::optional<std::string>& name = _session.plan().get_current_pin().name;
     const std::optional<QString> entered =
         dialogs().text(this, QCoreApplication::translate("t", "Имя точки"),
                        QCoreApplication::translate("t", "Имя вывода на элементе (например, 8 или VCC):"),

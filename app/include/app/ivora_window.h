@@ -150,8 +150,9 @@ private:
     void _on_board_pin_moved(int number, QPointF point);
     void _on_board_right_click(QPointF point);
     void _on_board_context_menu(int number, QPoint global_position);
-    void _rename_element(int number);
-    void _rename_pin(int number);
+    void _delete_current_pin();
+    void _rename_current_element();
+    void _rename_current_pin();
     void _on_new_pin();
     void _on_save_pin();
     void _on_save_comment();
