@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QUndoStack>
 
 #include <tuple>
@@ -76,10 +75,9 @@ void IvoraWindow::_create_edit_actions() {
     remove->setObjectName("delete_point_action");
     remove->setShortcut(QKeySequence::Delete);
     connect(remove, &QAction::triggered, this, &IvoraWindow::_delete_current_pin);
-    for (QAction* action : {undo, redo, remove}) {
-        action->setToolTip(action->text() + " (" + action->shortcut().toString(QKeySequence::NativeText) + ")");
-        findChild<QToolBar*>("toolBar_write")->addAction(action);
-    }
+    // Window actions, so that their keys work wherever the focus is; text
+    // fields keep their own Delete and undo.
+    addActions({undo, redo, remove});
     const std::vector<std::tuple<const char*, QString, void (IvoraWindow::*)()>> renames = {
         {"rename_element_action", QCoreApplication::translate("t", "Имя элемента…"),
          &IvoraWindow::_rename_current_element},

@@ -34,7 +34,7 @@ struct MarkerLook {
     double label_offset;
 };
 // A label keeps a gap to its ring wider than a cell of the label space.
-const MarkerLook kPlain{4.0, 6.5, 2.0, QColor(255, 0, 255), 12.0};
+const MarkerLook kPlain{4.0, 6.5, 2.0, Pen::get_purple_pen().color(), 12.0};
 const MarkerLook kCurrent{6.0, 11.0, 3.0, QColor(255, 230, 0), 17.0};
 
 const MarkerLook& look(bool selected) {
