@@ -185,7 +185,7 @@ public:
         : _area(area),
           _columns(static_cast<int>(std::ceil(area.width() / kCell)) + 1),
           _rows(static_cast<int>(std::ceil(area.height() / kCell)) + 1),
-          _taken(static_cast<std::size_t>(_columns) * _rows, false) {}
+          _taken(static_cast<std::size_t>(_columns) * _rows, 0) {}
 
     bool contains(const QPointF& point) const { return _area.contains(point); }
 
@@ -196,7 +196,10 @@ public:
     }
 
     void take(const QRectF& rect) {
-        _for_cells(rect, [&](std::size_t cell) { return _taken[cell] = true; });
+        _for_cells(rect, [&](std::size_t cell) {
+            _taken[cell] = 1;
+            return true;
+        });
     }
 
 private:
@@ -218,7 +221,7 @@ private:
     QRectF _area;
     int _columns;
     int _rows;
-    std::vector<bool> _taken;
+    std::vector<unsigned char> _taken;  // bytes: faster to set than packed bits
 };
 
 BoardView::BoardView(const std::optional<QPixmap>& background, QWidget* parent)
