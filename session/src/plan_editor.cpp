@@ -66,9 +66,15 @@ void PlanEditor::_push(QUndoCommand* command) {
 
 void PlanEditor::append_pin(double x, double y) {
     MeasurementPlan& plan = *_plan;
+    // The first pin of a board without elements brings an element, which its undo takes away again.
+    const bool adds_element = plan.elements.empty();
     _push(new PlanCommand(
         text("Добавление точки"), [&plan, x, y] { plan.append_pin(Pin(x, y)); },
-        [&plan] { plan.take_pin(static_cast<int>(plan.pin_count()) - 1); }, [this] { emit plan_edited(); }));
+        [&plan, adds_element] {
+            plan.take_pin(static_cast<int>(plan.pin_count()) - 1);
+            if (adds_element) plan.elements.pop_back();
+        },
+        [this] { emit plan_edited(); }));
 }
 
 void PlanEditor::delete_pin(int number) {

@@ -277,6 +277,9 @@ TEST_F(Session, PlanEditsUndoBackToTheSavedBoard) {
     EXPECT_THROW(editor.delete_pin(5), ValueError);
     EXPECT_EQ(stack.count(), 8) << "a failed edit is not recorded";
 
+    while (stack.canUndo()) stack.undo();
+    EXPECT_EQ(static_cast<const Board&>(session->plan()), Board()) << "back to the new board";
+
     // A board opened or created starts a new history.
     session->open_board(directory.filePath("board.uzf"));
     EXPECT_EQ(stack.count(), 0);
