@@ -45,7 +45,8 @@ void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
     for (const char* name : {"next_point_action", "last_point_action"}) _action(name)->setEnabled(walking);
     num_point_line_edit->setEnabled(walking);
     const bool writing = mode == WorkMode::write;
-    for (const char* name : {"new_point_action", "save_point_action", "add_board_image_action"}) {
+    for (const char* name : {"new_point_action", "save_point_action", "add_board_image_action", "delete_point_action",
+                             "rename_element_action", "rename_pin_action"}) {
         _action(name)->setEnabled(writing);
     }
 }

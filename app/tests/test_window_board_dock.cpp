@@ -84,6 +84,9 @@ TEST_F(WindowBoardDock, DeletedPinComesBackWithUndoAndTheTitleWithIt) {
     ASSERT_EQ(saved_title, "Ivora 1.1.2 - board.uzf");
 
     emit view().point_selected(1);
+    action("testing_mode_action")->trigger();
+    EXPECT_FALSE(action("delete_point_action")->isEnabled()) << "the plan is edited in write mode only";
+    action("writing_mode_action")->trigger();
     action("delete_point_action")->trigger();
     EXPECT_EQ(plan().pin_count(), 2u);
     EXPECT_EQ(view().all_components<GraphicsManualPinItem>().size(), 2u);
