@@ -110,7 +110,8 @@ GraphicsManualPinItem::GraphicsManualPinItem(const QPointF& position, int number
     setFlag(QGraphicsItem::ItemIgnoresTransformations);
     setPos(position);
     setZValue(Z::NEW_MANUAL_ELEMENT_PIN);
-    static const QFontMetricsF metrics(label_font());
+    // Not kept in a static: font objects must not outlive the application object.
+    const QFontMetricsF metrics(label_font());
     const double height = metrics.height() + 2;
     _label_rect = QRectF(kPlain.label_offset, -height / 2, metrics.horizontalAdvance(_label) + 6, height);
 }
