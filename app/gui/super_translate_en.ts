@@ -671,6 +671,34 @@
         <translation>No connection to the device</translation>
     </message>
     <message>
+        <source>нет контакта</source>
+        <translation>no contact</translation>
+    </message>
+    <message>
+        <source>установление</source>
+        <translation>settling</translation>
+    </message>
+    <message>
+        <source>устойчиво</source>
+        <translation>steady</translation>
+    </message>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Авто: %1</source>
+        <translation>Auto: %1</translation>
+    </message>
+    <message>
+        <source>Записывать вывод, как только кривая устоится, и переходить к следующему</source>
+        <translation>Record the pin as soon as the curve is steady and go on to the next one</translation>
+    </message>
+    <message>
+        <source>Все выводы записаны, авторежим выключен</source>
+        <translation>All pins recorded, auto mode is off</translation>
+    </message>
+    <message>
         <source>посередине до 100%</source>
         <translation>halfway to 100%</translation>
     </message>
@@ -733,6 +761,114 @@
     <message>
         <source>Перемещение точки</source>
         <translation>moving a pin</translation>
+    </message>
+    <message>
+        <source>Результаты тестирования</source>
+        <translation>Test results</translation>
+    </message>
+    <message>
+        <source>Все точки</source>
+        <translation>All pins</translation>
+    </message>
+    <message>
+        <source>Неисправные и подозрительные</source>
+        <translation>Failed and suspect</translation>
+    </message>
+    <message>
+        <source>Не проверенные</source>
+        <translation>Untested</translation>
+    </message>
+    <message>
+        <source>Записать результат</source>
+        <translation>Record result</translation>
+    </message>
+    <message>
+        <source>Следующая неисправная</source>
+        <translation>Next failed</translation>
+    </message>
+    <message>
+        <source>Следующая непроверенная</source>
+        <translation>Next untested</translation>
+    </message>
+    <message>
+        <source>Отчёт…</source>
+        <translation>Report…</translation>
+    </message>
+    <message>
+        <source>Не удалось записать результат точки</source>
+        <translation>Could not record the pin's result</translation>
+    </message>
+    <message>
+        <source>Сохраните плату, чтобы составить по ней отчёт</source>
+        <translation>Save the board to make a report of it</translation>
+    </message>
+    <message>
+        <source>Сохранить отчёт</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить отчёт</source>
+        <translation>Could not save the report</translation>
+    </message>
+    <message>
+        <source>Свой порог годности…</source>
+        <translation>Own pass threshold…</translation>
+    </message>
+    <message>
+        <source>Общий порог годности</source>
+        <translation>Common pass threshold</translation>
+    </message>
+    <message>
+        <source>Порог годности точки</source>
+        <translation>Pin pass threshold</translation>
+    </message>
+    <message>
+        <source>Порог годности точки %1, %:</source>
+        <translation>Pass threshold of pin %1, %:</translation>
+    </message>
+    <message>
+        <source>Результат точки записывается только в режиме тестирования</source>
+        <translation>A pin's result is recorded in test mode only</translation>
+    </message>
+    <message>
+        <source>На плате нет точек</source>
+        <translation>The board has no pins</translation>
+    </message>
+    <message>
+        <source>Нет измеренной кривой: дождитесь измерения</source>
+        <translation>No measured curve yet: wait for the measurement</translation>
+    </message>
+    <message>
+        <source>У точки %1 нет эталона: сначала сохраните его в режиме записи</source>
+        <translation>Pin %1 has no reference: save one in write mode first</translation>
+    </message>
+    <message>
+        <source>Точка</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>Элемент</source>
+        <translation>Element</translation>
+    </message>
+    <message>
+        <source>Вывод</source>
+        <translation>Lead</translation>
+    </message>
+    <message>
+        <source>Оценка</source>
+        <translation>Score</translation>
+    </message>
+    <message>
+        <source>Вердикт</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>Свой порог</source>
+        <translation>Own threshold</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
     </message>
 </context>
 </TS>

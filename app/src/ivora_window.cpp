@@ -3,6 +3,7 @@
 #include "app/ivora_window.h"
 
 #include "app/form_loader.h"
+#include "app/results_dock.h"
 #include "core/errors.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace ivora {
@@ -103,6 +105,17 @@ void IvoraWindow::_connect_session() {
             [this](double threshold) { _score_wrapper->set_threshold(threshold); });
     _init_threshold();
     _session.set_sound_enabled(_action("sound_enabled_action")->isChecked());
+    _create_results_dock();
+}
+
+void IvoraWindow::_create_results_dock() {
+    // Made after the board connections, so that its colours follow a rebuilt board.
+    _results_dock = new ResultsDock(_session, board_window(), this);
+    addDockWidget(Qt::BottomDockWidgetArea, _results_dock);
+    const QList<QAction*> actions = {_results_dock->record_action(), _results_dock->next_failed_action(),
+                                     _results_dock->next_untested_action(), _results_dock->report_action()};
+    findChild<QToolBar*>("toolBar_test")->addActions(actions);
+    addActions(actions);  // shortcuts hold while the tool bar is hidden
 }
 
 MeasurementPlan& IvoraWindow::measurement_plan() const {

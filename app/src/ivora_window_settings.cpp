@@ -6,6 +6,7 @@
 #include "core/number_format.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
+#include "session/auto_probe.h"
 #include "session/bench_session.h"
 #include "settings/low_settings_panel.h"
 #include "settings/settings.h"
@@ -125,12 +126,21 @@ void IvoraWindow::_store_settings(Settings& settings) {
     settings.set_measurement_settings(_session.device_settings());
     settings.work_mode = _session.work_mode().value_or(WorkMode::compare);
     settings.score_threshold = _get_threshold_value();
+    settings.fail_threshold = optional_threshold_from_text(_settings_window->fail_threshold_value_lineEdit()->text());
     settings.hide_curve_a = _action("hide_curve_a_action")->isChecked();
     settings.hide_curve_b = _action("hide_curve_b_action")->isChecked();
     settings.sound_enabled = _session.sound_enabled();
+    if (_auto_probe) {
+        settings.auto_mode = _auto_probe->enabled();
+        settings.steady_turns = _auto_probe->parameters().steady_turns;
+        settings.steadiness_threshold = _auto_probe->parameters().steadiness_threshold;
+        settings.open_hold_time = _auto_probe->parameters().open_hold_time;
+    }
 }
 
 void IvoraWindow::_load_settings() {
+    _session.set_fail_threshold(
+        optional_threshold_from_text(_settings_window->fail_threshold_value_lineEdit()->text()));
     const double threshold = _get_threshold_value();
     // The field shows a loaded threshold as a whole percentage, so that is
     // what an unedited field reads back as.
@@ -160,6 +170,12 @@ void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
     _action("hide_curve_b_action")->setChecked(loaded.hide_curve_b);
     _action("sound_enabled_action")->setChecked(loaded.sound_enabled);
     _session.set_threshold(loaded.score_threshold);
+    _session.set_fail_threshold(loaded.fail_threshold);
+    if (_auto_probe) {
+        // The settings file checked the number of steady turns when it was read.
+        _auto_probe->set_parameters({loaded.steady_turns, loaded.steadiness_threshold, loaded.open_hold_time});
+        _auto_probe->set_enabled(loaded.auto_mode);
+    }
 }
 
 void IvoraWindow::_on_search_optimal() {

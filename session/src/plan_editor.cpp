@@ -17,29 +17,26 @@ namespace {
 using PinPlace = MeasurementPlan::PinPlace;
 
 // A command that runs one function to do and another to undo; both change
-// only the plan and tell the editor afterwards.
+// only the plan, and the editor is told before and after.
 class PlanCommand : public QUndoCommand {
 public:
     PlanCommand(const QString& text, std::function<void()> redo_action, std::function<void()> undo_action,
-                std::function<void()> edited)
-        : QUndoCommand(text),
-          _redo(std::move(redo_action)),
-          _undo(std::move(undo_action)),
-          _edited(std::move(edited)) {}
+                PlanEditor& editor)
+        : QUndoCommand(text), _redo(std::move(redo_action)), _undo(std::move(undo_action)), _editor(editor) {}
 
-    void redo() override {
-        _redo();
-        _edited();
-    }
-    void undo() override {
-        _undo();
-        _edited();
-    }
+    void redo() override { _run(_redo); }
+    void undo() override { _run(_undo); }
 
 private:
+    void _run(const std::function<void()>& action) {
+        emit _editor.about_to_edit();
+        action();
+        emit _editor.plan_edited();
+    }
+
     std::function<void()> _redo;
     std::function<void()> _undo;
-    std::function<void()> _edited;
+    PlanEditor& _editor;
 };
 
 QString text(const char* source) {
@@ -59,31 +56,30 @@ void PlanEditor::set_plan(MeasurementPlan* plan) {
     _stack.clear();
 }
 
-void PlanEditor::_push(QUndoCommand* command) {
+void PlanEditor::_push(const QString& text, std::function<void()> redo, std::function<void()> undo) {
     // Pushing runs the command's redo().
-    _stack.push(command);
+    _stack.push(new PlanCommand(text, std::move(redo), std::move(undo), *this));
 }
 
 void PlanEditor::append_pin(double x, double y) {
     MeasurementPlan& plan = *_plan;
     // The first pin of a board without elements brings an element, which its undo takes away again.
     const bool adds_element = plan.elements.empty();
-    _push(new PlanCommand(
+    _push(
         text("Добавление точки"), [&plan, x, y] { plan.append_pin(Pin(x, y)); },
         [&plan, adds_element] {
             plan.take_pin(static_cast<int>(plan.pin_count()) - 1);
             if (adds_element) plan.elements.pop_back();
-        },
-        [this] { emit plan_edited(); }));
+        });
 }
 
 void PlanEditor::delete_pin(int number) {
     MeasurementPlan& plan = *_plan;
     const PinPlace place = plan.place_of(number);
     auto removed = std::make_shared<std::optional<Pin>>();
-    _push(new PlanCommand(
+    _push(
         text("Удаление точки"), [&plan, place, removed] { *removed = plan.take_pin(plan.number_of(place)); },
-        [&plan, place, removed] { plan.insert_pin(place, std::move(**removed)); }, [this] { emit plan_edited(); }));
+        [&plan, place, removed] { plan.insert_pin(place, std::move(**removed)); });
 }
 
 void PlanEditor::move_pin(int number, double x, double y) {
@@ -98,12 +94,12 @@ void PlanEditor::move_pin(int number, double x, double y) {
         moved.x = position.first;
         moved.y = position.second;
     };
-    _push(new PlanCommand(
+    _push(
         text("Перемещение точки"),
         [put, x, y] {
             put({x, y});
         },
-        [put, before] { put(before); }, [this] { emit plan_edited(); }));
+        [put, before] { put(before); });
 }
 
 void PlanEditor::rename_element(int number, const std::string& name) {
@@ -111,9 +107,8 @@ void PlanEditor::rename_element(int number, const std::string& name) {
     const std::size_t element = plan.place_of(number).element;
     const std::optional<std::string> before = plan.elements[element].name;
     auto put = [&plan, element](const std::optional<std::string>& value) { plan.elements[element].name = value; };
-    _push(new PlanCommand(
-        text("Имя элемента"), [put, after = name_or_none(name)] { put(after); }, [put, before] { put(before); },
-        [this] { emit plan_edited(); }));
+    _push(
+        text("Имя элемента"), [put, after = name_or_none(name)] { put(after); }, [put, before] { put(before); });
 }
 
 void PlanEditor::rename_pin(int number, const std::string& name) {
@@ -123,9 +118,8 @@ void PlanEditor::rename_pin(int number, const std::string& name) {
     auto put = [&plan, place](const std::optional<std::string>& value) {
         plan.elements[place.element].pins[place.index].name = value;
     };
-    _push(new PlanCommand(
-        text("Имя точки"), [put, after = name_or_none(name)] { put(after); }, [put, before] { put(before); },
-        [this] { emit plan_edited(); }));
+    _push(
+        text("Имя точки"), [put, after = name_or_none(name)] { put(after); }, [put, before] { put(before); });
 }
 
 }  // namespace ivora

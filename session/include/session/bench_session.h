@@ -10,6 +10,7 @@
 
 #include "core/shell_types.h"
 #include "measurement/measurement_plan.h"
+#include "measurement/test_run.h"
 #include "model/measurement.h"
 #include "product/ivora.h"
 #include "session/plan_editor.h"
@@ -78,6 +79,10 @@ public:
     void search_optimal_settings();
     double threshold() const { return _threshold; }
     void set_threshold(double threshold);  // clamped to [0, 1]
+    // The score at which a recorded pin fails; until set, halfway between the
+    // pass threshold and 100 %. Nothing returns to that default.
+    double fail_threshold() const;
+    void set_fail_threshold(std::optional<double> threshold);  // clamped to [0, 1]
     bool sound_enabled() const { return _sound_enabled; }
     void set_sound_enabled(bool enabled);
 
@@ -95,6 +100,15 @@ public:
     void save_current_pin(const std::string& comment);
     void set_comment(const std::string& comment);
 
+    // The test run over the open board, rebuilt whenever the plan changes.
+    const TestRun& test_run() const { return *_run; }
+    // Test mode: stores the live curve with its settings as the current
+    // pin's result, replacing an earlier one. ValueError in operator language
+    // outside test mode, without a live curve or when the pin has no reference.
+    void record_current_pin();
+    // The pin's own pass threshold, or the run's again for nothing.
+    void set_pin_pass_threshold(int number, std::optional<double> threshold);
+
     // Board files. Every failure passes on and leaves the plan as it was.
     const std::optional<QString>& file_path() const { return _file_path; }
     // Changed since opened or saved, by a change that cannot be undone or by
@@ -111,6 +125,8 @@ public:
 signals:
     // The curves or the score changed; `settings` are those they were measured with.
     void curves_changed(const MeasurementSettings& settings);
+    // Every live curve of the test measurer as it is read, with its settings.
+    void curve_measured(const IVCurve& curve, const MeasurementSettings& settings);
     // Every score computed, for the sound.
     void score_updated(double score);
     // The plot follows new settings.
@@ -127,6 +143,14 @@ signals:
     void file_state_changed();
     void threshold_changed(double threshold);
     void sound_enabled_changed(bool enabled);
+    void fail_threshold_changed(double threshold);
+    // The current pin got a new result.
+    void pin_recorded(int pin);
+    // The pin's own threshold changed, and with it perhaps its verdict.
+    void pin_threshold_changed(int pin);
+    // The test run was built anew (another board, a changed plan): every
+    // result and verdict may differ.
+    void test_run_changed();
 
 private:
     struct CurveUpdate {
@@ -148,7 +172,10 @@ private:
     std::unique_ptr<MeasurementPlan> _fresh_plan() const;
     void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
     void _set_modified(bool modified);
+    void _keep_results();
     void _on_plan_edited();
+    VerdictThresholds _verdict_thresholds() const;
+    void _rebuild_run();
 
     std::unique_ptr<MeasurementSystem> _msystem;
     std::unique_ptr<Ivora> _product;
@@ -164,7 +191,10 @@ private:
     std::optional<IVCurve> _test_curve;
     std::optional<IVCurve> _reference_curve;
     std::optional<double> _score;
+    std::optional<MeasurementSettings> _test_curve_settings;
     double _threshold = 0.5;
+    std::optional<double> _fail_threshold;
+    std::unique_ptr<TestRun> _run;
     bool _sound_enabled = true;
     std::optional<QString> _file_path;
     bool _modified = false;

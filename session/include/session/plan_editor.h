@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QUndoStack>
 
+#include <functional>
 #include <string>
 
 namespace ivora {
@@ -36,11 +37,13 @@ public:
     void rename_pin(int number, const std::string& name);
 
 signals:
-    // The plan's pins changed by an edit, its undo or its redo.
+    // Right before and right after an edit, its undo or its redo changes the plan's pins.
+    void about_to_edit();
     void plan_edited();
 
 private:
-    void _push(QUndoCommand* command);
+    // Records and runs an edit: `redo` changes the plan, `undo` puts it back.
+    void _push(const QString& text, std::function<void()> redo, std::function<void()> undo);
 
     MeasurementPlan* _plan = nullptr;
     QUndoStack _stack;
