@@ -607,6 +607,10 @@
         <translation>Save IV curve</translation>
     </message>
     <message>
+        <source>Кривая содержит недопустимые отсчёты</source>
+        <translation>the curve holds invalid samples</translation>
+    </message>
+    <message>
         <source>Не удалось сохранить изображение</source>
         <translation>The picture could not be saved</translation>
     </message>
