@@ -22,6 +22,8 @@
 #include <QStatusBar>
 #include "settings/settings.h"
 
+#include <QSettings>
+
 #include <iostream>
 
 namespace {
@@ -101,6 +103,9 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     window.attach_auto_probe(auto_probe);
     add_history(window, session, recorder, run_history, browser);
     window.resize(1200, 600);
+    // The window's size and docks as the operator left them.
+    QSettings layout(QSettings::IniFormat, QSettings::UserScope, "Ivora", "window");
+    window.use_layout_store(&layout);
     window.show();
     session.start();
     if (!arguments.board.isEmpty()) window.open_board(arguments.board);

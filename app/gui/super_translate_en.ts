@@ -715,6 +715,58 @@
         <translation>Fail threshold</translation>
     </message>
     <message>
+        <source>Отменить</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Удалить точку</source>
+        <translation>Delete pin</translation>
+    </message>
+    <message>
+        <source>Имя элемента…</source>
+        <translation>Element name…</translation>
+    </message>
+    <message>
+        <source>Имя точки…</source>
+        <translation>Pin name…</translation>
+    </message>
+    <message>
+        <source>Имя элемента</source>
+        <translation>Element name</translation>
+    </message>
+    <message>
+        <source>Имя точки</source>
+        <translation>Pin name</translation>
+    </message>
+    <message>
+        <source>Обозначение элемента на плате (например, U1):</source>
+        <translation>The element&apos;s designator on the board (for example, U1):</translation>
+    </message>
+    <message>
+        <source>Имя вывода на элементе (например, 8 или VCC):</source>
+        <translation>The pin&apos;s name on its element (for example, 8 or VCC):</translation>
+    </message>
+    <message>
+        <source>Точки без эталона: %1. Запишите их эталоны в режиме записи.</source>
+        <translation>Pins without a reference: %1. Record their references in write mode.</translation>
+    </message>
+    <message>
+        <source>Добавление точки</source>
+        <translation>adding a pin</translation>
+    </message>
+    <message>
+        <source>Удаление точки</source>
+        <translation>deleting a pin</translation>
+    </message>
+    <message>
+        <source>Перемещение точки</source>
+        <translation>moving a pin</translation>
+    </message>
+    <message>
         <source>Результаты тестирования</source>
         <translation>Test results</translation>
     </message>

@@ -65,8 +65,8 @@ void IvoraWindow::_build_parts() {
     setMinimumWidth(700);
     move(50, 50);
 
-    _create_board_window();
-    _connect_board_window();
+    _create_board_dock();
+    _connect_board_view();
     connect(_action("add_cursor_action"), &QAction::toggled, this, &IvoraWindow::_on_add_cursor);
     connect(_action("remove_cursor_action"), &QAction::toggled, this, &IvoraWindow::_on_del_cursor);
     low_panel_settings = std::make_unique<LowSettingsPanel>(this);
@@ -76,7 +76,7 @@ void IvoraWindow::_build_parts() {
     _create_viewer();
     _settings_window = new SettingsWindow(this, *this);
     _create_layout();
-    _board_window->set_board(_session.plan());
+    board_window().set_board(_session.plan());
     _create_option_buttons();
     _create_pin_number_field();
 }
@@ -98,7 +98,7 @@ void IvoraWindow::_connect_session() {
     connect(&_session, &BenchSession::connection_changed, this, &IvoraWindow::_show_connection);
     connect(&_session, &BenchSession::work_mode_changed, this, &IvoraWindow::_show_work_mode);
     connect(&_session, &BenchSession::current_pin_changed, this, &IvoraWindow::_show_current_pin);
-    connect(&_session, &BenchSession::pin_appended, this, &IvoraWindow::_on_pin_appended);
+    connect(&_session, &BenchSession::pins_changed, this, &IvoraWindow::_show_pins);
     connect(&_session, &BenchSession::board_changed, this, &IvoraWindow::_show_board);
     connect(&_session, &BenchSession::file_state_changed, this, &IvoraWindow::_update_title);
     connect(&_session, &BenchSession::threshold_changed, this,
@@ -110,7 +110,7 @@ void IvoraWindow::_connect_session() {
 
 void IvoraWindow::_create_results_dock() {
     // Made after the board connections, so that its colours follow a rebuilt board.
-    _results_dock = new ResultsDock(_session, *_board_window, this);
+    _results_dock = new ResultsDock(_session, board_window(), this);
     addDockWidget(Qt::BottomDockWidgetArea, _results_dock);
     const QList<QAction*> actions = {_results_dock->record_action(), _results_dock->next_failed_action(),
                                      _results_dock->next_untested_action(), _results_dock->report_action()};

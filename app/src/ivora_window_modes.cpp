@@ -1,7 +1,6 @@
-// Main window: work modes, the current pin of the plan and the board window.
+// Main window: work modes, the current pin of the plan and closing.
 #include "app/ivora_window.h"
 
-#include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
 #include "views/board_view.h"
@@ -10,16 +9,10 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
 #include <QToolBar>
 
 namespace ivora {
-
-void IvoraWindow::_create_board_window() {
-    _board_window = std::make_unique<BoardWidget>();
-    _board_window->resize(600, 600);
-    _board_window->setWindowIcon(QIcon(QString::fromStdString(data_path("media/ico.png"))));
-    _board_window->setWindowTitle("Ivora - Board");
-}
 
 void IvoraWindow::_create_pin_number_field() {
     num_point_line_edit = new QLineEdit(this);
@@ -52,7 +45,8 @@ void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
     for (const char* name : {"next_point_action", "last_point_action"}) _action(name)->setEnabled(walking);
     num_point_line_edit->setEnabled(walking);
     const bool writing = mode == WorkMode::write;
-    for (const char* name : {"new_point_action", "save_point_action", "add_board_image_action"}) {
+    for (const char* name : {"new_point_action", "save_point_action", "add_board_image_action", "delete_point_action",
+                             "rename_element_action", "rename_pin_action"}) {
         _action(name)->setEnabled(writing);
     }
 }
@@ -60,7 +54,8 @@ void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
 void IvoraWindow::_show_work_mode(WorkMode mode) {
     _show_work_mode_actions(mode);
     _comment_field()->setEnabled(mode != WorkMode::compare);
-    _board_window->workspace()->allow_drag(mode == WorkMode::write);
+    board_window().workspace()->allow_drag(mode == WorkMode::write);
+    if (mode == WorkMode::test) _show_pins_without_reference();
     for (const auto& [parameter, buttons] : _option_buttons) {
         for (const auto& [name, button] : buttons) button->setEnabled(mode != WorkMode::test);
     }
@@ -76,7 +71,7 @@ void IvoraWindow::_show_current_pin() {
     const bool has_pin = plan.pin_count() > 0;
     const int index = plan.get_current_index();
     num_point_line_edit->setText(has_pin ? QString::number(index) : QString());
-    if (has_pin) _board_window->workspace()->select_point(index);
+    if (has_pin) board_window().workspace()->select_point(index);
     if (_session.work_mode() == WorkMode::compare) return;
     _comment_field()->setText(has_pin ? QString::fromStdString(plan.get_current_pin().comment.value_or(""))
                                       : QString());
@@ -87,7 +82,10 @@ void IvoraWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    _board_window->close();
+    if (_layout_store) {
+        _layout_store->setValue("main_window/geometry", saveGeometry());
+        _layout_store->setValue("main_window/state", saveState());
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -79,7 +79,7 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
 
     connect(&session, &BenchSession::pin_recorded, this, &ResultsDock::_paint_marker);
     connect(&session, &BenchSession::pin_threshold_changed, this, &ResultsDock::_paint_marker);
-    connect(&session, &BenchSession::pin_appended, this, &ResultsDock::_paint_marker);
+    connect(&session, &BenchSession::pins_changed, this, &ResultsDock::paint_markers);
     // A new reference may change the current pin's verdict.
     connect(&session, &BenchSession::current_pin_changed, this,
             [this] { _paint_marker(_session.plan().get_current_index()); });

@@ -22,6 +22,10 @@ BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::uniq
       _comparator(std::move(comparator)),
       _plan(_fresh_plan()) {
     _rebuild_run();
+    _editor.set_plan(_plan.get());
+    connect(&_editor, &PlanEditor::about_to_edit, this, &BenchSession::_keep_results);
+    connect(&_editor, &PlanEditor::plan_edited, this, &BenchSession::_on_plan_edited);
+    connect(&_editor.stack(), &QUndoStack::cleanChanged, this, &BenchSession::file_state_changed);
 }
 
 BenchSession::~BenchSession() = default;
@@ -254,24 +258,20 @@ void BenchSession::go_pin(int number) {
     _show_current_pin();
 }
 
-void BenchSession::move_pin(int number, double x, double y) {
-    _plan->go_pin(number);
-    Pin& pin = _plan->get_current_pin();
-    pin.x = x;
-    pin.y = y;
-    _set_modified(true);
+void BenchSession::_keep_results() {
+    // The run knows pins by number, which an edit may change; the pins keep their results.
+    if (_run) _run->save_into(*_plan);
 }
 
-void BenchSession::append_pin(double x, double y) {
-    _plan->append_pin(Pin(x, y));
-    _set_modified(true);
-    emit pin_appended(_plan->get_current_index());
-    _rebuild_run();  // after the views have the new pin
+void BenchSession::_on_plan_edited() {
+    _run.reset();  // its results are in the pins already
+    _rebuild_run();
+    emit pins_changed();
     _show_current_pin();
 }
 
 void BenchSession::save_current_pin(const std::string& comment) {
-    if (_plan->pin_count() == 0) return;  // "New pin" gives the board one first
+    if (_plan->pin_count() == 0) return;  // a new board has none until the operator adds one
     _device_command([&] { _plan->save_last_measurement_as_reference(); });
     _plan->get_current_pin().comment = comment;
     _rebuild_run();  // the pin's result is scored against its new reference
@@ -288,13 +288,13 @@ void BenchSession::set_comment(const std::string& comment) {
 }
 
 std::unique_ptr<MeasurementPlan> BenchSession::_fresh_plan() const {
-    Board board({Element({Pin(0, 0)})});
-    return std::make_unique<MeasurementPlan>(std::move(board), _msystem->measurers()[0].get());
+    return std::make_unique<MeasurementPlan>(Board(), _msystem->measurers()[0].get());
 }
 
 void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path) {
     _run.reset();  // it refers to the board being replaced
     _plan = std::move(plan);
+    _editor.set_plan(_plan.get());
     _rebuild_run();
     _file_path = path;
     _modified = false;
@@ -318,6 +318,7 @@ void BenchSession::save_board(const QString& path) {
     _run->save_into(*_plan);
     _file_path = QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_plan));
     _modified = false;
+    _editor.stack().setClean();
     emit file_state_changed();
 }
 

@@ -181,6 +181,7 @@ TEST_F(Session, TestModeShowsTheCurrentPinsReferenceWithItsSettings) {
     finish_and_wait({test.get()});
     const MeasurementSettings first(10000, 475, 12, 100), second(100000, 4750, 3.3, 1000);
     session->set_work_mode(WorkMode::write);
+    session->append_pin(1, 2);  // a new board has no pin
     test->settings = first;
     session->save_current_pin("R1");
     session->append_pin(5, 6);
@@ -231,12 +232,62 @@ TEST_F(Session, UnfrozenMeasurerIsReadAgain) {
 TEST_F(Session, FailedNewBoardLeavesThePlanAndTheFile) {
     build({test});
     QTemporaryDir directory;
-    session->save_board(directory.filePath("kept"));  // pins without measurements are the window's concern
+    session->save_board(directory.filePath("kept"));  // a board without pins can be saved
     session->append_pin(1, 2);
     EXPECT_THROW(session->new_board(directory.filePath("missing/folder/board.uzf")), std::exception);
-    EXPECT_EQ(session->plan().pin_count(), 2u);
+    EXPECT_EQ(session->plan().pin_count(), 1u);
     EXPECT_EQ(session->file_path(), directory.filePath("kept.uzf"));
     EXPECT_TRUE(session->modified());
+}
+
+// One round trip through the undo stack: edits mark the board modified,
+// undoing them all gives back the saved plan and clears the mark.
+TEST_F(Session, PlanEditsUndoBackToTheSavedBoard) {
+    build({test});
+    QTemporaryDir directory;
+    for (int i = 0; i < 3; ++i) session->append_pin(10 * i, 5);
+    session->plan_editor().rename_element(0, "U1");
+    session->save_board(directory.filePath("board"));
+    const Board saved = session->plan();
+    QSignalSpy pins_changed(session.get(), &BenchSession::pins_changed);
+    QSignalSpy file_state(session.get(), &BenchSession::file_state_changed);
+    PlanEditor& editor = session->plan_editor();
+    QUndoStack& stack = editor.stack();
+
+    session->go_pin(2);
+    editor.delete_pin(1);
+    EXPECT_EQ(session->plan().pin_count(), 2u);
+    EXPECT_EQ(session->plan().get_current_pin().x, 20) << "the pin after the deleted one";
+    editor.rename_pin(1, "VCC");
+    session->move_pin(0, 7, 8);
+    session->move_pin(0, 7, 8);  // no movement, no edit
+    editor.rename_element(0, "");
+    EXPECT_EQ(stack.count(), 8) << "four edits before saving, four after";
+    EXPECT_TRUE(session->modified());
+    EXPECT_EQ(session->plan().elements[0].pins[1].name, "VCC");
+    EXPECT_FALSE(session->plan().elements[0].name);
+
+    while (!stack.isClean()) stack.undo();
+    EXPECT_EQ(static_cast<const Board&>(session->plan()), saved);
+    EXPECT_EQ(session->plan().get_current_index(), 1) << "the pin put back is current";
+    EXPECT_FALSE(session->modified());
+    EXPECT_EQ(session->file_path(), directory.filePath("board.uzf"));
+    EXPECT_EQ(pins_changed.count(), 8);
+    EXPECT_GE(file_state.count(), 2);
+
+    stack.redo();
+    EXPECT_EQ(session->plan().pin_count(), 2u);
+    EXPECT_TRUE(session->modified());
+    EXPECT_THROW(editor.delete_pin(5), ValueError);
+    EXPECT_EQ(stack.count(), 8) << "a failed edit is not recorded";
+
+    while (stack.canUndo()) stack.undo();
+    EXPECT_EQ(static_cast<const Board&>(session->plan()), Board()) << "back to the new board";
+
+    // A board opened or created starts a new history.
+    session->open_board(directory.filePath("board.uzf"));
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_FALSE(session->modified());
 }
 
 class Recording : public Session {
@@ -247,6 +298,7 @@ protected:
         build({test});
         finish_and_wait({test.get()});
         session->set_work_mode(WorkMode::write);
+        session->append_pin(1, 2);  // a new board has no pin
         session->save_current_pin("R1");
         session->append_pin(5, 6);
         session->set_work_mode(WorkMode::test);
@@ -313,6 +365,17 @@ TEST_F(Recording, SavedResultsComeBackAndTheRunContinues) {
     session->record_current_pin();
     EXPECT_EQ(verdict(0), Verdict::suspect) << "the earlier result stays";
     EXPECT_EQ(verdict(2), Verdict::suspect);
+}
+
+TEST_F(Recording, ResultsFollowTheirPinsThroughDeleteAndUndo) {
+    session->record_current_pin();
+    ASSERT_EQ(verdict(0), Verdict::pass);
+    session->plan_editor().delete_pin(0);
+    EXPECT_EQ(session->test_run().pin_count(), 1u);
+    EXPECT_EQ(verdict(0), Verdict::untested) << "the pin after it had no result";
+    session->plan_editor().stack().undo();
+    EXPECT_EQ(verdict(0), Verdict::pass);
+    EXPECT_EQ(verdict(1), Verdict::untested);
 }
 
 TEST_F(Recording, VerdictsFollowTheThresholds) {

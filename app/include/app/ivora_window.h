@@ -23,11 +23,13 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QSettings;
 
 namespace ivora {
 
 class AutoProbe;
 class BenchSession;
+class BoardDock;
 class BoardWidget;
 class HistoryDock;
 class HistoryWaitingLabel;
@@ -60,7 +62,12 @@ public:
     PlotCurve* reference_curve() const { return reference_curve_plot; }
     QRadioButton* option_button(Ivora::Parameter parameter, const std::string& option_name) const;
     MeasurementPlan& measurement_plan() const;
-    BoardWidget& board_window() const { return *_board_window; }
+    // The board view, in its dock.
+    BoardWidget& board_window() const;
+    BoardDock& board_dock() const { return *_board_dock; }
+    // Restores the window's size and dock layout from `store` (not owned,
+    // outliving the window) and saves them there when the window closes.
+    void use_layout_store(QSettings* store);
     ResultsDock& results_dock() const { return *_results_dock; }
     SettingsWindow& settings_window() const { return *_settings_window; }
     LowSettingsPanel& parameter_panel() const { return *low_panel_settings; }
@@ -127,7 +134,7 @@ private:
     void _on_del_cursor(bool state);
 
     // Work modes and current pin.
-    void _create_board_window();
+    void _create_board_dock();
     void _create_pin_number_field();
     void _connect_mode_actions();
     void _show_work_mode_actions(WorkMode mode);
@@ -136,17 +143,18 @@ private:
     QLineEdit* _comment_field() const;
 
     // Board files and pin commands.
-    void _connect_board_window();
-    void _show_board_window();
+    void _connect_board_view();
+    void _create_edit_actions();
+    void _show_board_dock();
     void _connect_board_actions();
     QString _reference_directory() const;
-    void _open_board_window_if_needed();
     void _show_board();
+    void _show_pins();
     void _update_title();
     bool _may_discard_changes();
     void _on_open_board_image();
     void _on_new_board();
-    bool _check_measurement_plan();
+    void _show_pins_without_reference();
     bool _save_board_to(const QString& path);
     bool _on_save_board_as();
     bool _on_save_board();
@@ -158,7 +166,10 @@ private:
     void _on_board_pin_selected(int number);
     void _on_board_pin_moved(int number, QPointF point);
     void _on_board_right_click(QPointF point);
-    void _on_pin_appended(int number);
+    void _on_board_context_menu(int number, QPoint global_position);
+    void _delete_current_pin();
+    void _rename_current_element();
+    void _rename_current_pin();
     void _on_new_pin();
     void _on_save_pin();
     void _on_save_comment();
@@ -186,7 +197,8 @@ private:
     QString _base_title;  // the form's title with the version
     std::unique_ptr<ScoreWrapper> _score_wrapper;
     std::unique_ptr<Settings> _loaded_settings;  // pending, not yet applied
-    std::unique_ptr<BoardWidget> _board_window;
+    BoardDock* _board_dock = nullptr;
+    QSettings* _layout_store = nullptr;
     std::unique_ptr<LowSettingsPanel> low_panel_settings;
     QWidget* main_widget = nullptr;
     Viewer* _iv_window = nullptr;

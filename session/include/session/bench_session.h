@@ -13,6 +13,7 @@
 #include "measurement/test_run.h"
 #include "model/measurement.h"
 #include "product/ivora.h"
+#include "session/plan_editor.h"
 
 #include <QObject>
 #include <QString>
@@ -41,7 +42,7 @@ public:
     static constexpr int first_reconnect_pause_ms = 200;
     static constexpr int longest_reconnect_pause_ms = 2000;
 
-    // `msystem` holds at least one measurer; the plan starts as a board of one pin.
+    // `msystem` holds at least one measurer; the plan starts as a board without pins.
     BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
                  std::unique_ptr<IVCComparator> comparator, QObject* parent = nullptr);
     ~BenchSession() override;
@@ -90,8 +91,10 @@ public:
     void go_prev_pin();
     // ValueError for a number outside the plan; the current pin stays then.
     void go_pin(int number);
-    void move_pin(int number, double x, double y);
-    void append_pin(double x, double y);
+    // Plan edits go through the editor, which the operator can undo.
+    PlanEditor& plan_editor() { return _editor; }
+    void move_pin(int number, double x, double y) { _editor.move_pin(number, x, y); }
+    void append_pin(double x, double y) { _editor.append_pin(x, y); }
     // Stores the last curve of the test measurer as the current pin's
     // reference together with the comment; nothing on a plan without pins.
     void save_current_pin(const std::string& comment);
@@ -108,13 +111,15 @@ public:
 
     // Board files. Every failure passes on and leaves the plan as it was.
     const std::optional<QString>& file_path() const { return _file_path; }
-    bool modified() const { return _modified; }
-    // A fresh board of one pin, written to `path` at once.
+    // Changed since opened or saved, by a change that cannot be undone or by
+    // edits that have not all been undone.
+    bool modified() const { return _modified || !_editor.stack().isClean(); }
+    // A fresh board without pins, written to `path` at once.
     void new_board(const QString& path);
     void open_board(const QString& path);
     void save_board(const QString& path);
     void add_board_image(const QString& path);
-    // Numbers of the pins without a saved measurement; a board with any cannot be saved.
+    // Numbers of the pins without a saved measurement; the board can be saved all the same.
     std::vector<int> pins_without_measurements() const;
 
 signals:
@@ -131,7 +136,8 @@ signals:
     void connection_changed(bool connected);
     void work_mode_changed(WorkMode mode);
     void current_pin_changed();
-    void pin_appended(int number);
+    // Pins were added, deleted, moved or renamed (or such an edit undone).
+    void pins_changed();
     void board_changed();
     // The file name or the modified mark changed.
     void file_state_changed();
@@ -166,6 +172,8 @@ private:
     std::unique_ptr<MeasurementPlan> _fresh_plan() const;
     void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
     void _set_modified(bool modified);
+    void _keep_results();
+    void _on_plan_edited();
     VerdictThresholds _verdict_thresholds() const;
     void _rebuild_run();
 
@@ -173,6 +181,7 @@ private:
     std::unique_ptr<Ivora> _product;
     std::unique_ptr<IVCComparator> _comparator;
     std::unique_ptr<MeasurementPlan> _plan;
+    PlanEditor _editor;
     DeviceErrorsHandler _device;
     std::optional<WorkMode> _work_mode;
     Options _checked_options;
