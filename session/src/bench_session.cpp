@@ -5,6 +5,7 @@
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "measurement/searcher.h"
+#include "measurers/iv_measurer_virtual.h"
 #include "model/ufiv.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,21 @@
 #include <algorithm>
 
 namespace ivora {
+
+namespace {
+
+// What a recorded result names as its measurer: "virtual", or the device
+// with its firmware, so that a report tells which unit tested the board.
+std::string identity_text(IVMeasurerBase& measurer) {
+    if (dynamic_cast<IVMeasurerVirtual*>(&measurer)) return "virtual";
+    const IVMeasurerIdentityInformation identity = measurer.get_identity_information();
+    if (identity.device_class.empty() && identity.name.empty()) return measurer.name();
+    const auto& firmware = identity.firmware_version;
+    return identity.device_class + " " + identity.name + ", firmware " + std::to_string(firmware[0]) + "." +
+           std::to_string(firmware[1]) + "." + std::to_string(firmware[2]);
+}
+
+}  // namespace
 
 BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
                            std::unique_ptr<IVCComparator> comparator, QObject* parent)
@@ -34,6 +50,7 @@ void BenchSession::start() {
     // A failing measurer stops the block; the loop reconnects it and the rest.
     _device_calls([&] {
         for (const auto& measurer : _msystem->measurers()) measurer->open_device();
+        _test_measurer_identity = identity_text(*_msystem->measurers()[0]);
     });
     _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
     set_work_mode(WorkMode::compare);
@@ -82,6 +99,7 @@ void BenchSession::_reconnect() {
     emit connection_changed(true);
     // Reopening resets a device's settings: the operator's options hold again.
     _device_calls([&] {
+        _test_measurer_identity = identity_text(*_msystem->measurers()[0]);
         _apply_checked_options();
         _msystem->trigger_measurements();
     });
@@ -349,7 +367,7 @@ void BenchSession::record_current_pin() {
                 .arg(number)
                 .toStdString());
     _run->record(static_cast<std::size_t>(number), *_test_curve, *_test_curve_settings, QDateTime::currentDateTimeUtc(),
-                 _msystem->measurers()[0]->name());
+                 _test_measurer_identity);
     _set_modified(true);
     emit pin_recorded(number);
 }

@@ -181,6 +181,7 @@ private:
     std::optional<IVCurve> _reference_curve;
     std::optional<double> _score;
     std::optional<MeasurementSettings> _test_curve_settings;
+    std::string _test_measurer_identity;  // read whenever the device opens
     double _threshold = 0.5;
     std::optional<double> _fail_threshold;
     std::unique_ptr<TestRun> _run;
