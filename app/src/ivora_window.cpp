@@ -112,7 +112,6 @@ void IvoraWindow::_create_results_dock() {
     // Made after the board connections, so that its colours follow a rebuilt board.
     _results_dock = new ResultsDock(_session, *_board_window, this);
     addDockWidget(Qt::BottomDockWidgetArea, _results_dock);
-    resizeDocks({_results_dock}, {220}, Qt::Vertical);  // a few rows at first; the operator may shrink it
     const QList<QAction*> actions = {_results_dock->record_action(), _results_dock->next_failed_action(),
                                      _results_dock->next_untested_action(), _results_dock->report_action()};
     findChild<QToolBar*>("toolBar_test")->addAction(_results_dock->record_action());
