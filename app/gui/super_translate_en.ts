@@ -607,6 +607,10 @@
         <translation>Save IV curve</translation>
     </message>
     <message>
+        <source>Кривая содержит недопустимые отсчёты</source>
+        <translation>the curve holds invalid samples</translation>
+    </message>
+    <message>
         <source>Не удалось сохранить изображение</source>
         <translation>The picture could not be saved</translation>
     </message>
@@ -669,6 +673,34 @@
     <message>
         <source>Нет подключения к устройству</source>
         <translation>No connection to the device</translation>
+    </message>
+    <message>
+        <source>нет контакта</source>
+        <translation>no contact</translation>
+    </message>
+    <message>
+        <source>установление</source>
+        <translation>settling</translation>
+    </message>
+    <message>
+        <source>устойчиво</source>
+        <translation>steady</translation>
+    </message>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Авто: %1</source>
+        <translation>Auto: %1</translation>
+    </message>
+    <message>
+        <source>Записывать вывод, как только кривая устоится, и переходить к следующему</source>
+        <translation>Record the pin as soon as the curve is steady and go on to the next one</translation>
+    </message>
+    <message>
+        <source>Все выводы записаны, авторежим выключен</source>
+        <translation>All pins recorded, auto mode is off</translation>
     </message>
     <message>
         <source>посередине до 100%</source>

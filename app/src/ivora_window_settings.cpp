@@ -3,17 +3,22 @@
 // the tool-bar style that follows the window width.
 #include "app/ivora_window.h"
 
+#include "core/atomic_file.h"
+#include "core/errors.h"
 #include "core/number_format.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
+#include "session/auto_probe.h"
 #include "session/bench_session.h"
 #include "settings/low_settings_panel.h"
 #include "settings/settings.h"
+#include "settings/settings_check.h"
 #include "ui/command_failure.h"
 #include "ui/dialogs.h"
 #include "views/ivc_viewer.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -100,9 +105,13 @@ void IvoraWindow::_on_open_settings() {
         dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть файл"), ".", settings_file_filter);
     if (path.isEmpty()) return;
     auto settings = std::make_unique<Settings>();
+    // A file with values the product does not offer is refused whole; the
+    // settings in use stay as they are.
     const bool read = run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                                           QCoreApplication::translate("t", "Не удалось открыть файл настроек"),
-                                           [&] { settings->import_(nullptr, path); });
+                                           QCoreApplication::translate("t", "Не удалось открыть файл настроек"), [&] {
+                                               settings->import_(nullptr, path);
+                                               check_settings_values(*settings, _session.product());
+                                           });
     if (!read) return;
     _loaded_settings = std::move(settings);
     _update_threshold_in_settings_wnd(_loaded_settings->score_threshold);
@@ -129,6 +138,12 @@ void IvoraWindow::_store_settings(Settings& settings) {
     settings.hide_curve_a = _action("hide_curve_a_action")->isChecked();
     settings.hide_curve_b = _action("hide_curve_b_action")->isChecked();
     settings.sound_enabled = _session.sound_enabled();
+    if (_auto_probe) {
+        settings.auto_mode = _auto_probe->enabled();
+        settings.steady_turns = _auto_probe->parameters().steady_turns;
+        settings.steadiness_threshold = _auto_probe->parameters().steadiness_threshold;
+        settings.open_hold_time = _auto_probe->parameters().open_hold_time;
+    }
 }
 
 void IvoraWindow::_load_settings() {
@@ -164,6 +179,11 @@ void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
     _action("sound_enabled_action")->setChecked(loaded.sound_enabled);
     _session.set_threshold(loaded.score_threshold);
     _session.set_fail_threshold(loaded.fail_threshold);
+    if (_auto_probe) {
+        // The settings file checked the number of steady turns when it was read.
+        _auto_probe->set_parameters({loaded.steady_turns, loaded.steadiness_threshold, loaded.open_hold_time});
+        _auto_probe->set_enabled(loaded.auto_mode);
+    }
 }
 
 void IvoraWindow::_on_search_optimal() {
@@ -187,9 +207,15 @@ void IvoraWindow::_on_save_image() {
         dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить ВАХ"), proposed, "Image (*.png)");
     if (path.isEmpty()) return;
     if (!path.endsWith(".png")) path += ".png";
-    if (!image.save(path, "PNG")) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    try {
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            throw ValueError("Cannot encode the picture as PNG");
+        write_file_atomically(path.toStdString(), png);
+    } catch (const std::exception& error) {
         show_command_failure(this, QCoreApplication::translate("t", "Ошибка"),
-                             QCoreApplication::translate("t", "Не удалось сохранить изображение"), path.toStdString());
+                             QCoreApplication::translate("t", "Не удалось сохранить изображение"), error.what());
     }
 }
 

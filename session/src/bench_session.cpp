@@ -161,6 +161,7 @@ void BenchSession::_take_curves(const CurveUpdate& curves, const MeasurementSett
         emit score_updated(*_score);
     }
     emit curves_changed(settings);
+    if (curves.test) emit curve_measured(*curves.test, settings);
 }
 
 void BenchSession::set_work_mode(WorkMode mode) {

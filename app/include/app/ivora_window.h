@@ -20,11 +20,13 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
 namespace ivora {
 
+class AutoProbe;
 class BenchSession;
 class BoardWidget;
 class LowSettingsPanel;
@@ -33,6 +35,7 @@ class PlotCurve;
 class ResultsDock;
 class ScoreWrapper;
 class Settings;
+class SteadinessIndicator;
 class Viewer;
 
 class IvoraWindow : public QMainWindow, public SettingsWindowHandlers {
@@ -66,6 +69,11 @@ public:
     // Loads a board file as the Open command does; a file that does not load
     // is reported in a message box and the current board stays.
     void open_board(const QString& path);
+    // Hands-free probing (not owned, outlives the window): the "Авто" action,
+    // the steadiness bar beside the score and the state in the status bar.
+    void attach_auto_probe(AutoProbe& probe);
+    QAction* auto_mode_action() const { return _auto_mode_action; }
+    SteadinessIndicator* steadiness_indicator() const { return _steadiness; }
     // The width from which the tool bars show texts beside their icons.
     static int tool_bar_width_limit(bool windows, Language language);
     // "ivora_2021-03-05_14-07-09.png" for that local time.
@@ -149,6 +157,11 @@ private:
     void _on_save_pin();
     void _on_save_comment();
 
+    // Hands-free probing.
+    void _create_auto_mode_action();
+    void _create_steadiness_feedback();
+    void _show_auto_probe_state();
+
     // Settings, threshold, panel, screenshots, about box.
     void _connect_settings_actions();
     void plot_parameters(const MeasurementSettings& settings);
@@ -177,6 +190,10 @@ private:
     ResultsDock* _results_dock = nullptr;
     std::map<Ivora::Parameter, OptionButtons> _option_buttons;
     QLineEdit* num_point_line_edit = nullptr;
+    AutoProbe* _auto_probe = nullptr;
+    QAction* _auto_mode_action = nullptr;
+    SteadinessIndicator* _steadiness = nullptr;
+    QLabel* _contact_state_label = nullptr;
     bool _hide_curve_test = false;
     bool _hide_curve_ref = false;
 };
