@@ -311,9 +311,12 @@ std::unique_ptr<MeasurementPlan> BenchSession::_fresh_plan() const {
 }
 
 void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path) {
-    _run.reset();  // it refers to the board being replaced
+    // Scored before anything changes: a board whose results cannot be scored
+    // leaves the open one as it was. The old run, which refers to the old board, is
+    // replaced before that board goes.
+    _run = _new_run(*plan);
     _plan = std::move(plan);
-    _rebuild_run();
+    emit test_run_changed();
     _file_path = path;
     _modified = false;
     emit file_state_changed();
@@ -388,8 +391,12 @@ void BenchSession::set_pin_pass_threshold(int number, std::optional<double> thre
 void BenchSession::_rebuild_run() {
     // Results live in the run until saved; the new run takes them from the board.
     if (_run) _run->save_into(*_plan);
-    _run = std::make_unique<TestRun>(*_plan, comparator_scorer(*_comparator, *_product), _verdict_thresholds());
+    _run = _new_run(*_plan);
     emit test_run_changed();
+}
+
+std::unique_ptr<TestRun> BenchSession::_new_run(const Board& board) const {
+    return std::make_unique<TestRun>(board, comparator_scorer(*_comparator, *_product), _verdict_thresholds());
 }
 
 void BenchSession::_set_modified(bool modified) {

@@ -168,6 +168,7 @@ private:
     void _set_modified(bool modified);
     VerdictThresholds _verdict_thresholds() const;
     void _rebuild_run();
+    std::unique_ptr<TestRun> _new_run(const Board& board) const;
 
     std::unique_ptr<MeasurementSystem> _msystem;
     std::unique_ptr<Ivora> _product;
