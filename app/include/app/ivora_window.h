@@ -29,6 +29,8 @@ namespace ivora {
 class AutoProbe;
 class BenchSession;
 class BoardWidget;
+class HistoryDock;
+class HistoryWaitingLabel;
 class LowSettingsPanel;
 class MeasurementPlan;
 class PlotCurve;
@@ -69,6 +71,10 @@ public:
     // Loads a board file as the Open command does; a file that does not load
     // is reported in a message box and the current board stays.
     void open_board(const QString& path);
+    // The test history: the dock follows the open board, the note of waiting
+    // results sits in the status bar. Both become the window's children.
+    void add_history(HistoryDock* dock, HistoryWaitingLabel* waiting);
+    HistoryDock* history_dock() const { return _history_dock; }
     // Hands-free probing (not owned, outlives the window): the "Авто" action,
     // the steadiness bar beside the score and the state in the status bar.
     void attach_auto_probe(AutoProbe& probe);
@@ -196,6 +202,7 @@ private:
     QLabel* _contact_state_label = nullptr;
     bool _hide_curve_test = false;
     bool _hide_curve_ref = false;
+    HistoryDock* _history_dock = nullptr;
 };
 
 }  // namespace ivora
