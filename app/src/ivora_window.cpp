@@ -114,8 +114,8 @@ void IvoraWindow::_create_results_dock() {
     addDockWidget(Qt::BottomDockWidgetArea, _results_dock);
     const QList<QAction*> actions = {_results_dock->record_action(), _results_dock->next_failed_action(),
                                      _results_dock->next_untested_action(), _results_dock->report_action()};
-    findChild<QToolBar*>("toolBar_test")->addActions(actions);
-    addActions(actions);  // shortcuts hold while the tool bar is hidden
+    findChild<QToolBar*>("toolBar_test")->addAction(_results_dock->record_action());
+    addActions(actions);  // shortcuts hold while the dock or the tool bar is hidden
 }
 
 MeasurementPlan& IvoraWindow::measurement_plan() const {

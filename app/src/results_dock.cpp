@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QTableView>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -59,7 +60,10 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     _view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_view, &QTableView::clicked, this, [this](const QModelIndex& index) { _session.go_pin(_pin_of(index)); });
     connect(_view, &QTableView::customContextMenuRequested, this, &ResultsDock::_show_context_menu);
-    layout->addWidget(_filter_box);
+    auto* tools = new QToolBar(body);
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools->addWidget(_filter_box);
+    layout->addWidget(tools);
     layout->addWidget(_view);
     setWidget(body);
 
@@ -76,6 +80,7 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     connect(_next_untested_action, &QAction::triggered, this, [this] { _go_next(ResultsFilterKind::untested); });
     _report_action = _new_action("report_action", QCoreApplication::translate("t", "Отчёт…"), QKeySequence());
     connect(_report_action, &QAction::triggered, this, &ResultsDock::_write_report);
+    tools->addActions({_next_failed_action, _next_untested_action, _report_action});
 
     connect(&session, &BenchSession::pin_recorded, this, &ResultsDock::_paint_marker);
     connect(&session, &BenchSession::pin_threshold_changed, this, &ResultsDock::_paint_marker);

@@ -5,6 +5,7 @@
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "measurement/searcher.h"
+#include "measurers/iv_measurer_virtual.h"
 #include "model/ufiv.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,21 @@
 #include <algorithm>
 
 namespace ivora {
+
+namespace {
+
+// What a recorded result names as its measurer: "virtual", or the device
+// with its firmware, so that a report tells which unit tested the board.
+std::string identity_text(IVMeasurerBase& measurer) {
+    if (dynamic_cast<IVMeasurerVirtual*>(&measurer)) return "virtual";
+    const IVMeasurerIdentityInformation identity = measurer.get_identity_information();
+    if (identity.device_class.empty() && identity.name.empty()) return measurer.name();
+    const auto& firmware = identity.firmware_version;
+    return identity.device_class + " " + identity.name + ", firmware " + std::to_string(firmware[0]) + "." +
+           std::to_string(firmware[1]) + "." + std::to_string(firmware[2]);
+}
+
+}  // namespace
 
 BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
                            std::unique_ptr<IVCComparator> comparator, QObject* parent)
@@ -38,6 +54,7 @@ void BenchSession::start() {
     // A failing measurer stops the block; the loop reconnects it and the rest.
     _device_calls([&] {
         for (const auto& measurer : _msystem->measurers()) measurer->open_device();
+        _test_measurer_identity = identity_text(*_msystem->measurers()[0]);
     });
     _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
     set_work_mode(WorkMode::compare);
@@ -86,6 +103,7 @@ void BenchSession::_reconnect() {
     emit connection_changed(true);
     // Reopening resets a device's settings: the operator's options hold again.
     _device_calls([&] {
+        _test_measurer_identity = identity_text(*_msystem->measurers()[0]);
         _apply_checked_options();
         _msystem->trigger_measurements();
     });
@@ -292,10 +310,13 @@ std::unique_ptr<MeasurementPlan> BenchSession::_fresh_plan() const {
 }
 
 void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path) {
-    _run.reset();  // it refers to the board being replaced
+    // Scored before anything changes: a board whose results cannot be scored
+    // leaves the open one as it was. The old run, which refers to the old board, is
+    // replaced before that board goes.
+    _run = _new_run(*plan);
     _plan = std::move(plan);
     _editor.set_plan(_plan.get());
-    _rebuild_run();
+    emit test_run_changed();
     _file_path = path;
     _modified = false;
     emit file_state_changed();
@@ -351,7 +372,7 @@ void BenchSession::record_current_pin() {
                 .arg(number)
                 .toStdString());
     _run->record(static_cast<std::size_t>(number), *_test_curve, *_test_curve_settings, QDateTime::currentDateTimeUtc(),
-                 _msystem->measurers()[0]->name());
+                 _test_measurer_identity);
     _set_modified(true);
     emit pin_recorded(number);
 }
@@ -371,8 +392,12 @@ void BenchSession::set_pin_pass_threshold(int number, std::optional<double> thre
 void BenchSession::_rebuild_run() {
     // Results live in the run until saved; the new run takes them from the board.
     if (_run) _run->save_into(*_plan);
-    _run = std::make_unique<TestRun>(*_plan, comparator_scorer(*_comparator, *_product), _verdict_thresholds());
+    _run = _new_run(*_plan);
     emit test_run_changed();
+}
+
+std::unique_ptr<TestRun> BenchSession::_new_run(const Board& board) const {
+    return std::make_unique<TestRun>(board, comparator_scorer(*_comparator, *_product), _verdict_thresholds());
 }
 
 void BenchSession::_set_modified(bool modified) {

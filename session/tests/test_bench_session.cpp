@@ -323,6 +323,7 @@ TEST_F(Recording, StoresTheLiveCurveAndReplacesAnEarlierResult) {
     EXPECT_EQ(first->recorded.is_reference, false);
     EXPECT_EQ(first->recorded.ivc, *session->test_curve());
     EXPECT_EQ(first->recorded.settings, test->settings);
+    EXPECT_EQ(first->recorded.recorded_with, "test") << "a measurer without identity goes by its name";
     EXPECT_EQ(verdict(0), Verdict::pass);
 
     comparator.score = 0.9;

@@ -176,6 +176,7 @@ private:
     void _on_plan_edited();
     VerdictThresholds _verdict_thresholds() const;
     void _rebuild_run();
+    std::unique_ptr<TestRun> _new_run(const Board& board) const;
 
     std::unique_ptr<MeasurementSystem> _msystem;
     std::unique_ptr<Ivora> _product;
@@ -192,6 +193,7 @@ private:
     std::optional<IVCurve> _reference_curve;
     std::optional<double> _score;
     std::optional<MeasurementSettings> _test_curve_settings;
+    std::string _test_measurer_identity;  // read whenever the device opens
     double _threshold = 0.5;
     std::optional<double> _fail_threshold;
     std::unique_ptr<TestRun> _run;
