@@ -2,7 +2,9 @@
 // the curve controls.
 #include "app/ivora_window.h"
 
+#include "app/bench_status_bar.h"
 #include "app/form_loader.h"
+#include "app/text_field_keys.h"
 #include "core/errors.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
@@ -39,7 +41,8 @@ const std::vector<FormObject>& IvoraWindow::form_objects() {
               "testing_mode_action",   "sound_enabled_action", "new_file_action",        "open_file_action",
               "save_file_action",      "save_as_file_action",  "add_board_image_action", "open_window_board_action",
               "last_point_action",     "next_point_action",    "new_point_action",       "save_point_action",
-              "search_optimal_action", "save_screen_action",   "about_action",           "settings_mode_action"})
+              "search_optimal_action", "save_screen_action",   "about_action",           "settings_mode_action",
+              "record_pin_action"})
             list.push_back({action, "QAction"});
         return list;
     }();
@@ -77,6 +80,11 @@ void IvoraWindow::_build_parts() {
     _board_window->set_board(_session.plan());
     _create_option_buttons();
     _create_pin_number_field();
+    _status_bar = new BenchStatusBar(this);
+    setStatusBar(_status_bar);
+    for (QLineEdit* field : {num_point_line_edit, _comment_field()}) new TextFieldKeys(field, main_widget);
+    main_widget->setFocusPolicy(Qt::StrongFocus);
+    apply_key_bindings(_key_bindings);
 }
 
 void IvoraWindow::_connect_actions() {
@@ -101,6 +109,7 @@ void IvoraWindow::_connect_session() {
     connect(&_session, &BenchSession::file_state_changed, this, &IvoraWindow::_update_title);
     connect(&_session, &BenchSession::threshold_changed, this,
             [this](double threshold) { _score_wrapper->set_threshold(threshold); });
+    _connect_status_bar();
     _init_threshold();
     _session.set_sound_enabled(_action("sound_enabled_action")->isChecked());
 }
@@ -268,9 +277,12 @@ void IvoraWindow::_on_del_cursor(bool state) {
 }
 
 void IvoraWindow::_on_auto_calibration() {
-    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                         QCoreApplication::translate("t", "Не удалось выполнить калибровку"),
-                         [&] { _session.calibrate(); });
+    const bool calibrated = run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Не удалось выполнить калибровку. Проверьте подключение щупов и повторите."),
+        [&] { _session.calibrate(); });
+    if (calibrated)
+        _status_bar->showMessage(QCoreApplication::translate("t", "Калибровка выполнена"), BenchStatusBar::message_ms);
 }
 
 }  // namespace ivora

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace ivora {
 
@@ -137,9 +138,12 @@ bool IvoraWindow::_check_measurement_plan() {
 }
 
 bool IvoraWindow::_save_board_to(const QString& path) {
-    return run_operator_command(this, error_title(),
-                                QCoreApplication::translate("t", "Не удалось сохранить файл платы"),
-                                [&] { _session.save_board(path); });
+    const bool saved = run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate("t", "Не удалось сохранить файл платы. Выберите другую папку или имя файла."),
+        [&] { _session.save_board(path); });
+    if (saved) statusBar()->showMessage(QCoreApplication::translate("t", "Плата сохранена"), 5000);
+    return saved;
 }
 
 bool IvoraWindow::_on_save_board_as() {
@@ -194,18 +198,20 @@ void IvoraWindow::_on_go_selected_pin() {
     const QString title = QCoreApplication::translate("t", "Ошибка открытия точки");
     bool ok = false;
     const int number = num_point_line_edit->text().trimmed().toInt(&ok, 10);
-    if (!ok) {
-        show_command_failure(
-            this, title,
-            QCoreApplication::translate(
-                "t", "Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"),
-            "");
+    const int count = _session.plan().pin_count();
+    if (!ok || number < 0 || number >= count) {
+        const QString text =
+            !ok ? QCoreApplication::translate("t", "Номер точки должен быть целым числом. Введите номер ещё раз.")
+                : QCoreApplication::translate("t", "Точки с номером %1 на этой плате нет. Введите номер от 0 до %2.")
+                      .arg(number)
+                      .arg(count - 1);
+        show_command_failure(this, title, text, "");
+        // The field shows the current pin again rather than the refused text.
+        _show_current_pin();
         return;
     }
-    const bool moved = run_operator_command(
-        this, title, QCoreApplication::translate("t", "Точка с таким номером не найдена на данной плате."),
-        [&] { _session.go_pin(number); });
-    if (moved) _open_board_window_if_needed();
+    _session.go_pin(number);
+    _open_board_window_if_needed();
 }
 
 void IvoraWindow::_on_board_pin_selected(int number) {

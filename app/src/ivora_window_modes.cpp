@@ -1,5 +1,8 @@
-// Main window: work modes, the current pin of the plan and the board window.
+// Main window: work modes, the current pin of the plan, the board window, the
+// bench keys and the status bar.
 #include "app/ivora_window.h"
+
+#include "app/bench_status_bar.h"
 
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolBar>
+#include <QVariant>
 
 namespace ivora {
 
@@ -55,6 +59,7 @@ void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
     for (const char* name : {"new_point_action", "save_point_action", "add_board_image_action"}) {
         _action(name)->setEnabled(writing);
     }
+    _action("record_pin_action")->setEnabled(mode == WorkMode::test);
 }
 
 void IvoraWindow::_show_work_mode(WorkMode mode) {
@@ -77,9 +82,61 @@ void IvoraWindow::_show_current_pin() {
     const int index = plan.get_current_index();
     num_point_line_edit->setText(has_pin ? QString::number(index) : QString());
     if (has_pin) _board_window->workspace()->select_point(index);
+    _status_bar->show_pin(index, plan.pin_count());
     if (_session.work_mode() == WorkMode::compare) return;
     _comment_field()->setText(has_pin ? QString::fromStdString(plan.get_current_pin().comment.value_or(""))
                                       : QString());
+}
+
+void IvoraWindow::apply_key_bindings(const KeyBindings& bindings) {
+    _key_bindings = bindings;
+    // In write mode the record keys save the reference, in test mode they
+    // record the result: only the action of the present mode is enabled.
+    const std::vector<std::pair<KeyBindings::Command, const char*>> bound = {
+        {KeyBindings::Command::record, "save_point_action"},
+        {KeyBindings::Command::record, "record_pin_action"},
+        {KeyBindings::Command::next_pin, "next_point_action"},
+        {KeyBindings::Command::previous_pin, "last_point_action"},
+    };
+    for (const auto& [command, name] : bound) _action(name)->setShortcuts(bindings.keys(command));
+    _show_shortcuts_in_tool_tips();
+}
+
+void IvoraWindow::_show_shortcuts_in_tool_tips() {
+    for (const FormObject& object : form_objects()) {
+        auto* action = qobject_cast<QAction*>(findChild<QObject*>(object.name));
+        if (!action) continue;
+        // The form's tool-tip is kept once, so that rebinding replaces the keys shown.
+        if (!action->property("plain_tool_tip").isValid()) action->setProperty("plain_tool_tip", action->toolTip());
+        QString tip = action->property("plain_tool_tip").toString();
+        QStringList keys;
+        for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::NativeText);
+        if (!keys.isEmpty()) tip += " (" + keys.join(", ") + ")";
+        action->setToolTip(tip);
+    }
+}
+
+void IvoraWindow::_connect_status_bar() {
+    const auto show_board = [this] { _status_bar->show_board(_session.file_path()); };
+    connect(&_session, &BenchSession::file_state_changed, this, show_board);
+    connect(&_session, &BenchSession::connection_changed, this,
+            [this] { _status_bar->show_device(_session.device_description()); });
+    connect(&_session, &BenchSession::search_progress, _status_bar, &BenchStatusBar::show_search_progress);
+    connect(&_session, &BenchSession::search_finished, this, &IvoraWindow::_on_search_finished);
+    connect(_status_bar, &BenchStatusBar::cancel_search_requested, &_session, &BenchSession::cancel_optimal_search);
+    show_board();
+    _status_bar->show_device(_session.device_description());
+}
+
+void IvoraWindow::_fit_tool_bars(int width) {
+    // Texts beside the icons only when every tool bar then fits in one row:
+    // the mode buttons must never move behind an overflow chevron.
+    const QList<QToolBar*> tool_bars = findChildren<QToolBar*>();
+    for (QToolBar* tool_bar : tool_bars) tool_bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    int needed = 0;
+    for (QToolBar* tool_bar : tool_bars) needed += tool_bar->sizeHint().width();
+    if (needed <= width) return;
+    for (QToolBar* tool_bar : tool_bars) tool_bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void IvoraWindow::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,7 @@
 // the tool-bar style that follows the window width.
 #include "app/ivora_window.h"
 
+#include "app/bench_status_bar.h"
 #include "core/number_format.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
@@ -163,9 +164,22 @@ void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
 }
 
 void IvoraWindow::_on_search_optimal() {
-    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                         QCoreApplication::translate("t", "Не удалось подобрать оптимальные настройки"),
-                         [&] { _session.search_optimal_settings(); });
+    // The same action stops a search under way.
+    if (_session.searching()) {
+        _session.cancel_optimal_search();
+        return;
+    }
+    run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Не удалось начать подбор параметров. Проверьте подключение устройства."),
+        [&] { _session.start_optimal_search(); });
+}
+
+void IvoraWindow::_on_search_finished(bool applied) {
+    _status_bar->hide_search_progress();
+    _status_bar->showMessage(applied ? QCoreApplication::translate("t", "Подбор параметров завершён")
+                                     : QCoreApplication::translate("t", "Подбор параметров отменён, параметры прежние"),
+                             BenchStatusBar::message_ms);
 }
 
 QString IvoraWindow::screenshot_file_name(const QDateTime& time) {
@@ -206,21 +220,8 @@ void IvoraWindow::_about_product_message() {
     if (clicked == "Перейти" || clicked == "Go") QDesktopServices::openUrl(QUrl(site));
 }
 
-int IvoraWindow::tool_bar_width_limit(bool windows, Language language) {
-    if (windows) return language == Language::en ? 1100 : 1350;
-    return language == Language::en ? 1300 : 1600;
-}
-
 void IvoraWindow::resizeEvent(QResizeEvent* event) {
-#ifdef Q_OS_WIN
-    constexpr bool windows = true;
-#else
-    constexpr bool windows = false;
-#endif
-    const bool narrow = event->size().width() < tool_bar_width_limit(windows, application_language());
-    for (const char* name : {"toolBar_write", "toolBar_cursor", "toolBar_mode"}) {
-        findChild<QToolBar*>(name)->setToolButtonStyle(narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    }
+    _fit_tool_bars(event->size().width());
     QMainWindow::resizeEvent(event);
 }
 

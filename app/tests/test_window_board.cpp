@@ -198,15 +198,16 @@ TEST_F(WindowBoard, PinNumbersNavigateWrapAndReportBadInput) {
         QString message;
     };
     const std::vector<Case> cases = {
-        {"abc", "Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"},
-        {"3", "Точка с таким номером не найдена на данной плате."},
-        {"-1", "Точка с таким номером не найдена на данной плате."},
+        {"abc", "Номер точки должен быть целым числом. Введите номер ещё раз."},
+        {"3", "Точки с номером 3 на этой плате нет. Введите номер от 0 до 2."},
+        {"-1", "Точки с номером -1 на этой плате нет. Введите номер от 0 до 2."},
     };
     for (const Case& c : cases) {
         go_to(c.text);
         EXPECT_EQ(last_dialog().title, "Ошибка открытия точки") << c.text.toStdString();
         EXPECT_EQ(last_dialog().text, c.message) << c.text.toStdString();
         EXPECT_EQ(plan().get_current_index(), 1) << c.text.toStdString();
+        EXPECT_EQ(number_field()->text(), "1") << "the refused text is reverted";
     }
     go_to("2");
     action("next_point_action")->trigger();

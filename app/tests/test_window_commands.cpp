@@ -79,7 +79,7 @@ TEST_F(WindowCommands, FailureShowsAWarningAndChangesNothing) {
              fake.file_names = {missing("board.uzf")};
              trigger("save_as_file_action")();
          },
-         "Не удалось сохранить файл платы"},
+         "Не удалось сохранить файл платы. Выберите другую папку или имя файла."},
         {"open the device configuration as a settings file",
          [this] {
              fake.file_names = {QDir::current().filePath("cur.ini")};
@@ -115,9 +115,9 @@ TEST_F(WindowCommands, FailureShowsAWarningAndChangesNothing) {
          },
          "Не удалось сохранить изображение"},
         {"calibration without device", lost_device([this] { window->_on_auto_calibration(); }),
-         "Не удалось выполнить калибровку"},
+         "Не удалось выполнить калибровку. Проверьте подключение щупов и повторите."},
         {"optimal settings without device", lost_device(trigger("search_optimal_action")),
-         "Не удалось подобрать оптимальные настройки"},
+         "Не удалось начать подбор параметров. Проверьте подключение устройства."},
         {"save a pin's reference without device", lost_device(trigger("save_point_action")),
          "Не удалось сохранить измерение точки"},
     };

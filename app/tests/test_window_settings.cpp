@@ -3,6 +3,8 @@
 // optimal-settings search, screenshots, the about box and tool-bar styles.
 #include "window_fixture.h"
 
+#include "app/bench_status_bar.h"
+
 #include "core/number_format.h"
 #include "core/program_paths.h"
 #include "fake_dialogs.h"
@@ -242,17 +244,29 @@ TEST_F(WindowSettings, AboutBoxNamesProductAndSite) {
     EXPECT_TRUE(box.informative_text.contains(IVORA_WEBSITE_URL)) << box.informative_text.toStdString();
 }
 
-TEST_F(WindowSettings, ToolBarsShowTextsFromTheWidthLimit) {
-    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(true, Language::en), 1100);
-    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(true, Language::ru), 1350);
-    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(false, Language::en), 1300);
-    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(false, Language::ru), 1600);
-    auto* tool_bar = window->findChild<QToolBar*>("toolBar_mode");
-    window->resize(1599, 600);
-    EXPECT_EQ(tool_bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
-    window->resize(1600, 600);
-    EXPECT_EQ(tool_bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    EXPECT_EQ(window->findChild<QToolBar*>("toolBar_test")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+// Texts beside the icons only where every button then fits: the mode buttons
+// never move behind an overflow chevron.
+TEST_F(WindowSettings, ModeButtonsStayVisibleAtEveryWidth) {
+    auto* mode_bar = window->findChild<QToolBar*>("toolBar_mode");
+    for (int width : {1366, 1600, 1920, 2560}) {
+        window->resize(width, 700);
+        QCoreApplication::processEvents();
+        for (const char* name : {"comparing_mode_action", "writing_mode_action", "testing_mode_action"}) {
+            QWidget* button = mode_bar->widgetForAction(action(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_TRUE(button->isVisible()) << name << " at " << width;
+        }
+        if (mode_bar->toolButtonStyle() != Qt::ToolButtonTextBesideIcon) continue;
+        for (QToolBar* tool_bar : window->findChildren<QToolBar*>()) {
+            for (QAction* item : tool_bar->actions()) {
+                if (QWidget* button = tool_bar->widgetForAction(item))
+                    EXPECT_TRUE(button->isVisible()) << item->objectName().toStdString() << " at " << width;
+            }
+        }
+    }
+    window->resize(900, 700);
+    EXPECT_EQ(mode_bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(action("writing_mode_action")->toolTip(), "Режим записи плана тестирования (Ctrl+2)");
 }
 
 class WindowSearch : public WindowTest {};
@@ -263,6 +277,8 @@ TEST_F(WindowSearch, OptimalSettingsAreAppliedAndShownInTheButtons) {
     capacitor->nominal = 1e-6;
     build({capacitor});
     action("search_optimal_action")->trigger();
+    ASSERT_TRUE(run_until([&] { return !session->searching(); }));
+    EXPECT_EQ(window->bench_status_bar().currentMessage(), "Подбор параметров завершён");
     const MeasurementSettings chosen = capacitor->get_settings();
     const auto options = Ivora().settings_to_options(chosen);
     EXPECT_EQ(options.size(), 3u) << "only offered options are chosen";

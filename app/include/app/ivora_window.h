@@ -7,6 +7,7 @@
 #include "app/form_loader.h"
 #include "core/shell_types.h"
 #include "product/ivora.h"
+#include "settings/key_bindings.h"
 #include "settings/settings_window.h"
 
 #include <QMainWindow>
@@ -26,6 +27,7 @@ class QRadioButton;
 namespace ivora {
 
 class BenchSession;
+class BenchStatusBar;
 class BoardWidget;
 class LowSettingsPanel;
 class MeasurementPlan;
@@ -64,8 +66,10 @@ public:
     // Loads a board file as the Open command does; a file that does not load
     // is reported in a message box and the current board stays.
     void open_board(const QString& path);
-    // The width from which the tool bars show texts beside their icons.
-    static int tool_bar_width_limit(bool windows, Language language);
+    BenchStatusBar& bench_status_bar() const { return *_status_bar; }
+    const KeyBindings& key_bindings() const { return _key_bindings; }
+    // The bench keys become the shortcuts of their actions.
+    void apply_key_bindings(const KeyBindings& bindings);
     // "ivora_2021-03-05_14-07-09.png" for that local time.
     static QString screenshot_file_name(const QDateTime& time);
 
@@ -117,6 +121,9 @@ private:
     void _show_work_mode(WorkMode mode);
     void _show_current_pin();
     QLineEdit* _comment_field() const;
+    void _connect_status_bar();
+    void _show_shortcuts_in_tool_tips();
+    void _fit_tool_bars(int width);
 
     // Board files and pin commands.
     void _connect_board_window();
@@ -157,6 +164,7 @@ private:
     void _apply_loaded_settings(const Settings& loaded);
     void _show_settings_window();
     void _on_search_optimal();
+    void _on_search_finished(bool applied);
     void _on_save_image();
     void _about_product_message();
 
@@ -173,6 +181,8 @@ private:
     SettingsWindow* _settings_window = nullptr;
     std::map<Ivora::Parameter, OptionButtons> _option_buttons;
     QLineEdit* num_point_line_edit = nullptr;
+    BenchStatusBar* _status_bar = nullptr;
+    KeyBindings _key_bindings;
     bool _hide_curve_test = false;
     bool _hide_curve_ref = false;
 };

@@ -26,6 +26,7 @@ namespace ivora {
 
 class IVCComparator;
 class MeasurementSystem;
+class StepwiseSearch;
 
 class BenchSession : public QObject {
     Q_OBJECT
@@ -58,6 +59,9 @@ public:
     // Why the device was lost (the failure's message); empty while connected.
     QString disconnect_reason() const { return QString::fromStdString(_device.last_error()); }
     int reconnect_pause_ms() const { return _reconnect_pause_ms; }
+    // For the operator: "virtual", or per measurer its port, product and
+    // firmware ("/dev/ttyACM0: IVM-10, firmware 1.2.3"), joined by "; ".
+    QString device_description();
 
     // The curves on screen: "test" (curve A) and "ref" (curve B), and their
     // score when both are there.
@@ -74,7 +78,13 @@ public:
     MeasurementSettings device_settings();
     void freeze(std::size_t measurer_index, bool frozen);
     void calibrate();
-    void search_optimal_settings();
+    // The optimal-settings search runs one step per loop turn in place of
+    // reading curves; it reports progress and ends with search_finished.
+    // RuntimeError without a device. Cancelling gives the measurers their
+    // settings from before the search.
+    void start_optimal_search();
+    void cancel_optimal_search();
+    bool searching() const { return _search != nullptr; }
     double threshold() const { return _threshold; }
     void set_threshold(double threshold);  // clamped to [0, 1]
     bool sound_enabled() const { return _sound_enabled; }
@@ -121,6 +131,9 @@ signals:
     void file_state_changed();
     void threshold_changed(double threshold);
     void sound_enabled_changed(bool enabled);
+    void search_progress(int trials_done, int trial_count);
+    // `applied`: the chosen settings hold; otherwise those from before do.
+    void search_finished(bool applied);
 
 private:
     struct CurveUpdate {
@@ -130,6 +143,8 @@ private:
 
     void _turn();
     void _read_curves();
+    void _search_step();
+    void _end_search(bool applied);
     void _reconnect();
     void _device_calls(const std::function<void()>& block);
     void _device_command(const std::function<void()>& command);
@@ -147,6 +162,7 @@ private:
     std::unique_ptr<Ivora> _product;
     std::unique_ptr<IVCComparator> _comparator;
     std::unique_ptr<MeasurementPlan> _plan;
+    std::unique_ptr<StepwiseSearch> _search;
     DeviceErrorsHandler _device;
     std::optional<WorkMode> _work_mode;
     Options _checked_options;

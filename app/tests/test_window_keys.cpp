@@ -1,0 +1,110 @@
+// The bench keys of the main window: walking pins and saving references with
+// synthesized keys from wherever the focus is, text fields keeping the keys
+// they need, Esc leaving a field, and a rebound key.
+#include "window_fixture.h"
+
+#include "measurement/measurement_plan.h"
+#include "settings/key_bindings.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolBar>
+
+namespace ivora::test_support {
+namespace {
+
+using Command = KeyBindings::Command;
+
+class WindowKeys : public WindowTest {
+protected:
+    void SetUp() override {
+        measurer = scripted();
+        build({measurer});
+        finish_and_wait({measurer.get()});
+        window->activateWindow();
+        action("writing_mode_action")->trigger();
+        while (plan().pin_count() < 10) action("new_point_action")->trigger();
+        plan().go_pin(0);
+    }
+
+    MeasurementPlan& plan() const { return window->measurement_plan(); }
+    QLineEdit* comment_field() const { return window->findChild<QLineEdit*>("line_comment_pin"); }
+
+    // Sends the key to whatever holds the focus, as the keyboard would.
+    static void press(QWidget* focus, Qt::Key key) {
+        focus->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(focus, key);
+    }
+
+    std::shared_ptr<ScriptedMeasurer> measurer;
+};
+
+TEST_F(WindowKeys, BenchKeysWorkFromAnyFocusOutsideTextFields) {
+    auto* option = window->findChild<QRadioButton*>();
+    ASSERT_TRUE(option);
+    QWidget* mode_button = window->findChild<QToolBar*>("toolBar_mode")->widgetForAction(action("testing_mode_action"));
+    struct Case {
+        const char* focus;
+        QWidget* widget;
+        Qt::Key key;
+        int steps;  // +1 forward, -1 back, per press
+    };
+    const std::vector<Case> cases = {
+        {"plot", plot(), Qt::Key_Right, 1},
+        {"option button", option, Qt::Key_Right, 1},
+        {"tool button", mode_button, Qt::Key_PageDown, 1},
+        {"plot", plot(), Qt::Key_Left, -1},
+        {"comment field", comment_field(), Qt::Key_PageUp, -1},  // a line edit has no use for PageUp
+    };
+    for (const Case& c : cases) {
+        plan().go_pin(0);
+        for (int press_count = 1; press_count <= 10; ++press_count) {
+            press(c.widget, c.key);
+            EXPECT_EQ(plan().get_current_index(), (10 + c.steps * press_count) % 10) << c.focus;
+        }
+    }
+}
+
+TEST_F(WindowKeys, TextFieldsKeepTheirKeysAndEscLeavesThem) {
+    plan().go_pin(3);
+    comment_field()->setText("R5");
+    press(comment_field(), Qt::Key_Right);
+    press(comment_field(), Qt::Key_Space);
+    EXPECT_EQ(plan().get_current_index(), 3) << "Right and Space edit the comment";
+    EXPECT_EQ(comment_field()->text(), "R5 ");
+    EXPECT_TRUE(plan().get_current_pin().measurements.empty());
+    QTest::keyClick(comment_field(), Qt::Key_Return);
+    EXPECT_EQ(plan().get_current_pin().comment, "R5 ") << "Return saves the comment";
+    EXPECT_TRUE(plan().get_current_pin().measurements.empty()) << "and saves no reference";
+
+    QTest::keyClick(comment_field(), Qt::Key_Escape);
+    EXPECT_FALSE(comment_field()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(plan().get_current_index(), 4) << "after Esc the bench keys work again";
+}
+
+TEST_F(WindowKeys, RecordKeySavesTheReferenceInWriteModeAndCanBeRebound) {
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        plan().go_pin(key == Qt::Key_Space ? 1 : 2);
+        press(plot(), key);
+        EXPECT_FALSE(plan().get_current_pin().measurements.empty()) << key;
+    }
+
+    KeyBindings pedal;
+    pedal.set_keys(Command::record, {QKeySequence(Qt::Key_F9)});
+    pedal.set_keys(Command::next_pin, {QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_Right)});
+    window->apply_key_bindings(pedal);
+    plan().go_pin(5);
+    press(plot(), Qt::Key_Space);
+    EXPECT_TRUE(plan().get_current_pin().measurements.empty()) << "Space is no longer bound";
+    press(plot(), Qt::Key_F9);
+    EXPECT_FALSE(plan().get_current_pin().measurements.empty());
+    press(plot(), Qt::Key_F10);
+    EXPECT_EQ(plan().get_current_index(), 6);
+    EXPECT_EQ(action("next_point_action")->toolTip(), "Перейти к следующей точке (F10, Right)");
+}
+
+}  // namespace
+}  // namespace ivora::test_support
