@@ -8,9 +8,11 @@
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
 #include "views/board_view.h"
+#include "views/ivc_viewer.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolBar>
@@ -62,8 +64,17 @@ void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
     _action("record_pin_action")->setEnabled(mode == WorkMode::test);
 }
 
+void IvoraWindow::_show_legend(WorkMode mode) {
+    // Curve B is the second probe only when comparing two; otherwise it is the pin's reference.
+    const bool second_probe = mode == WorkMode::compare && _session.measurer_count() > 1;
+    test_curve_plot->set_legend_title("A: " + _session.measurer_name(0));
+    reference_curve_plot->set_legend_title(
+        "B: " + (second_probe ? _session.measurer_name(1) : QCoreApplication::translate("t", "эталон")));
+}
+
 void IvoraWindow::_show_work_mode(WorkMode mode) {
     _show_work_mode_actions(mode);
+    _show_legend(mode);
     _comment_field()->setEnabled(mode != WorkMode::compare);
     _board_window->workspace()->allow_drag(mode == WorkMode::write);
     for (const auto& [parameter, buttons] : _option_buttons) {

@@ -92,6 +92,7 @@ void IvoraWindow::_on_threshold_inc() {
 
 void IvoraWindow::_show_settings_window() {
     _update_threshold_in_settings_wnd(_session.threshold());
+    _settings_window->show_key_bindings(_key_bindings);
     _settings_window->open();
     _loaded_settings.reset();
 }
@@ -107,6 +108,7 @@ void IvoraWindow::_on_open_settings() {
     if (!read) return;
     _loaded_settings = std::move(settings);
     _update_threshold_in_settings_wnd(_loaded_settings->score_threshold);
+    _settings_window->show_key_bindings(_loaded_settings->key_bindings);
 }
 
 void IvoraWindow::_save_settings_to_file() {
@@ -129,9 +131,12 @@ void IvoraWindow::_store_settings(Settings& settings) {
     settings.hide_curve_a = _action("hide_curve_a_action")->isChecked();
     settings.hide_curve_b = _action("hide_curve_b_action")->isChecked();
     settings.sound_enabled = _session.sound_enabled();
+    settings.key_bindings = _settings_window->edited_key_bindings();
 }
 
 void IvoraWindow::_load_settings() {
+    // The key table shows the loaded file's keys or the operator's edits: either way they hold now.
+    apply_key_bindings(_settings_window->edited_key_bindings());
     const double threshold = _get_threshold_value();
     // The field shows a loaded threshold as a whole percentage, so that is
     // what an unedited field reads back as.

@@ -5,7 +5,10 @@
 
 #include "measurement/measurement_plan.h"
 #include "settings/key_bindings.h"
+#include "settings/settings_window.h"
 
+#include <QApplication>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -22,7 +25,7 @@ protected:
         measurer = scripted();
         build({measurer});
         finish_and_wait({measurer.get()});
-        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
         action("writing_mode_action")->trigger();
         while (plan().pin_count() < 10) action("new_point_action")->trigger();
         plan().go_pin(0);
@@ -92,10 +95,18 @@ TEST_F(WindowKeys, RecordKeySavesTheReferenceInWriteModeAndCanBeRebound) {
         EXPECT_FALSE(plan().get_current_pin().measurements.empty()) << key;
     }
 
-    KeyBindings pedal;
-    pedal.set_keys(Command::record, {QKeySequence(Qt::Key_F9)});
-    pedal.set_keys(Command::next_pin, {QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_Right)});
-    window->apply_key_bindings(pedal);
+    // A foot pedal sending F9 records; F10 joins Right for the next pin.
+    action("settings_mode_action")->trigger();
+    SettingsWindow& dialog = window->settings_window();
+    EXPECT_EQ(dialog.key_field(Command::record, 0)->keySequence(), QKeySequence(Qt::Key_Space));
+    dialog.key_field(Command::record, 0)->setKeySequence(QKeySequence(Qt::Key_F9));
+    for (int slot : {1, 2}) dialog.key_field(Command::record, slot)->clear();
+    dialog.key_field(Command::next_pin, 1)->setKeySequence(QKeySequence(Qt::Key_F10));
+    window->_load_settings();  // "Применить"
+    dialog.reject();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(window.get());  // what the window manager does when the dialog closes
+    EXPECT_EQ(window->key_bindings().keys(Command::record), QList<QKeySequence>{QKeySequence(Qt::Key_F9)});
     plan().go_pin(5);
     press(plot(), Qt::Key_Space);
     EXPECT_TRUE(plan().get_current_pin().measurements.empty()) << "Space is no longer bound";
@@ -103,7 +114,7 @@ TEST_F(WindowKeys, RecordKeySavesTheReferenceInWriteModeAndCanBeRebound) {
     EXPECT_FALSE(plan().get_current_pin().measurements.empty());
     press(plot(), Qt::Key_F10);
     EXPECT_EQ(plan().get_current_index(), 6);
-    EXPECT_EQ(action("next_point_action")->toolTip(), "Перейти к следующей точке (F10, Right)");
+    EXPECT_EQ(action("next_point_action")->toolTip(), "Перейти к следующей точке (Right, F10)");
 }
 
 }  // namespace

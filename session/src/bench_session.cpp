@@ -29,6 +29,10 @@ std::size_t BenchSession::measurer_count() const {
     return _msystem->measurers().size();
 }
 
+QString BenchSession::measurer_name(std::size_t index) const {
+    return QString::fromStdString(_msystem->measurers().at(index)->name());
+}
+
 QString BenchSession::device_description() {
     QStringList parts;
     for (const auto& measurer : _msystem->measurers()) {

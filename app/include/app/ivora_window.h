@@ -119,6 +119,7 @@ private:
     void _connect_mode_actions();
     void _show_work_mode_actions(WorkMode mode);
     void _show_work_mode(WorkMode mode);
+    void _show_legend(WorkMode mode);
     void _show_current_pin();
     QLineEdit* _comment_field() const;
     void _connect_status_bar();

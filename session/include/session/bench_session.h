@@ -52,6 +52,7 @@ public:
 
     const Ivora& product() const { return *_product; }
     std::size_t measurer_count() const;
+    QString measurer_name(std::size_t index) const;
     MeasurementPlan& plan() const { return *_plan; }
     std::optional<WorkMode> work_mode() const { return _work_mode; }
 
