@@ -56,12 +56,18 @@ void IvoraWindow::_connect_board_actions() {
     connect(_comment_field(), &QLineEdit::returnPressed, this, &IvoraWindow::_on_save_comment);
 }
 
-QString IvoraWindow::_reference_directory() const {
+QString IvoraWindow::_dialog_folder() const {
+    if (!_last_dialog_folder.isEmpty() && QDir(_last_dialog_folder).exists()) return _last_dialog_folder;
     // Created one level at a time, right before a board file dialog opens.
     QDir directory(boards_folder());
     QDir().mkpath(directory.path());
     directory.mkpath("Reference");
     return directory.filePath("Reference");
+}
+
+QString IvoraWindow::_remember_folder(const QString& chosen_path) {
+    if (!chosen_path.isEmpty()) _last_dialog_folder = QFileInfo(chosen_path).absolutePath();
+    return chosen_path;
 }
 
 void IvoraWindow::_show_board_window() {
@@ -111,9 +117,9 @@ void IvoraWindow::_on_open_board_image() {
 
 void IvoraWindow::_on_new_board() {
     if (!_may_discard_changes()) return;
-    const QString directory = _reference_directory();
-    const QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
-                                                  QDir(directory).filePath("board.uzf"), board_file_filter);
+    const QString path =
+        _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
+                                                  QDir(_dialog_folder()).filePath("board.uzf"), board_file_filter));
     if (path.isEmpty()) return;
     run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось создать файл платы"),
                          [&] { _session.new_board(path); });
@@ -148,9 +154,9 @@ bool IvoraWindow::_save_board_to(const QString& path) {
 
 bool IvoraWindow::_on_save_board_as() {
     if (!_check_measurement_plan()) return false;
-    const QString directory = _reference_directory();
-    const QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить плату"),
-                                                  QDir(directory).filePath("board.uzf"), board_file_filter);
+    const QString path =
+        _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить плату"),
+                                                  QDir(_dialog_folder()).filePath("board.uzf"), board_file_filter));
     return !path.isEmpty() && _save_board_to(path);
 }
 
@@ -162,8 +168,8 @@ bool IvoraWindow::_on_save_board() {
 
 void IvoraWindow::_on_load_board() {
     if (!_may_discard_changes()) return;
-    const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть плату"), QString(),
-                                                  "Board Files (*.json *.uzf)");
+    const QString path = _remember_folder(dialogs().open_file_name(
+        this, QCoreApplication::translate("t", "Открыть плату"), _dialog_folder(), "Board Files (*.json *.uzf)"));
     if (!path.isEmpty()) open_board(path);
 }
 
@@ -175,8 +181,9 @@ void IvoraWindow::open_board(const QString& path) {
 }
 
 void IvoraWindow::_on_load_board_image() {
-    const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
-                                                  QString(), "Image Files (*.png *.jpg *.bmp)");
+    const QString path =
+        _remember_folder(dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
+                                                  _dialog_folder(), "Image Files (*.png *.jpg *.bmp)"));
     if (path.isEmpty()) return;
     const bool added = run_operator_command(this, error_title(),
                                             QCoreApplication::translate("t", "Не удалось загрузить изображение платы"),

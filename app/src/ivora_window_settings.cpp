@@ -98,8 +98,8 @@ void IvoraWindow::_show_settings_window() {
 }
 
 void IvoraWindow::_on_open_settings() {
-    const QString path =
-        dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть файл"), ".", settings_file_filter);
+    const QString path = _remember_folder(dialogs().open_file_name(
+        this, QCoreApplication::translate("t", "Открыть файл настроек"), _dialog_folder(), settings_file_filter));
     if (path.isEmpty()) return;
     auto settings = std::make_unique<Settings>();
     const bool read = run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
@@ -112,8 +112,9 @@ void IvoraWindow::_on_open_settings() {
 }
 
 void IvoraWindow::_save_settings_to_file() {
-    QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить файл"), "settings.ini",
-                                            settings_file_filter);
+    QString path = _remember_folder(
+        dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить файл настроек"),
+                                 QDir(_dialog_folder()).filePath("settings.ini"), settings_file_filter));
     if (path.isEmpty()) return;
     if (!path.endsWith(".ini")) path += ".ini";
     run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),

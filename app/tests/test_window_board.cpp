@@ -150,6 +150,7 @@ TEST_F(WindowBoard, WriteSaveOpenTestRoundTrip) {
     measurer->settings = IVMeasurerVirtual::default_settings();
     fake.file_names = {directory.filePath("board.uzf")};
     action("open_file_action")->trigger();
+    EXPECT_EQ(fake.file_dialogs.back().directory, directory.path()) << "the folder chosen last";
     EXPECT_EQ(plan().pin_count(), 2u);
     switch_mode("testing_mode_action");
     EXPECT_EQ(measurer->settings, first);

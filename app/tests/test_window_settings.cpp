@@ -93,7 +93,7 @@ TEST_F(WindowSettings, LoadedFileAppliesOnlyWithItsOwnThreshold) {
     fake.file_names = {path};
     window->_on_open_settings();
     EXPECT_EQ(threshold_field()->text(), "35%");
-    EXPECT_EQ(fake.file_dialogs.back().caption, "Открыть файл");
+    EXPECT_EQ(fake.file_dialogs.back().caption, "Открыть файл настроек");
     threshold_field()->setText("40%");
     window->_load_settings();
     EXPECT_DOUBLE_EQ(applied_threshold(), 0.4);

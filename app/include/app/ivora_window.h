@@ -130,7 +130,10 @@ private:
     void _connect_board_window();
     void _show_board_window();
     void _connect_board_actions();
-    QString _reference_directory() const;
+    // File dialogs start in the folder the last one chose, at first in the
+    // boards folder; _remember_folder passes the chosen path through.
+    QString _dialog_folder() const;
+    QString _remember_folder(const QString& chosen_path);
     void _open_board_window_if_needed();
     void _show_board();
     void _update_title();
@@ -184,6 +187,7 @@ private:
     QLineEdit* num_point_line_edit = nullptr;
     BenchStatusBar* _status_bar = nullptr;
     KeyBindings _key_bindings;
+    QString _last_dialog_folder;
     bool _hide_curve_test = false;
     bool _hide_curve_ref = false;
 };
