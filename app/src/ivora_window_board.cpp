@@ -111,8 +111,11 @@ void IvoraWindow::_on_open_board_image() {
         _show_board_window();
         return;
     }
-    dialogs().message(this, QMessageBox::Information, QCoreApplication::translate("t", "Открытие изображения платы"),
-                      QCoreApplication::translate("t", "Для данной платы изображение не задано!"));
+    dialogs().message(
+        this, QMessageBox::Information, QCoreApplication::translate("t", "Открытие изображения платы"),
+        QCoreApplication::translate(
+            "t",
+            "У этой платы нет изображения. Загрузите его в режиме записи командой «Загрузить изображение платы»."));
 }
 
 void IvoraWindow::_on_new_board() {
@@ -121,8 +124,10 @@ void IvoraWindow::_on_new_board() {
         _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
                                                   QDir(_dialog_folder()).filePath("board.uzf"), board_file_filter));
     if (path.isEmpty()) return;
-    run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось создать файл платы"),
-                         [&] { _session.new_board(path); });
+    run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate("t", "Не удалось создать файл платы. Выберите другую папку или имя файла."),
+        [&] { _session.new_board(path); });
 }
 
 bool IvoraWindow::_check_measurement_plan() {
@@ -174,9 +179,11 @@ void IvoraWindow::_on_load_board() {
 }
 
 void IvoraWindow::open_board(const QString& path) {
-    const bool loaded =
-        run_operator_command(this, error_title(), QCoreApplication::translate("t", "Формат файла не подходит"),
-                             [&] { _session.open_board(path); });
+    const bool loaded = run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate(
+            "t", "Не удалось открыть файл платы: файл повреждён или это не файл платы. Выберите файл .uzf или .json."),
+        [&] { _session.open_board(path); });
     if (loaded) _open_board_window_if_needed();
 }
 
@@ -185,9 +192,10 @@ void IvoraWindow::_on_load_board_image() {
         _remember_folder(dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
                                                   _dialog_folder(), "Image Files (*.png *.jpg *.bmp)"));
     if (path.isEmpty()) return;
-    const bool added = run_operator_command(this, error_title(),
-                                            QCoreApplication::translate("t", "Не удалось загрузить изображение платы"),
-                                            [&] { _session.add_board_image(path); });
+    const bool added = run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate("t", "Не удалось загрузить изображение платы. Выберите файл PNG, JPG или BMP."),
+        [&] { _session.add_board_image(path); });
     if (added) _show_board_window();
 }
 
@@ -250,7 +258,9 @@ void IvoraWindow::_on_new_pin() {
 }
 
 void IvoraWindow::_on_save_pin() {
-    run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось сохранить измерение точки"),
+    run_operator_command(this, error_title(),
+                         QCoreApplication::translate(
+                             "t", "Не удалось сохранить эталон точки. Проверьте подключение устройства и повторите."),
                          [&] { _session.save_current_pin(_comment_field()->text().toStdString()); });
 }
 

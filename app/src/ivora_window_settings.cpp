@@ -102,9 +102,11 @@ void IvoraWindow::_on_open_settings() {
         this, QCoreApplication::translate("t", "Открыть файл настроек"), _dialog_folder(), settings_file_filter));
     if (path.isEmpty()) return;
     auto settings = std::make_unique<Settings>();
-    const bool read = run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                                           QCoreApplication::translate("t", "Не удалось открыть файл настроек"),
-                                           [&] { settings->import_(nullptr, path); });
+    const bool read = run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate(
+            "t", "Не удалось открыть файл настроек. Выберите файл настроек (.ini), сохранённый программой."),
+        [&] { settings->import_(nullptr, path); });
     if (!read) return;
     _loaded_settings = std::move(settings);
     _update_threshold_in_settings_wnd(_loaded_settings->score_threshold);
@@ -117,12 +119,14 @@ void IvoraWindow::_save_settings_to_file() {
                                  QDir(_dialog_folder()).filePath("settings.ini"), settings_file_filter));
     if (path.isEmpty()) return;
     if (!path.endsWith(".ini")) path += ".ini";
-    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                         QCoreApplication::translate("t", "Не удалось сохранить файл настроек"), [&] {
-                             Settings settings;
-                             _store_settings(settings);
-                             settings.export_(nullptr, path);
-                         });
+    run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Не удалось сохранить файл настроек. Выберите другую папку или имя файла."),
+        [&] {
+            Settings settings;
+            _store_settings(settings);
+            settings.export_(nullptr, path);
+        });
 }
 
 void IvoraWindow::_store_settings(Settings& settings) {
@@ -151,18 +155,21 @@ void IvoraWindow::_load_settings() {
 void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
     _show_work_mode_actions(loaded.work_mode);
     _session.set_work_mode(loaded.work_mode);
-    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                         QCoreApplication::translate("t", "Не удалось применить настройки измерений"), [&] {
-                             // A file may leave settings out; those keep their present values.
-                             MeasurementSettings settings = _session.device_settings();
-                             if (loaded.max_voltage) settings.max_voltage = *loaded.max_voltage;
-                             if (loaded.internal_resistance) settings.internal_resistance = *loaded.internal_resistance;
-                             if (loaded.frequency) {
-                                 settings.probe_signal_frequency = loaded.frequency->first;
-                                 settings.sampling_rate = loaded.frequency->second;
-                             }
-                             _session.apply_settings(settings);
-                         });
+    run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate(
+            "t", "Не удалось применить настройки измерений. Проверьте подключение устройства и повторите."),
+        [&] {
+            // A file may leave settings out; those keep their present values.
+            MeasurementSettings settings = _session.device_settings();
+            if (loaded.max_voltage) settings.max_voltage = *loaded.max_voltage;
+            if (loaded.internal_resistance) settings.internal_resistance = *loaded.internal_resistance;
+            if (loaded.frequency) {
+                settings.probe_signal_frequency = loaded.frequency->first;
+                settings.sampling_rate = loaded.frequency->second;
+            }
+            _session.apply_settings(settings);
+        });
     _action("hide_curve_a_action")->setChecked(loaded.hide_curve_a);
     _action("hide_curve_b_action")->setChecked(loaded.hide_curve_b);
     _action("sound_enabled_action")->setChecked(loaded.sound_enabled);
@@ -204,8 +211,10 @@ void IvoraWindow::_on_save_image() {
     if (path.isEmpty()) return;
     if (!path.endsWith(".png")) path += ".png";
     if (!image.save(path, "PNG")) {
-        show_command_failure(this, QCoreApplication::translate("t", "Ошибка"),
-                             QCoreApplication::translate("t", "Не удалось сохранить изображение"), path.toStdString());
+        show_command_failure(
+            this, QCoreApplication::translate("t", "Ошибка"),
+            QCoreApplication::translate("t", "Не удалось сохранить снимок окна. Выберите другую папку или имя файла."),
+            path.toStdString());
     }
 }
 

@@ -181,7 +181,8 @@ TEST_F(WindowBoard, FailedOpenKeepsBoardAndCurrentFile) {
     fake.file_names = {bad};
     action("open_file_action")->trigger();
     EXPECT_EQ(last_dialog().title, "Ошибка");
-    EXPECT_EQ(last_dialog().text, "Формат файла не подходит");
+    EXPECT_EQ(last_dialog().text,
+              "Не удалось открыть файл платы: файл повреждён или это не файл платы. Выберите файл .uzf или .json.");
     EXPECT_EQ(*window->current_file_path(), directory.filePath("good.uzf"));
 
     const std::size_t dialogs_before = fake.file_dialogs.size();
@@ -319,7 +320,8 @@ TEST_F(WindowBoard, PinIsChosenByClickingTheBoardPicture) {
 TEST_F(WindowBoard, BoardWindowOpensOnlyWithAPicture) {
     action("open_window_board_action")->trigger();
     EXPECT_EQ(last_dialog().title, "Открытие изображения платы");
-    EXPECT_EQ(last_dialog().text, "Для данной платы изображение не задано!");
+    EXPECT_EQ(last_dialog().text,
+              "У этой платы нет изображения. Загрузите его в режиме записи командой «Загрузить изображение платы».");
     EXPECT_FALSE(window->board_window().isVisible());
 
     switch_mode("writing_mode_action");

@@ -202,7 +202,7 @@ TEST_F(WindowSettings, UnwritableSettingsFileIsReportedAndTheWindowStays) {
     window->_save_settings_to_file();
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(fake.shown[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(fake.shown[0].text, "Не удалось сохранить файл настроек");
+    EXPECT_EQ(fake.shown[0].text, "Не удалось сохранить файл настроек. Выберите другую папку или имя файла.");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->connected());
 }
