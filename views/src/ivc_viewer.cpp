@@ -111,7 +111,7 @@ void IvcViewer::_setup_legend() {
     // Inside the canvas, so that the curves keep the whole width.
     _legend = std::make_unique<QwtPlotLegendItem>();
     _legend->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    _legend->setTextPen(QPen(_text_color));
+    _legend->setTextPen(QPen(_grid_color));
     _legend->setBorderPen(QPen(_grid_color));
     _legend->setBackgroundBrush(QBrush(canvasBackground().color()));
     _legend->setBorderRadius(4);
