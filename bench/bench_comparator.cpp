@@ -5,8 +5,13 @@
 // twice) are told from "fault" pairs, how the score follows subtle drifts, and
 // then times one comparison of two 100-point curves.
 //
+// Every curve is read through its own channel, drawn anywhere within the
+// channel bounds (gain, offset, current delay, quantisation, mains pick-up),
+// and loads include what a pin shows in circuit.
+//
 // Run from the staging folder (./scripts/bench.sh bench_comparator);
-// "--details" lists every false alarm and every missed visible fault.
+// "--details" lists every false alarm and every missed visible fault;
+// "--channels=X" draws channels within X times the bounds (0: ideal ones).
 #include "measurement/ivc_comparator.h"
 #include "measurers/curve_processing.h"
 #include "product/ivora.h"
@@ -17,6 +22,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -40,6 +46,9 @@ constexpr double thermal_voltage = 0.02585;
 constexpr double diode_saturation_current = 1e-14;  // about 0.65 V at 1 mA
 constexpr double diode_forward_voltage = 0.65;
 constexpr double diode_resistor = 1000.0;  // what a broken-down diode conducts like
+constexpr double electrolytic_esr = 0.5;   // ohm
+constexpr double cracked_joint = 100.0;    // ohm
+constexpr double leakage = 1e4;            // ohm beside a leaky part
 
 struct Setting {
     double voltage;
@@ -49,14 +58,16 @@ struct Setting {
 // One two-terminal part; loads are parts in parallel.
 struct Part {
     enum Kind { resistor, capacitor, inductor, diode, zener } kind;
-    double value;         // ohm, farad, henry, forward-voltage shift (V), zener voltage (V)
-    double series = 0.0;  // winding resistance of an inductor, ohm
+    double value;           // ohm, farad, henry, forward-voltage shift (V), zener voltage (V)
+    double series = 0.0;    // winding resistance of an inductor, ohm
+    bool reversed = false;  // a diode conducting from the pin to ground
 };
 
 struct Load {
     std::string name;
     std::vector<Part> parts;  // none: open circuit
     bool shorted = false;
+    double series = 0.0;  // ohm between the pin and the parts: a joint, an ESR, a resistor
 };
 
 // One period of the steady state: node voltage and load current at table_points phases.
@@ -84,9 +95,12 @@ double static_current(const Load& load, double v) {
             case Part::resistor:
                 current += v / part.value;
                 break;
-            case Part::diode:
-                current += diode_saturation_current * (exp_limited((v - part.value) / thermal_voltage) - 1.0);
+            case Part::diode: {
+                const double polarity = part.reversed ? -1.0 : 1.0;
+                current += polarity * diode_saturation_current *
+                           (exp_limited((polarity * v - part.value) / thermal_voltage) - 1.0);
                 break;
+            }
             case Part::zener:
                 current += diode_saturation_current * (exp_limited(v / thermal_voltage) - 1.0) -
                            1e-3 * exp_limited((-v - part.value) / (2.0 * thermal_voltage));
@@ -196,7 +210,7 @@ Table dynamic_table(const Load& load, const Setting& s) {
     return table;
 }
 
-Table steady_state(const Load& load, const Setting& s) {
+Table parts_steady_state(const Load& load, const Setting& s) {
     if (load.shorted) {
         Table table;
         for (int k = 0; k < table_points; ++k) {
@@ -208,6 +222,14 @@ Table steady_state(const Load& load, const Setting& s) {
     if (!has_nonlinear(load)) return linear_table(load, s);
     if (capacitance(load) > 0.0) return dynamic_table(load, s);
     return memoryless_table(load, s);
+}
+
+// A series resistance is seen as part of the source; the pin adds its drop.
+Table steady_state(const Load& load, const Setting& s) {
+    if (load.series <= 0.0) return parts_steady_state(load, s);
+    Table table = parts_steady_state(load, {s.voltage, s.resistance + load.series});
+    for (int k = 0; k < table_points; ++k) table.voltages[k] += load.series * table.currents[k];
+    return table;
 }
 
 double table_at(const std::vector<double>& values, double phase) {
@@ -224,18 +246,75 @@ double uniform(double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random_engine);
 }
 
+// How far one measuring channel may be from the ideal one, each axis apart:
+// gain and offset (share of full scale), the delay of the current samples
+// behind the voltage ones (in samples), and mains pick-up on the voltage.
+struct ChannelBounds {
+    double gain = 0.02;
+    double offset = 0.01;
+    double delay = 1.0 / 3.0;
+    double pick_up = 0.01;
+};
+constexpr int adc_bits = 12;
+
+struct Axis {
+    double gain = 1.0;
+    double offset = 0.0;  // share of full scale
+
+    double read(double value, double full_scale, bool quantised) const {
+        const double reading = gain * value + offset * full_scale;
+        const double step = 2.0 * full_scale / double(1 << adc_bits);
+        return quantised ? std::round(reading / step) * step : reading;
+    }
+};
+
+// One measuring channel; the default one is ideal and does not quantise.
+struct Channel {
+    Axis voltage;
+    Axis current;
+    double delay = 0.0;
+    double pick_up = 0.0;  // share of full scale
+    double mains = 50.0;   // Hz
+    double mains_phase = 0.0;
+    bool quantised = false;
+
+    // A channel anywhere within `scale` times the bounds.
+    static Channel random(double scale, const ChannelBounds& bounds = {}) {
+        auto within = [scale](double bound) { return scale * bound * uniform(-1.0, 1.0); };
+        Channel channel;
+        channel.voltage = {1.0 + within(bounds.gain), within(bounds.offset)};
+        channel.current = {1.0 + within(bounds.gain), within(bounds.offset)};
+        channel.delay = within(bounds.delay);
+        channel.pick_up = std::abs(within(bounds.pick_up));
+        channel.mains = uniform(0.0, 1.0) < 0.5 ? 50.0 : 60.0;
+        channel.mains_phase = uniform(0.0, 2.0 * pi);
+        channel.quantised = true;
+        return channel;
+    }
+};
+
 // What the virtual measurer does: one period from the start phase with both
-// ends at the same phase, uniform noise on every sample, then resampling and
-// smoothing.
-IVCurve measure(const Table& table, const Setting& s, double start_phase, int points, bool noisy) {
+// ends at the same phase, read through the channel with uniform noise on every
+// sample, then resampling and smoothing.
+IVCurve measure(const Table& table, const Setting& s, double start_phase, int points, bool noisy,
+                const Channel& channel = {}) {
     const double voltage_noise = s.voltage * noise_factor;
     const double current_noise = s.voltage / (s.resistance + 100.0) * noise_factor;
+    const double current_scale = s.voltage / s.resistance;
     std::vector<double> voltages;
     std::vector<double> currents;
     for (int k = 0; k < raw_points; ++k) {
-        const double phase = start_phase + 2.0 * pi * k / (raw_points - 1);
-        voltages.push_back(table_at(table.voltages, phase) + (noisy ? voltage_noise * uniform(-1.0, 1.0) : 0.0));
-        currents.push_back(table_at(table.currents, phase) + (noisy ? current_noise * uniform(-1.0, 1.0) : 0.0));
+        const double sample = 2.0 * pi / (raw_points - 1);
+        const double phase = start_phase + sample * k;
+        const double time = k / ((raw_points - 1) * probe_frequency);
+        const double pick_up =
+            channel.pick_up * s.voltage * std::sin(2.0 * pi * channel.mains * time + channel.mains_phase);
+        const double voltage =
+            table_at(table.voltages, phase) + pick_up + (noisy ? voltage_noise * uniform(-1.0, 1.0) : 0.0);
+        const double current = table_at(table.currents, phase + sample * channel.delay) +
+                               (noisy ? current_noise * uniform(-1.0, 1.0) : 0.0);
+        voltages.push_back(channel.voltage.read(voltage, s.voltage, channel.quantised));
+        currents.push_back(channel.current.read(current, current_scale, channel.quantised));
     }
     return ivora::smooth_curve(ivora::interpolate_curve(IVCurve(currents, voltages), points), 5);
 }
@@ -266,6 +345,9 @@ Part C(double farad) {
 Part D() {
     return {Part::diode, 0.0};
 }
+Part reversed_diode() {
+    return {Part::diode, 0.0, 0.0, true};
+}
 
 std::vector<Load> nominal_loads() {
     std::vector<Load> loads;
@@ -281,6 +363,12 @@ std::vector<Load> nominal_loads() {
     loads.push_back({"1k||1u", {R(1e3), C(1e-6)}});
     loads.push_back({"open", {}});
     loads.push_back({"short", {}, true});
+    // In circuit: what a pin of a populated board shows.
+    loads.push_back({"pull-up+diode", {R(1e4), D()}});
+    loads.push_back({"CMOS input", {D(), reversed_diode(), C(5e-12)}});
+    loads.push_back({"diodes both ways", {D(), reversed_diode()}});
+    loads.push_back({"1k+diode", {D()}, false, 1e3});
+    loads.push_back({"electrolytic", {C(100e-6)}, false, electrolytic_esr});
     return loads;
 }
 
@@ -306,6 +394,12 @@ std::vector<Load> faults_of(const Load& load) {
     std::vector<Load> faults;
     if (!load.parts.empty()) faults.push_back({"open", {}});
     if (!load.shorted) faults.push_back({"short", {}, true});
+    if (!load.parts.empty() || load.shorted) {
+        Load cracked = load;
+        cracked.name = "cracked joint";
+        cracked.series += cracked_joint;
+        faults.push_back(cracked);
+    }
     for (std::size_t i = 0; i < load.parts.size(); ++i) {
         const Part& part = load.parts[i];
         switch (part.kind) {
@@ -320,15 +414,29 @@ std::vector<Load> faults_of(const Load& load) {
                 leaky.name = "C leaky";
                 leaky.parts.push_back(R(capacitor_reactance(part.value)));
                 faults.push_back(leaky);
+                if (load.series > 0.0) {
+                    Load dried = with_part(load, i, C(part.value / 5.0), "C dried");
+                    dried.series = 30.0;
+                    faults.push_back(dried);
+                }
                 break;
             }
             case Part::diode:
             case Part::zener:
                 if (load.parts.size() > 1) {
-                    faults.push_back(without_part(load, i, "diode open"));
+                    faults.push_back(without_part(load, i, "diode lost"));
                     faults.push_back(with_part(load, i, R(1e-3), "diode shorted"));
                 }
                 faults.push_back(with_part(load, i, R(diode_resistor), "diode to resistor"));
+                if (part.kind == Part::diode) {
+                    Part flipped = part;
+                    flipped.reversed = !part.reversed;
+                    faults.push_back(with_part(load, i, flipped, "diode reversed"));
+                    Load leaky = load;
+                    leaky.name = "diode leaky";
+                    leaky.parts.push_back(R(leakage));
+                    faults.push_back(leaky);
+                }
                 break;
             default:
                 break;
@@ -386,6 +494,9 @@ struct Pair {
     double score;
     bool visible;  // the clean curves differ by more than the noise
     std::string label;
+    std::string kind = {};  // the fault, or how the same load was measured again
+    std::string load = {};
+    bool beyond_channels = false;  // visible beyond what two channels within their bounds make the good curve differ by
 };
 
 struct SubtleResult {
@@ -418,6 +529,13 @@ double auc(const std::vector<Pair>& negatives, const std::vector<Pair>& positive
 std::vector<Pair> visible_only(const std::vector<Pair>& pairs) {
     std::vector<Pair> result;
     std::copy_if(pairs.begin(), pairs.end(), std::back_inserter(result), [](const Pair& p) { return p.visible; });
+    return result;
+}
+
+std::vector<Pair> beyond_channels_only(const std::vector<Pair>& pairs) {
+    std::vector<Pair> result;
+    std::copy_if(pairs.begin(), pairs.end(), std::back_inserter(result),
+                 [](const Pair& p) { return p.beyond_channels; });
     return result;
 }
 
@@ -482,6 +600,8 @@ double mean_score(const std::vector<Pair>& pairs) {
 }
 
 bool show_details = false;
+// Each curve goes through its own channel within this many times the bounds (0: ideal channels).
+double channel_scale = 1.0;
 
 // The pairs of one setting, measured and scored.
 class Evaluation {
@@ -520,11 +640,13 @@ private:
 
     IVCurve clean(const Table& table) const { return measure(table, _setting, 0.0, 100, false); }
     IVCurve noisy(const Table& table, double start = 0.0, int points = 100) const {
-        return measure(table, _setting, start, points, true);
+        const Channel channel = channel_scale > 0.0 ? Channel::random(channel_scale) : Channel{};
+        return measure(table, _setting, start, points, true, channel);
     }
     static double random_start() { return uniform(0.0, 2.0 * pi); }
 
     void record(bool same, Pair pair) {
+        pair.load = _load->name;
         const bool wrong = same ? pair.score >= 0.5 : pair.visible && pair.score < 0.5;
         if (show_details && wrong) {
             std::printf("  %s %-11s %-18s %.3f\n", _name.c_str(), _load->name.c_str(), pair.label.c_str(), pair.score);
@@ -536,21 +658,40 @@ private:
     void same_pairs(const Load& load, const Table& table) {
         for (int repeat = 0; repeat < 10; ++repeat) {
             const IVCurve reference = noisy(table);
-            record(true, {score(reference, noisy(table)), false, "noise"});
-            record(true, {score(reference, noisy(table, random_start())), false, "phase"});
-            record(true, {score(reference, noisy(table, 0.0, int(uniform(80, 121)))), false, "count"});
-            record(true,
-                   {score(reference, noisy(steady_state(spread(load), _setting), random_start())), false, "spread"});
+            record(true, {score(reference, noisy(table)), false, "noise", "noise"});
+            record(true, {score(reference, noisy(table, random_start())), false, "phase", "phase"});
+            record(true, {score(reference, noisy(table, 0.0, int(uniform(80, 121)))), false, "count", "count"});
+            record(true, {score(reference, noisy(steady_state(spread(load), _setting), random_start())), false,
+                          "spread", "spread"});
         }
     }
 
+    // How far apart, in noise units, two channels at opposite bounds read the clean curve.
+    double channel_spread(const Table& table) const {
+        const ChannelBounds bounds;
+        Channel high;
+        high.voltage = high.current = {1.0 + bounds.gain, bounds.offset};
+        high.delay = bounds.delay;
+        high.pick_up = bounds.pick_up;
+        high.quantised = true;
+        Channel low = high;
+        low.voltage = low.current = {1.0 - bounds.gain, -bounds.offset};
+        low.delay = -bounds.delay;
+        low.mains_phase = pi;
+        return hausdorff(measure(table, _setting, 0.0, 100, false, high),
+                         measure(table, _setting, 0.0, 100, false, low), _noise);
+    }
+
     void fault_pairs(const Load& load, const Table& table, const IVCurve& curve) {
+        const double spread = channel_spread(table);
         for (const Load& fault : faults_of(load)) {
             const Table fault_table = steady_state(fault, _setting);
             const double apart = hausdorff(curve, clean(fault_table), _noise);
             for (int repeat = 0; repeat < 4; ++repeat) {
-                record(false, {score(noisy(table), noisy(fault_table, random_start())), apart > 1.0,
-                               fault.name + " " + std::to_string(apart).substr(0, 4)});
+                Pair pair{score(noisy(table), noisy(fault_table, random_start())), apart > 1.0,
+                          fault.name + " " + std::to_string(apart).substr(0, 4), fault.name};
+                pair.beyond_channels = apart > 1.0 + spread;
+                record(false, pair);
             }
         }
     }
@@ -619,11 +760,11 @@ double severity_detected_90(const SubtleResult& subtle) {
 }
 
 void print_row(const std::string& name, const SettingResult& r) {
-    std::printf("%-16s %6.4f %6.4f %6.4f %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.3f %6.3f", name.c_str(),
+    std::printf("%-16s %6.4f %6.4f %6.4f %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.3f %6.3f", name.c_str(),
                 auc(r.same, visible_only(r.faults)), auc(r.same_of_shaped, r.faults_of_shaped), auc(r.same, r.faults),
-                100 * share_reaching(r.same, 0.5), 100 * share_reaching(visible_only(r.faults), 0.5),
-                100 * share_reaching(r.faults, 0.5), 100 * detection_at_false_alarm(r.same, r.faults, 0.01),
-                spearman(r.drift), mean_score(r.same));
+                100 * share_reaching(r.same, 0.5), 100 * share_reaching(beyond_channels_only(r.faults), 0.5),
+                100 * share_reaching(visible_only(r.faults), 0.5), 100 * share_reaching(r.faults, 0.5),
+                100 * detection_at_false_alarm(r.same, r.faults, 0.01), spearman(r.drift), mean_score(r.same));
     for (const Subtle& subtle : subtle_classes()) {
         const auto found = r.subtle.find(subtle.name);
         if (found == r.subtle.end()) {
@@ -647,6 +788,38 @@ void print_subtle_summary(const SettingResult& overall) {
         std::printf("%-14s %8.1f%% %8.1f%% %11.1f%%\n", subtle.name.c_str(), 100 * share_reaching(pairs, 0.5),
                     100.0 * double(visible.size()) / double(pairs.size()), 100 * share_reaching(visible, 0.5));
     }
+}
+
+// Same pairs by load (share at or above 0.5) and faults visible beyond the channels by load and
+// fault (share below 0.5), worst first.
+std::vector<std::pair<double, std::string>> weakest(const SettingResult& r) {
+    std::map<std::string, std::pair<int, int>> misses;  // class: (wrong, all)
+    for (const Pair& p : r.same) {
+        auto& [wrong, all] = misses["FA " + p.load];
+        wrong += p.score >= 0.5;
+        ++all;
+    }
+    for (const Pair& p : beyond_channels_only(r.faults)) {
+        auto& [wrong, all] = misses["miss " + p.load + ": " + p.kind];
+        wrong += p.score < 0.5;
+        ++all;
+    }
+    std::vector<std::pair<double, std::string>> result;
+    for (const auto& [name, counts] : misses) {
+        if (counts.first > 0) result.push_back({double(counts.first) / counts.second, name});
+    }
+    std::sort(result.rbegin(), result.rend());
+    return result;
+}
+
+void print_weakest(const std::string& name, const SettingResult& r, std::size_t shown) {
+    std::printf("%-16s", name.c_str());
+    const auto classes = weakest(r);
+    if (classes.empty()) std::printf(" none");
+    for (std::size_t i = 0; i < std::min(shown, classes.size()); ++i) {
+        std::printf("%s %s %.0f%%", i ? ";" : "", classes[i].second.c_str(), 100 * classes[i].first);
+    }
+    std::printf("\n");
 }
 
 void merge(SettingResult& into, const SettingResult& from) {
@@ -676,13 +849,14 @@ void evaluate() {
         "\nAUC of fault against same pairs: visible faults (clean curves apart by more than the noise) against\n"
         "all same pairs; every fault of loads not flat against the noise (shaped) against their same pairs;\n"
         "every fault against every same pair.\n"
-        "FA: same pairs at or above 0.5. Det: faults at or above 0.5, visible ones and all. Det@1%%: visible faults "
+        "FA: same pairs at or above 0.5. Det: faults at or above 0.5: those visible beyond what two channels at\n"
+        "opposite bounds make the good curve differ by (ch), visible ones and all. Det@1%%: visible faults "
         "above the 99th percentile of same scores.\n"
         "rho: Spearman of score and resistor drift. same: mean score of same pairs.\n"
         "Subtle classes, on shaped loads: detection at 0.5 / smallest drift tried from which on 90%% are\n"
         "detected (\">\" when not even the largest one tried is).\n\n");
-    std::printf("%-16s %6s %6s %6s %7s %7s %7s %7s %6s %6s", "setting", "AUCvis", "AUCsh", "AUCall", "FA", "Det vis",
-                "Det all", "Det@1%", "rho", "same");
+    std::printf("%-16s %6s %6s %6s %7s %7s %7s %7s %7s %6s %6s", "setting", "AUCvis", "AUCsh", "AUCall", "FA", "Det ch",
+                "Det vis", "Det all", "Det@1%", "rho", "same");
     for (const Subtle& subtle : subtle_classes()) std::printf(" %-12s", subtle.name.c_str());
     std::printf("\n");
     SettingResult overall;
@@ -692,8 +866,13 @@ void evaluate() {
     }
     print_row("overall", overall);
     print_subtle_summary(overall);
-    std::printf("pairs: %zu same, %zu fault (%ld visible)\n\n", overall.same.size(), overall.faults.size(),
-                std::count_if(overall.faults.begin(), overall.faults.end(), [](const Pair& p) { return p.visible; }));
+    std::printf(
+        "\nWeakest classes: loads with false alarms at 0.5, visible faults missed at 0.5 (share of the class)\n");
+    for (const std::string& name : order) print_weakest(name, by_setting[name], 3);
+    print_weakest("overall", overall, 8);
+    std::printf("pairs: %zu same, %zu fault (%zu visible, %zu beyond channels)\n\n", overall.same.size(),
+                overall.faults.size(), visible_only(overall.faults).size(),
+                beyond_channels_only(overall.faults).size());
 }
 
 void BM_CompareIVC100(benchmark::State& state) {
@@ -725,6 +904,7 @@ BENCHMARK(BM_CompareIVCLong)->RangeMultiplier(4)->Range(256, 16384)->Complexity(
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--details") == 0) show_details = true;
+        if (std::strncmp(argv[i], "--channels=", 11) == 0) channel_scale = std::atof(argv[i] + 11);
     }
     evaluate();
     benchmark::Initialize(&argc, argv);

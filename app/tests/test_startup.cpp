@@ -150,7 +150,7 @@ TEST(CreateMeasurers, DescriptionsGiveNamedVirtualMeasurers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.test + " / " + c.ref).toStdString());
-        const auto measurers = create_measurers(CommandLine{c.test, c.ref, false, {}});
+        const auto measurers = create_measurers(CommandLine{c.test, c.ref, false, {}, {}});
         ASSERT_EQ(measurers.size(), c.nominals.size());
         const std::vector<std::string> names = {"test", "ref"};
         for (std::size_t i = 0; i < measurers.size(); ++i) {

@@ -191,6 +191,6 @@ TEST_P(HistoryStoreTest, RecentRunsAndFailureMapOfAHandMadeHistory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, HistoryStoreTest, ::testing::Values(Driver::sqlite, Driver::postgresql),
-                         [](const auto& info) { return info.param == Driver::sqlite ? "SQLite" : "PostgreSQL"; });
+                         [](const auto& driver) { return driver.param == Driver::sqlite ? "SQLite" : "PostgreSQL"; });
 
 }  // namespace

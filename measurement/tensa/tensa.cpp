@@ -27,7 +27,27 @@
 //    therefore averaged over a short arc of the loop (an eighth of a period)
 //    before their size is taken, which shrinks the noise and keeps the faults.
 //
-// 4. Two readings of the averaged differences, combined like two independent
+// 4. Room for two measuring channels. The reference and the tested curve are
+//    often read through different channels, and even good channels differ: in
+//    gain (up to 2 % each), in offset, mains pick-up on the voltage (up to 1 %
+//    of full scale each) and 12-bit rounding, and in how late the current is
+//    sampled behind the voltage (up to a third of a sample each). At every
+//    instant the most two such channels can make the curves differ there is
+//    worked out, axis by axis, from the curves themselves: the gain bound on the
+//    point's size, the offset, pick-up and rounding bounds on the full scale,
+//    the delay bound on how far the loop moves in one sample. The full scale
+//    is not passed in, so it is taken from the loops: on the current axis their
+//    current extent; on the voltage axis their voltage extent or, if larger,
+//    four times their current extent in noise units (the voltage that current
+//    drops in the source at the lowest ratio of the program's noise
+//    amplitudes), so that a near short still gets its offset. The allowance is
+//    the worst case, every bound adding up at once. Averaged over the same arc,
+//    it joins the noise as an independent error: every averaged difference is
+//    divided by sqrt(1 + (allowance / 0.9)²), so that where the channels can do
+//    little nothing changes, and where they can do much more than the noise the
+//    score passes one half about where the difference passes the allowance.
+//
+// 5. Two readings of the averaged differences, combined like two independent
 //    alarms, score = 1 - (1 - noise_score)(1 - size_score):
 //    - noise_score follows E, the largest averaged difference in noise units.
 //      Within a dead zone of half the noise amplitude it stays below 0.004, which
@@ -37,7 +57,7 @@
 //      differences still rank below larger ones. Beyond the dead zone it rises
 //      steadily, passes 0.5 at 0.9 noise amplitudes and tends to 1.
 //    - size_score follows the part of the differences beyond the noise
-//      amplitude, measured against one scale common to both curves (the larger
+//      amplitude and the channels' allowance, measured against one scale common to both curves (the larger
 //      of their extents, floored by the noise amplitude so that noise is never
 //      blown up; never each curve's own size, which would hide a resistor's
 //      drift): its root mean square over the loop, reaching 1 when it is 0.4 of
@@ -51,6 +71,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -77,6 +98,22 @@ constexpr double half_score_difference = 0.9;
 // common size, that alone scores 1.
 constexpr double saturating_share = 0.4;
 
+// Differences two measuring channels may show between curves of one part, each
+// channel within its bounds, so twice those bounds: gain as a share of the
+// point's value; offset, mains pick-up (voltage only) and 12-bit quantisation
+// as shares of the full scale; the current's delay behind the voltage in samples.
+constexpr double channel_gain = 2 * 0.02;
+constexpr double channel_offset = 2 * 0.01;
+constexpr double channel_pick_up = 2 * 0.01;
+constexpr double channel_quantisation = 2.0 / 4096;
+constexpr double channel_delay = 2.0 / 3.0;
+
+// The probe's full voltage, in noise units, is at least this many times the
+// loop's current extent: the voltage that current drops inside the source, at
+// the lowest ratio of the program's voltage and current noise amplitudes to
+// its full scales.
+constexpr double volts_per_ampere_unit = 4.0;
+
 // Until the first SetMinVC: the amplitudes the program starts with.
 double noise_voltage = 0.6;
 double noise_current = 0.002;
@@ -101,8 +138,8 @@ double noise_units(double value, double per_unit) {
 
 // A curve as the algorithm sees it: n samples over one period, read in noise units.
 struct Loop {
-    Loop(const double* voltages, const double* currents, std::size_t count)
-        : voltages(voltages), currents(currents), count(count) {}
+    Loop(const double* voltage_samples, const double* current_samples, std::size_t sample_count)
+        : voltages(voltage_samples), currents(current_samples), count(sample_count) {}
 
     const double* voltages;
     const double* currents;
@@ -161,26 +198,71 @@ struct Sample {
     double current;
 };
 
-Sample at(const Loop& loop, double position) {
-    const std::size_t n = loop.count;
-    const double period = static_cast<double>(n);
+// Sample index and fraction of a position, read round the end of the period.
+struct Place {
+    std::size_t index;
+    double fraction;
+};
+
+Place place(std::size_t count, double position) {
+    const double period = static_cast<double>(count);
     position -= std::floor(position / period) * period;
-    auto i1 = static_cast<std::size_t>(position);
-    double t = position - static_cast<double>(i1);
-    if (i1 >= n) {  // rounding can land exactly on the period
-        i1 = 0;
-        t = 0.0;
-    }
+    const auto index = static_cast<std::size_t>(static_cast<std::int64_t>(position));
+    if (index >= count) return {0, 0.0};  // rounding can land exactly on the period
+    return {index, position - static_cast<double>(index)};
+}
+
+// Catmull-Rom weights of the samples before, at, after and two after a fraction.
+struct Weights {
+    explicit Weights(double t)
+        : before(0.5 * t * (-1.0 + t * (2.0 - t))),
+          at(1.0 + t * t * (-2.5 + 1.5 * t)),
+          after(0.5 * t * (1.0 + t * (4.0 - 3.0 * t))),
+          two_after(0.5 * t * t * (t - 1.0)) {}
+    double before, at, after, two_after;
+};
+
+Sample interpolate(const Loop& loop, std::size_t i1, const Weights& w) {
+    const std::size_t n = loop.count;
     const std::size_t i0 = i1 == 0 ? n - 1 : i1 - 1;
     const std::size_t i2 = i1 + 1 == n ? 0 : i1 + 1;
     const std::size_t i3 = i2 + 1 == n ? 0 : i2 + 1;
-    auto spline = [t](double x0, double x1, double x2, double x3) {
-        return x1 + 0.5 * t * (x2 - x0 + t * (2.0 * x0 - 5.0 * x1 + 4.0 * x2 - x3 + t * (3.0 * (x1 - x2) + x3 - x0)));
+    auto spline = [&](const double* x) {
+        return w.before * x[i0] + w.at * x[i1] + w.after * x[i2] + w.two_after * x[i3];
     };
-    const double* v = loop.voltages;
-    const double* i = loop.currents;
-    return {spline(v[i0], v[i1], v[i2], v[i3]), spline(i[i0], i[i1], i[i2], i[i3])};
+    return {spline(loop.voltages), spline(loop.currents)};
 }
+
+// A loop read on `count` instants evenly spread over the period, starting
+// `shift` periods late. When the loop has that many samples, every instant
+// falls at the same fraction between two of them, so the weights are found once.
+class Resampled {
+public:
+    Resampled(const Loop& loop, std::size_t count, double shift)
+        : _loop(loop),
+          _count(count),
+          _shift(shift),
+          _first(place(loop.count, shift * static_cast<double>(loop.count))),
+          _weights(_first.fraction) {}
+
+    Sample operator()(std::size_t k) const {
+        const std::size_t n = _loop.count;
+        if (n == _count) {
+            const std::size_t i1 = _first.index + k;
+            return interpolate(_loop, i1 >= n ? i1 - n : i1, _weights);
+        }
+        const double instant = static_cast<double>(k) / static_cast<double>(_count);
+        const Place p = place(n, (instant + _shift) * static_cast<double>(n));
+        return interpolate(_loop, p.index, Weights(p.fraction));
+    }
+
+private:
+    const Loop& _loop;
+    std::size_t _count;
+    double _shift;
+    Place _first;
+    Weights _weights;
+};
 
 struct Differences {
     double largest = 0.0;       // largest averaged difference, noise units
@@ -188,50 +270,97 @@ struct Differences {
     double excess_share = 0.0;  // rms excess over the noise, share of the common size
 };
 
+// Two curves on common instants, in noise units: their signed difference and,
+// for the channel allowance, their mean.
+struct Aligned {
+    Point difference;
+    Point mean;
+};
+
+// What two channels within their bounds may make a point differ by, in noise
+// units: gain on the point's size, offset and pick-up on the full scale, and
+// the current's delay on how fast the loop moves there.
+Point channel_allowance(const Aligned& before, const Aligned& here, const Aligned& after, const Point& full_scale) {
+    const double fixed_voltage = channel_offset + channel_pick_up + channel_quantisation;
+    const double fixed_current = channel_offset + channel_quantisation;
+    // Central difference: how far the loop moves in one sample.
+    const Point motion{0.5 * (after.mean.u - before.mean.u), 0.5 * (after.mean.w - before.mean.w)};
+    return {channel_gain * std::abs(here.mean.u) + fixed_voltage * full_scale.u + channel_delay * std::abs(motion.u),
+            channel_gain * std::abs(here.mean.w) + fixed_current * full_scale.w + channel_delay * std::abs(motion.w)};
+}
+
+// A difference as it counts against the noise once the channels' allowance is
+// added to the noise's own half-score difference, the two as independent errors.
+double against_noise_and_channels(double difference, double allowance) {
+    const double share = allowance * (1.0 / half_score_difference);
+    return std::abs(difference) / std::sqrt(1.0 + share * share);
+}
+
 Differences measure(const Loop& a, const Loop& b) {
     const std::size_t count = std::max(a.count, b.count);
     const LoopSummary summary_a = summarize(a);
     const LoopSummary summary_b = summarize(b);
     const double half_delay = 0.5 * delay(summary_a, summary_b);
-    thread_local std::vector<Point> difference;
-    difference.resize(count);
+    thread_local std::vector<Aligned> aligned;
+    aligned.resize(count);
+    const Resampled read_a(a, count, -half_delay);
+    const Resampled read_b(b, count, half_delay);
     for (std::size_t k = 0; k < count; ++k) {
-        const double instant = static_cast<double>(k) / static_cast<double>(count);
-        const Sample sa = at(a, (instant - half_delay) * static_cast<double>(a.count));
-        const Sample sb = at(b, (instant + half_delay) * static_cast<double>(b.count));
-        difference[k] = {noise_units(sa.voltage - sb.voltage, a.per_volt),
-                         noise_units(sa.current - sb.current, a.per_ampere)};
+        const Sample sa = read_a(k);
+        const Sample sb = read_b(k);
+        aligned[k] = {
+            {noise_units(sa.voltage - sb.voltage, a.per_volt), noise_units(sa.current - sb.current, a.per_ampere)},
+            {noise_units(0.5 * sa.voltage + 0.5 * sb.voltage, a.per_volt),
+             noise_units(0.5 * sa.current + 0.5 * sb.current, a.per_ampere)}};
     }
 
     const std::size_t half_window =
         std::min((count - 1) / 2, static_cast<std::size_t>(static_cast<double>(count) * averaging_arc / 2.0));
-    const std::size_t window = 2 * half_window + 1;
+    const double per_window = 1.0 / static_cast<double>(2 * half_window + 1);
     // Extent of both curves on each axis, never below one noise amplitude.
     const Point size{std::max({1.0, summary_a.extent.u, summary_b.extent.u}),
                      std::max({1.0, summary_a.extent.w, summary_b.extent.w})};
+    const Point extent{std::max(summary_a.extent.u, summary_b.extent.u),
+                       std::max(summary_a.extent.w, summary_b.extent.w)};
+    const Point full_scale{std::max(extent.u, volts_per_ampere_unit * extent.w), extent.w};
     auto wrapped = [count](std::size_t k) { return k >= count ? k - count : k; };
+    thread_local std::vector<Point> allowance;
+    allowance.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        allowance[k] =
+            channel_allowance(aligned[wrapped(k + count - 1)], aligned[k], aligned[wrapped(k + 1)], full_scale);
+    }
 
+    // Sliding sums over the averaging arc of the differences and of the allowances.
     Point sum;
+    Point allowed;
     for (std::size_t k = count - half_window; k < count + half_window + 1; ++k) {
-        sum.u += difference[wrapped(k)].u;
-        sum.w += difference[wrapped(k)].w;
+        sum.u += aligned[wrapped(k)].difference.u;
+        sum.w += aligned[wrapped(k)].difference.w;
+        allowed.u += allowance[wrapped(k)].u;
+        allowed.w += allowance[wrapped(k)].w;
     }
     Differences result;
     double largest_square = 0.0;
     double squares = 0.0;
     double excess_squares = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
-        const double du = sum.u / static_cast<double>(window);
-        const double dw = sum.w / static_cast<double>(window);
+        const Point difference{sum.u * per_window, sum.w * per_window};
+        const Point allowance_here{allowed.u * per_window, allowed.w * per_window};
+        const double du = against_noise_and_channels(difference.u, allowance_here.u);
+        const double dw = against_noise_and_channels(difference.w, allowance_here.w);
         largest_square = std::max(largest_square, du * du + dw * dw);
         squares += du * du + dw * dw;
-        const double eu = std::max(0.0, std::abs(du) - 1.0) / size.u;
-        const double ew = std::max(0.0, std::abs(dw) - 1.0) / size.w;
+        // Against the curves' size, the channels can add no more than their allowance.
+        const double eu = std::max(0.0, std::abs(difference.u) - 1.0 - allowance_here.u) / size.u;
+        const double ew = std::max(0.0, std::abs(difference.w) - 1.0 - allowance_here.w) / size.w;
         excess_squares += eu * eu + ew * ew;
-        const Point& entering = difference[wrapped(k + half_window + 1)];
-        const Point& leaving = difference[wrapped(k + count - half_window)];
-        sum.u += entering.u - leaving.u;
-        sum.w += entering.w - leaving.w;
+        const std::size_t entering = wrapped(k + half_window + 1);
+        const std::size_t leaving = wrapped(k + count - half_window);
+        sum.u += aligned[entering].difference.u - aligned[leaving].difference.u;
+        sum.w += aligned[entering].difference.w - aligned[leaving].difference.w;
+        allowed.u += allowance[entering].u - allowance[leaving].u;
+        allowed.w += allowance[entering].w - allowance[leaving].w;
     }
     result.largest = std::sqrt(largest_square);
     result.typical = std::sqrt(squares / static_cast<double>(count));

@@ -12,8 +12,10 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace ivora {
 namespace {
@@ -53,6 +55,70 @@ IVCurve open_circuit() {
 }
 IVCurve short_circuit() {
     return loop(1e12);
+}
+
+// A load as the probe sees it: pin voltage and current at a phase of the probe sine.
+using Load = std::function<std::pair<double, double>(double phase)>;
+
+struct Probe {
+    double voltage = probe_voltage;
+    double resistance = internal_resistance;
+};
+
+Load linear(std::complex<double> admittance, const Probe& probe = {}) {
+    const std::complex<double> current = probe.voltage * admittance / (1.0 + probe.resistance * admittance);
+    const std::complex<double> voltage = probe.voltage / (1.0 + probe.resistance * admittance);
+    return [=](double phase) {
+        const std::complex<double> turn = std::polar(1.0, phase);
+        return std::make_pair((voltage * turn).imag(), (current * turn).imag());
+    };
+}
+
+// A silicon diode, anode on the pin unless reversed, behind a series resistance.
+Load diode(bool reversed, double series, const Probe& probe = {}) {
+    return [=](double phase) {
+        const double source = probe.voltage * std::sin(phase);
+        const double polarity = reversed ? -1.0 : 1.0;
+        auto excess = [&](double v) {
+            return (v - source) / (probe.resistance + series) +
+                   polarity * 1e-14 * (std::exp(polarity * v / 0.02585) - 1.0);
+        };
+        double low = -probe.voltage;
+        double high = probe.voltage;
+        for (int i = 0; i < 80; ++i) (excess(0.5 * (low + high)) > 0.0 ? high : low) = 0.5 * (low + high);
+        const double current = (source - low) / (probe.resistance + series);
+        return std::make_pair(low + series * current, current);
+    };
+}
+
+// A measuring channel off the ideal one by `scale` times its bounds on every
+// axis at once (gain 2 %, offset 1 % of full scale, current 1/3 sample behind
+// the voltage, mains pick-up 1 % of full scale on the voltage), read with 12 bits.
+struct Channel {
+    double scale;
+    double mains = 50.0;  // Hz
+};
+
+IVCurve through(const Channel& channel, const Load& load, int points = 100, const Probe& probe = {}) {
+    const double full_voltage = probe.voltage;
+    const double full_current = probe.voltage / probe.resistance;
+    auto read = [](double value, double full_scale) {
+        const double step = 2.0 * full_scale / 4096;
+        return std::round(value / step) * step;
+    };
+    const double gain = 1.0 + 0.02 * channel.scale;
+    const double offset = 0.01 * channel.scale;
+    const double late = 2.0 * pi / points * channel.scale / 3.0;
+    std::vector<double> voltages;
+    std::vector<double> currents;
+    for (int k = 0; k < points; ++k) {
+        const double phase = 2.0 * pi * k / points;
+        const double time = double(k) / points / 100.0;
+        const double pick_up = 0.01 * channel.scale * full_voltage * std::sin(2.0 * pi * channel.mains * time);
+        voltages.push_back(read(gain * (load(phase).first + pick_up) + offset * full_voltage, full_voltage));
+        currents.push_back(read(gain * load(phase - late).second + offset * full_current, full_current));
+    }
+    return IVCurve(currents, voltages);
 }
 
 class ComparatorTest : public ::testing::Test {
@@ -194,17 +260,64 @@ TEST_F(ComparatorTest, DifferencesWithinTheNoiseAmplitudesDoNotCount) {
     EXPECT_GT(score(short_circuit(), resistor(470.0)), 0.9);
 }
 
+TEST_F(ComparatorTest, TwoChannelsAtOppositeBoundsReadOnePartAsEqual) {
+    // 12 V and 4750 ohm: the voltage noise is smallest against the full scale there.
+    const Probe probe{12.0, 4750.0};
+    comparator.set_min_ivc(0.6, 0.0005);
+    const std::vector<std::pair<const char*, Load>> loads = {
+        {"open", linear(0.0, probe)},        {"short", linear(1e12, probe)},
+        {"10k", linear(1.0 / 1e4, probe)},   {"1u", linear({0.0, 2.0 * pi * 100.0 * 1e-6}, probe)},
+        {"diode", diode(false, 0.0, probe)},
+    };
+    for (const auto& [name, load] : loads) {
+        EXPECT_LT(score(through({1.0}, load, 100, probe), through({-1.0, 60.0}, load, 100, probe)), 0.5) << name;
+        EXPECT_LT(score(through({-1.0}, load, 100, probe), through({1.0, 60.0}, load, 120, probe)), 0.5) << name;
+    }
+}
+
+// Noise far below what the channels do on the voltage, so that their differences decide.
+TEST_F(ComparatorTest, ChannelsWithinTheirBoundsReadAsEqualAndWellBeyondTwiceThemDiffer) {
+    comparator.set_min_ivc(0.01, noise_current);
+    const std::vector<std::pair<const char*, Load>> loads = {
+        {"open", linear(0.0)},
+        {"1k", linear(1.0 / 1e3)},
+        {"10k", linear(1.0 / 1e4)},
+        {"1u", linear({0.0, 2.0 * pi * 100.0 * 1e-6})},
+        {"2k||200n", linear({1.0 / 2e3, 2.0 * pi * 100.0 * 2e-7})},
+        {"diode", diode(false, 0.0)},
+    };
+    for (const auto& [name, load] : loads) {
+        const IVCurve ideal = through({0.0}, load);
+        EXPECT_LT(score(ideal, through({1.0}, load)), 0.5) << name;
+        EXPECT_LT(score(ideal, through({-1.0, 60.0}, load)), 0.5) << name;
+        // The room left for two channels is their worst case, every bound adding up at
+        // once; a single channel three times off the ideal one passes it on every load.
+        EXPECT_GT(score(ideal, through({3.0}, load)), 0.5) << name;
+        EXPECT_GT(score(ideal, through({-3.0, 60.0}, load)), 0.5) << name;
+    }
+}
+
+TEST_F(ComparatorTest, ReversedDiodeAndCrackedJointDifferThroughTwoChannels) {
+    const IVCurve good = through({1.0}, diode(false, 0.0));
+    EXPECT_GT(score(good, through({-1.0, 60.0}, diode(true, 0.0))), 0.5);
+    // 100 ohm in series shows where the diode carries enough current for its drop to pass the noise.
+    const Probe probe{12.0, 475.0};
+    EXPECT_GT(score(through({1.0}, diode(false, 0.0, probe), 100, probe),
+                    through({-1.0, 60.0}, diode(false, 100.0, probe), 100, probe)),
+              0.5);
+}
+
 TEST_F(ComparatorTest, ExtremeFiniteSamplesStillGiveAScore) {
     IVCurve huge = resistor(470.0);
     for (double& v : huge.voltages) v *= 1e299;
     IVCurve other_huge = huge;
-    other_huge.voltages[5] *= 1.001;
+    for (double& v : other_huge.voltages) v *= 2.0;
     EXPECT_EQ(score(huge, huge), 0.0);
     EXPECT_EQ(score(huge, other_huge), 1.0);
     EXPECT_EQ(score(huge, resistor(470.0)), 1.0);
     comparator.set_min_ivc(1e-300, 1e-300);
     EXPECT_EQ(score(resistor(470.0), resistor(470.0)), 0.0);
-    EXPECT_EQ(score(resistor(470.0), resistor(480.0)), 1.0);
+    EXPECT_EQ(score(resistor(470.0), resistor(4700.0)), 1.0);
 }
 
 TEST_F(ComparatorTest, CurvesThatCannotBeComparedGiveNaN) {

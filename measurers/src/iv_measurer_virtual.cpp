@@ -12,8 +12,8 @@
 
 namespace ivora {
 
-IVMeasurerVirtual::IVMeasurerVirtual(std::string url, std::string name, bool defer_open)
-    : IVMeasurerBase(std::move(url), std::move(name), defer_open) {
+IVMeasurerVirtual::IVMeasurerVirtual(std::string device_url, std::string name, bool defer_open)
+    : IVMeasurerBase(std::move(device_url), std::move(name), defer_open) {
     // IVMeasurerVirtualBad passes true and opens in its own constructor, so that
     // the opening goes through its failing operations.
     if (!defer_open) open_device();
@@ -123,8 +123,9 @@ IVCurve IVMeasurerVirtual::get_last_iv_curve() {
     return _cache_curve(smooth_curve(std::move(curve), smoothing_kernel_size));
 }
 
-IVMeasurerVirtualBad::IVMeasurerVirtualBad(std::string url, std::string name, bool defer_open, double fail_chance_)
-    : IVMeasurerVirtual(std::move(url), std::move(name), true), fail_chance(fail_chance_) {
+IVMeasurerVirtualBad::IVMeasurerVirtualBad(std::string device_url, std::string name, bool defer_open,
+                                           double fail_chance_)
+    : IVMeasurerVirtual(std::move(device_url), std::move(name), true), fail_chance(fail_chance_) {
     _defer_open = defer_open;
     if (!defer_open) open_device();
 }

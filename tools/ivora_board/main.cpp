@@ -1,5 +1,5 @@
 // ivora-board: board files without the GUI. Commands: info, validate,
-// export-csv, compare, report, history.
+// export-csv, compare, learn, report, history.
 #include "board_commands.h"
 #include "core/program_paths.h"
 #include "history_command.h"
@@ -20,12 +20,13 @@ namespace {
 
 const char* const general_help =
     "usage: ivora-board COMMAND [ARGS...]\n\n"
-    "Inspect, validate, export, compare and report on board files (.uzf, .json and Vanta documents).\n\n"
+    "Inspect, validate, export, compare, learn from and report on board files (.uzf, .json and Vanta documents).\n\n"
     "commands:\n"
     "  info FILE                    format, elements, pins, references, settings in use, image size\n"
     "  validate FILE...             load each file with validation; exit status 0 only when all are valid\n"
     "  export-csv FILE DIR          one CSV per measurement and an index.csv in DIR\n"
     "  compare REFERENCE TESTED     score every tested pin against the reference board\n"
+    "  learn GOOD... --out FILE     a reference board learned from boards measured on good units\n"
     "  report FILE [--out PATH]     the test report of a board as HTML or PDF\n"
     "  history --db URL             test runs kept in a history database, their CSV and failure map\n\n"
     "Run 'ivora-board COMMAND --help' for the help of a command.\n";
@@ -55,6 +56,20 @@ const char* const compare_help =
     "and 100); a pin's own pass threshold in REFERENCE replaces T.\n"
     "Exit status: 0 when every pin passes, 1 when any does not, 2 on a usage error, an unreadable\n"
     "file or boards whose plans differ (pin counts or positions; the first difference is named).\n";
+
+const char* const learn_help =
+    "usage: ivora-board learn GOOD1 GOOD2... --out REFERENCE [--threshold T] [--fail-threshold F]\n\n"
+    "Learns a reference board from two or more boards of one plan, each measured on a good unit (a\n"
+    "pin's recorded curve, or its reference when it holds no recorded one). Per pin the curve with the\n"
+    "smallest summed score to the other good curves becomes the reference, and the pin gets its own\n"
+    "pass threshold where the good curves spread wider than T allows: the largest score of a good\n"
+    "curve against the reference plus 10 points. REFERENCE is written as .uzf; it keeps the plan,\n"
+    "names and photo of GOOD1. Prints pin, name, curves, the board the reference comes from, the\n"
+    "spread and the threshold. Thresholds as for compare.\n"
+    "Exit status: 0 when written, 1 when written with pins to check (no curve on any board, or good\n"
+    "curves apart by F or more, which keep their threshold), 2 on a usage error, an unreadable file,\n"
+    "a file that cannot be written or boards whose plans differ (pin counts, positions or a pin's\n"
+    "settings; the first difference is named).\n";
 
 const char* const report_help =
     "usage: ivora-board report FILE [--out PATH] [--threshold T] [--fail-threshold F] [--en]\n\n"
@@ -162,6 +177,7 @@ const char* help_of(const std::string& command) {
     if (command == "validate") return validate_help;
     if (command == "export-csv") return export_help;
     if (command == "compare") return compare_help;
+    if (command == "learn") return learn_help;
     if (command == "report") return report_help;
     if (command == "history") return ivora::board_tool::history_help;
     return nullptr;
@@ -172,6 +188,7 @@ bool takes_options(const std::string& command, const Arguments& arguments) {
     const bool any_threshold = arguments.threshold || arguments.fail_threshold;
     if (command == "info" || command == "validate") return !any_threshold && !arguments.out && !arguments.english;
     if (command == "export-csv" || command == "compare") return !arguments.out && !arguments.english;
+    if (command == "learn") return !arguments.english;
     return true;
 }
 
@@ -199,6 +216,11 @@ int run(const std::string& command, const Arguments& arguments, const ivora::Ver
     if (command == "compare") {
         if (operands.size() != 2) return usage_error("compare takes REFERENCE and TESTED", help);
         return tool::compare(operands[0], operands[1], thresholds, std::cout, std::cerr);
+    }
+    if (command == "learn") {
+        if (operands.size() < 2) return usage_error("learn needs at least two GOOD boards", help);
+        if (!arguments.out) return usage_error("learn needs --out REFERENCE", help);
+        return tool::learn(operands, *arguments.out, thresholds, std::cout, std::cerr);
     }
     if (operands.size() != 1) return usage_error("report takes exactly one FILE", help);
     return tool::report(operands[0], arguments.out.value_or(default_report_path(operands[0])), thresholds, std::cout,

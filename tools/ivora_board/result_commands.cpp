@@ -1,7 +1,8 @@
-// ivora-board compare and report.
+// ivora-board compare, learn and report.
 #include "result_commands.h"
 
-#include "core/number_format.h"
+#include "measurement/board_matching.h"
+#include "measurement/reference_learner.h"
 #include "model/ufiv.h"
 #include "report/test_report.h"
 #include "scoring.h"
@@ -16,45 +17,13 @@ namespace ivora::board_tool {
 
 namespace {
 
-// Boards whose pins do not pair up one to one.
-IVORA_ERROR_KIND(PlanMismatch, ValueError);
-
-std::string position_text(const Pin& pin) {
-    return "(" + format_number(pin.x) + ", " + format_number(pin.y) + ")";
-}
-
-void check_same_plan(const Board& reference, const Board& tested) {
-    const std::vector<PinLocation> ours = pin_locations(reference), theirs = pin_locations(tested);
-    if (ours.size() != theirs.size())
-        throw PlanMismatch("REFERENCE has " + std::to_string(ours.size()) + " pins, TESTED " +
-                           std::to_string(theirs.size()));
-    for (std::size_t index = 0; index < ours.size(); ++index) {
-        const Pin& expected = reference.elements[ours[index].element].pins[ours[index].pin];
-        const Pin& found = tested.elements[theirs[index].element].pins[theirs[index].pin];
-        if (expected.x != found.x || expected.y != found.y)
-            throw PlanMismatch("pin " + std::to_string(index) + " is at " + position_text(expected) +
-                               " in REFERENCE and at " + position_text(found) + " in TESTED");
-    }
-}
-
-// The curve a tested pin is judged by: its recorded one, else its reference
-// (a board written on the suspect unit like a plan).
-std::optional<Measurement> tested_curve(const Pin& pin) {
-    if (const Measurement* recorded = test_result(pin)) return *recorded;
-    std::optional<Measurement> curve = pin.get_reference_measurement();
-    if (!curve) return std::nullopt;
-    curve->is_reference = false;
-    curve->recorded_at = curve->recorded_at.value_or("");
-    return curve;
-}
-
 // The reference board carrying the tested board's curves as its results.
 Board merged_board(const Board& reference, const Board& tested) {
     Board merged = reference;
     const std::vector<PinLocation> ours = pin_locations(merged), theirs = pin_locations(tested);
     for (std::size_t index = 0; index < ours.size(); ++index) {
         set_test_result(merged.elements[ours[index].element].pins[ours[index].pin],
-                        tested_curve(tested.elements[theirs[index].element].pins[theirs[index].pin]));
+                        measured_curve(tested.elements[theirs[index].element].pins[theirs[index].pin]));
     }
     return merged;
 }
@@ -64,12 +33,15 @@ std::string pin_name(const Board& board, const PinLocation& at) {
     return (element ? *element + "." : std::string()) + std::to_string(at.pin);
 }
 
-std::string score_text(const std::optional<PinResult>& result) {
-    if (!result) return "-";
-    if (std::isnan(result->score)) return "NaN";
+std::string percent_text(double fraction) {
+    if (std::isnan(fraction)) return "NaN";
     std::ostringstream text;
-    text << std::fixed << std::setprecision(1) << result->score * 100.0 << " %";
+    text << std::fixed << std::setprecision(1) << fraction * 100.0 << " %";
     return text.str();
+}
+
+std::string score_text(const std::optional<PinResult>& result) {
+    return result ? percent_text(result->score) : "-";
 }
 
 void print_table(const Board& board, const TestRun& run, std::ostream& out) {
@@ -85,14 +57,59 @@ void print_table(const Board& board, const TestRun& run, std::ostream& out) {
         << "\n";
 }
 
+// Prints the learned pins and returns how many need a look.
+std::size_t print_learned(const LearnedReferences& learned, const VerdictThresholds& thresholds, std::ostream& out) {
+    out << std::left << std::setw(6) << "pin" << std::setw(16) << "name" << std::setw(8) << "curves" << std::setw(7)
+        << "from" << std::setw(10) << "spread"
+        << "threshold\n";
+    const std::vector<PinLocation> locations = pin_locations(learned.board);
+    std::size_t doubtful = 0;
+    for (std::size_t index = 0; index < locations.size(); ++index) {
+        const LearnedPin& pin = learned.pins[index];
+        out << std::left << std::setw(6) << index << std::setw(16) << pin_name(learned.board, locations[index])
+            << std::setw(8) << pin.curves << std::setw(7) << (pin.source ? std::to_string(*pin.source + 1) : "-")
+            << std::setw(10) << (pin.source ? percent_text(pin.largest_score) : "-")
+            << percent_text(pin.pass_threshold.value_or(thresholds.pass));
+        if (pin.needs_a_look) {
+            out << "  check: " << (pin.source ? "the good curves differ like a fault" : "no curve on any board");
+            ++doubtful;
+        }
+        out << "\n";
+    }
+    return doubtful;
+}
+
 }  // namespace
+
+int learn(const std::vector<std::string>& good_paths, const std::string& out_path, const VerdictThresholds& thresholds,
+          std::ostream& out, std::ostream& errors) {
+    try {
+        std::vector<Board> boards;
+        for (const std::string& path : good_paths) boards.push_back(load_board_from_ufiv(path));
+        Scoring scoring;
+        const LearnedReferences learned =
+            learn_references(boards, good_paths, scoring.scorer(), LearningRule{thresholds.pass, thresholds.fail});
+        const std::size_t doubtful = print_learned(learned, thresholds, out);
+        const std::string written = save_board_to_ufiv(out_path, learned.board);
+        out << "Wrote the references of " << learned.pins.size() << " pin(s) learned from " << boards.size()
+            << " boards to " << written << "\n";
+        if (doubtful == 0) return 0;
+        errors << "ivora-board: " << doubtful << " pin(s) need a look before the references are used\n";
+        return 1;
+    } catch (const PlanMismatch& error) {
+        errors << "ivora-board: the plans of the boards differ: " << error.what() << "\n";
+    } catch (const std::exception& error) {
+        errors << "ivora-board: cannot learn references: " << error.what() << "\n";
+    }
+    return 2;
+}
 
 int compare(const std::string& reference_path, const std::string& tested_path, const VerdictThresholds& thresholds,
             std::ostream& out, std::ostream& errors) {
     try {
         const Board reference = load_board_from_ufiv(reference_path);
         const Board tested = load_board_from_ufiv(tested_path);
-        check_same_plan(reference, tested);
+        check_same_plan(reference, "REFERENCE", tested, "TESTED");
         const Board merged = merged_board(reference, tested);
         Scoring scoring;
         const TestRun run(merged, scoring.scorer(), thresholds);

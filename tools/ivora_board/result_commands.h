@@ -1,11 +1,12 @@
 // The ivora-board commands over test results: comparing a tested board with
-// its reference board, and the report of a board's test run.
+// its reference board, learning a reference board from good ones, and the report of a board's test run.
 #pragma once
 
 #include "measurement/verdict_rule.h"
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace ivora::board_tool {
 
@@ -15,6 +16,15 @@ namespace ivora::board_tool {
 // any does not, 2 when a file cannot be read or the plans differ.
 int compare(const std::string& reference_path, const std::string& tested_path, const VerdictThresholds& thresholds,
             std::ostream& out, std::ostream& errors);
+
+// Learns a reference board from boards measured on good units (their pins'
+// recorded curves, else their references) and writes it to `out_path`,
+// printing what was learned per pin. Exit status 0 when written, 1 when
+// written with pins that need a look (no curve on any board, or good curves
+// apart by the fail threshold or more), 2 when a file cannot be read or
+// written or the plans differ.
+int learn(const std::vector<std::string>& good_paths, const std::string& out_path, const VerdictThresholds& thresholds,
+          std::ostream& out, std::ostream& errors);
 
 // Writes the report of the board's test run to `out_path` (.html or .pdf).
 int report(const std::string& path, const std::string& out_path, const VerdictThresholds& thresholds, std::ostream& out,

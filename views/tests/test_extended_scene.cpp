@@ -23,7 +23,7 @@ public:
         new QGraphicsRectItem(-10, -10, 20, 20, this);
         setPos(position);
     }
-    void select(bool selected = true) override { this->selected = selected; }
+    void select(bool is_selected = true) override { selected = is_selected; }
     void update_scale(double scale) override { last_scale = scale; }
 
     bool selected = false;

@@ -13,7 +13,7 @@ namespace ivora {
 
 class IVMeasurerVirtual : public IVMeasurerBase {
 public:
-    explicit IVMeasurerVirtual(std::string url = "", std::string name = "", bool defer_open = false);
+    explicit IVMeasurerVirtual(std::string device_url = "", std::string name = "", bool defer_open = false);
 
     void open_device() override;
     void close_device();
@@ -57,7 +57,7 @@ private:
 
 class IVMeasurerVirtualBad : public IVMeasurerVirtual {
 public:
-    explicit IVMeasurerVirtualBad(std::string url = "", std::string name = "", bool defer_open = false,
+    explicit IVMeasurerVirtualBad(std::string device_url = "", std::string name = "", bool defer_open = false,
                                   double fail_chance = 0.01);
 
     bool reconnect() override;

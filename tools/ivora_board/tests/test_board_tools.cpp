@@ -85,10 +85,10 @@ TEST(VantaConvert, DefaultsReferenceAndValidation) {
     EXPECT_EQ(run_tool("vanta-convert", {"--source", "absent.json"}, dir.path()).status, 1);
     EXPECT_EQ(run_tool("vanta-convert", {"--sauce", "x"}, dir.path()).status, 2);
     const QString help = run_tool("vanta-convert", {"--help"}).out;
-    for (const char* text : {"Convert Corvane Vanta format to Ivora format", "Corvane Vanta elements.json file",
-                             "Ivora output json file", "Validate output file over this schema, optional parameter",
-                             "Set source file IVC curves as REFERENCE curves in output file"})
-        EXPECT_TRUE(help.contains(text)) << text;
+    for (const char* expected : {"Convert Corvane Vanta format to Ivora format", "Corvane Vanta elements.json file",
+                                 "Ivora output json file", "Validate output file over this schema, optional parameter",
+                                 "Set source file IVC curves as REFERENCE curves in output file"})
+        EXPECT_TRUE(help.contains(expected)) << expected;
 }
 
 TEST(IvoraBoard, InfoAndValidate) {

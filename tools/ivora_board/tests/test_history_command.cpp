@@ -125,7 +125,9 @@ TEST_F(HistoryCommand, ExitStatuses) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const ToolRun run = run_history(c.arguments);
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
-        if (c.status == 2) EXPECT_TRUE(run.err.contains("usage: ivora-board history"));
+        if (c.status == 2) {
+            EXPECT_TRUE(run.err.contains("usage: ivora-board history"));
+        }
     }
     EXPECT_FALSE(QFile::exists(missing));
 }

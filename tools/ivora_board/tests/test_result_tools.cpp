@@ -155,3 +155,55 @@ TEST_F(ResultTools, ReportAndCsvCarryTheVerdicts) {
     EXPECT_TRUE(rows[1].endsWith(",pass")) << rows[1].toStdString();
     EXPECT_TRUE(rows[6].endsWith(",fail")) << rows[6].toStdString();
 }
+
+TEST_F(ResultTools, LearnWritesAReferenceThatPassesGoodBoardsAndFindsAFault) {
+    const QString a = save("a", tested_board(100)), b = save("b", tested_board(101)), c = save("c", tested_board(99));
+    const QString learned = dir.filePath("learned.uzf");
+    ToolRun run = ivora_board({"learn", a, b, c, "--out", learned});
+    ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("learned from 3 boards")) << run.out.toStdString();
+
+    const Board board = load_board_from_ufiv(learned.toStdString());
+    for (const PinLocation& at : pin_locations(board)) {
+        const Pin& pin = board.elements[at.element].pins[at.pin];
+        EXPECT_EQ(pin.measurements.size(), 1u);
+        EXPECT_TRUE(pin.get_reference_measurement());
+        EXPECT_FALSE(test_result(pin));
+    }
+    EXPECT_EQ(ivora_board({"compare", learned, save("good", tested_board(100.5))}).status, 0);
+    run = ivora_board({"compare", learned, save("open", tested_board(1e7))});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.contains("pass 2, suspect 0, fail 1")) << run.out.toStdString();
+
+    // An open pin among the good boards is written, but named for a look.
+    run = ivora_board({"learn", a, b, dir.filePath("open.uzf"), "--out", dir.filePath("doubtful")});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("check: the good curves differ like a fault")) << run.out.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("doubtful.uzf")));
+}
+
+TEST_F(ResultTools, LearnRefusesDifferentPlansAndBadUsage) {
+    const QString a = save("a", tested_board(100));
+    Board moved = tested_board(100);
+    moved.elements[1].pins[0].y = 11;
+    ToolRun run = ivora_board({"learn", a, save("moved", moved), "--out", dir.filePath("out")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(
+        run.err.contains("pin 2 is at (30.0, 10.0) in " + a + " and at (30.0, 11.0) in " + dir.filePath("moved.uzf")))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.uzf")));
+
+    const QString out = dir.filePath("out.uzf");
+    const QStringList usage_errors[] = {
+        {"learn", a, "--out", out},
+        {"learn", a, a},
+        {"learn", a, a, "--out", out, "--en"},
+        {"learn", a, dir.filePath("missing.uzf"), "--out", out},
+        {"learn", a, a, "--out", dir.filePath("no/such/folder/out.uzf")},
+    };
+    for (const QStringList& arguments : usage_errors)
+        EXPECT_EQ(ivora_board(arguments).status, 2) << arguments.join(' ').toStdString();
+    run = ivora_board({"learn", "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.startsWith("usage: ivora-board learn"));
+}

@@ -1,0 +1,141 @@
+// Learning references from good boards: the medoid, the learned thresholds
+// and the boards refused.
+#include "measurement/reference_learner.h"
+
+#include "measurement/board_matching.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ivora;
+
+namespace {
+
+const MeasurementSettings settings(10000, 475.0, 5.0, 100);
+
+IVCurve flat(double current) {
+    return IVCurve({current, current}, {1, -1});
+}
+
+// Scores by the gap of the first current sample, so tests pick scores exactly;
+// a negative current stands for a curve the comparison cannot judge.
+double current_gap(const Measurement& first, const Measurement& second) {
+    if (first.ivc.currents[0] < 0 || second.ivc.currents[0] < 0) return NAN;
+    return std::fabs(second.ivc.currents[0] - first.ivc.currents[0]);
+}
+
+Pin pin_with_reference(double x, std::optional<double> current) {
+    if (!current) return Pin(x, 0);
+    return Pin(x, 0, {Measurement(settings, flat(*current), std::string("good"), std::nullopt, true)});
+}
+
+// One board of the plan: a pin per current, nothing for a pin without curve.
+Board good_board(const std::vector<std::optional<double>>& currents) {
+    std::vector<Pin> pins;
+    for (std::size_t index = 0; index < currents.size(); ++index)
+        pins.push_back(pin_with_reference(double(index), currents[index]));
+    return Board({Element(pins, std::string("U1"))});
+}
+
+const std::vector<std::string> names{"A", "B", "C"};
+
+}  // namespace
+
+TEST(ReferenceLearner, TakesTheMedoidAndWidensThresholdsOnlyWhereGoodCurvesSpread) {
+    struct Case {
+        const char* what;
+        std::optional<double> a, b, c;
+        std::optional<std::size_t> source;
+        double largest;
+        std::optional<double> threshold;
+        bool needs_a_look;
+    } cases[] = {
+        {"steady pin: the middle curve", 0.10, 0.12, 0.11, 2, 0.01, std::nullopt, false},
+        {"noisier pin: a threshold from its spread", 0.0, 0.5, 0.2, 2, 0.3, 0.4, false},
+        {"a tie goes to the earliest", 0.0, 0.6, 0.0, 0, 0.6, 0.7, false},
+        {"apart like a fault: no threshold", 0.0, 0.8, 0.0, 0, 0.8, std::nullopt, true},
+        {"a board without the curve is left out", 0.3, std::nullopt, 0.3, 0, 0.0, std::nullopt, false},
+        {"an unjudged pair counts as unlike", -1.0, 0.2, 0.2, 1, NAN, std::nullopt, true},
+        {"no curve anywhere", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.0, std::nullopt, true},
+    };
+    std::vector<std::optional<double>> columns[3];
+    for (const Case& c : cases) {
+        columns[0].push_back(c.a);
+        columns[1].push_back(c.b);
+        columns[2].push_back(c.c);
+    }
+    Board first = good_board(columns[0]);
+    // A recorded result is the board's curve, not its reference.
+    Measurement recorded(settings, flat(0.10), std::nullopt, std::nullopt, false);
+    recorded.recorded_at = "2026-12-24T10:00:00Z";
+    first.elements[0].pins[0].measurements.front().ivc = flat(0.9);
+    first.elements[0].pins[0].measurements.push_back(recorded);
+    const std::vector<Board> boards{first, good_board(columns[1]), good_board(columns[2])};
+
+    const LearnedReferences learned = learn_references(boards, names, current_gap, {0.3, 0.75, 0.1});
+    ASSERT_EQ(learned.pins.size(), std::size(cases));
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const Case& c = cases[index];
+        const LearnedPin& pin = learned.pins[index];
+        const Pin& written = learned.board.elements[0].pins[index];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pin.source, c.source);
+        if (std::isnan(c.largest)) {
+            EXPECT_TRUE(std::isnan(pin.largest_score));
+        } else {
+            EXPECT_NEAR(pin.largest_score, c.largest, 1e-12);
+        }
+        ASSERT_EQ(pin.pass_threshold.has_value(), c.threshold.has_value());
+        if (c.threshold) {
+            EXPECT_NEAR(*pin.pass_threshold, *c.threshold, 1e-12);
+        }
+        EXPECT_EQ(written.pass_threshold, pin.pass_threshold);
+        EXPECT_EQ(pin.needs_a_look, c.needs_a_look);
+        if (!c.source) {
+            EXPECT_TRUE(written.measurements.empty());
+            continue;
+        }
+        // Only the reference stays, taken from the chosen board's curve.
+        ASSERT_EQ(written.measurements.size(), 1u);
+        const Measurement& reference = written.measurements.front();
+        EXPECT_TRUE(reference.is_reference.value_or(false));
+        EXPECT_FALSE(reference.recorded_at);
+        EXPECT_EQ(reference.ivc, measured_curve(boards[*c.source].elements[0].pins[index])->ivc);
+    }
+    EXPECT_EQ(learned.pins[0].curves, 3u);
+    EXPECT_EQ(learned.pins[4].curves, 2u);
+}
+
+TEST(ReferenceLearner, KeepsAPlanThresholdTheSpreadDoesNotExceed) {
+    std::vector<Board> boards{good_board({0.0}), good_board({0.2}), good_board({0.1})};
+    boards[0].elements[0].pins[0].pass_threshold = 0.6;
+    EXPECT_EQ(learn_references(boards, names, current_gap).pins[0].pass_threshold, 0.6);
+    boards[0].elements[0].pins[0].pass_threshold = 0.1;
+    EXPECT_NEAR(*learn_references(boards, names, current_gap).pins[0].pass_threshold, 0.2, 1e-12);
+}
+
+TEST(ReferenceLearner, RefusesBoardsOfOtherPlans) {
+    const Board plan = good_board({0.1, 0.1});
+    Board moved = plan;
+    moved.elements[0].pins[1].x = 7;
+    Board resettled = plan;
+    resettled.elements[0].pins[1].measurements.front().settings.max_voltage = 12.0;
+    struct Case {
+        std::vector<Board> boards;
+        std::string message;
+    } cases[] = {
+        {{plan, plan, good_board({0.1})}, "A has 2 pins, C 1"},
+        {{plan, plan, moved}, "pin 1 is at (1.0, 0.0) in A and at (7.0, 0.0) in C"},
+        {{plan, resettled, plan}, "pin 1 is measured under other settings in B than in A"},
+    };
+    for (const Case& c : cases) {
+        try {
+            learn_references(c.boards, names, current_gap);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const PlanMismatch& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+    EXPECT_THROW(learn_references({plan}, {"A"}, current_gap), ValueError);
+}
