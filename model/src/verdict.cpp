@@ -1,5 +1,7 @@
 #include "model/verdict.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <utility>
 
@@ -32,6 +34,20 @@ std::optional<Verdict> verdict_from_key(const std::string& key) {
         }
     }
     return std::nullopt;
+}
+
+QString verdict_text(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::pass:
+            return QCoreApplication::translate("report", "годен");
+        case Verdict::suspect:
+            return QCoreApplication::translate("report", "подозрителен");
+        case Verdict::fail:
+            return QCoreApplication::translate("report", "неисправен");
+        case Verdict::untested:
+            break;
+    }
+    return QCoreApplication::translate("report", "не проверен");
 }
 
 }  // namespace ivora

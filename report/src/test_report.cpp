@@ -43,20 +43,6 @@ QString translated(const char* text) {
     return QCoreApplication::translate("report", text);
 }
 
-QString verdict_text(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::pass:
-            return QCoreApplication::translate("report", "годен");
-        case Verdict::suspect:
-            return QCoreApplication::translate("report", "подозрителен");
-        case Verdict::fail:
-            return QCoreApplication::translate("report", "неисправен");
-        case Verdict::untested:
-            break;
-    }
-    return QCoreApplication::translate("report", "не проверен");
-}
-
 QString percent(double fraction) {
     if (std::isnan(fraction)) return QStringLiteral("NaN");
     return QString::number(std::round(fraction * 100.0), 'f', 0) + " %";

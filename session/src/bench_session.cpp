@@ -21,7 +21,9 @@ BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::uniq
       _msystem(std::move(msystem)),
       _product(std::move(product)),
       _comparator(std::move(comparator)),
-      _plan(_fresh_plan()) {}
+      _plan(_fresh_plan()) {
+    _rebuild_run();
+}
 
 BenchSession::~BenchSession() = default;
 
@@ -135,6 +137,7 @@ void BenchSession::_on_device_lost() {
         emit search_finished(false);
     }
     _test_curve.reset();
+    _test_curve_settings.reset();
     if (_work_mode == WorkMode::compare) _reference_curve.reset();
     _score.reset();
     _reconnect_pause_ms = first_reconnect_pause_ms;
@@ -160,7 +163,10 @@ void BenchSession::_show_options(const Options& options) {
 }
 
 void BenchSession::_take_curves(const CurveUpdate& curves, const MeasurementSettings& settings) {
-    if (curves.test) _test_curve = curves.test;
+    if (curves.test) {
+        _test_curve = curves.test;
+        _test_curve_settings = settings;
+    }
     if (curves.ref) _reference_curve = curves.ref;
     _score.reset();
     if (_test_curve && _reference_curve) {
@@ -243,7 +249,23 @@ void BenchSession::_search_step() {
 
 void BenchSession::set_threshold(double threshold) {
     _threshold = std::clamp(threshold, 0.0, 1.0);
+    _run->set_thresholds(_verdict_thresholds());
     emit threshold_changed(_threshold);
+}
+
+double BenchSession::fail_threshold() const {
+    return _fail_threshold.value_or(default_fail_threshold(_threshold));
+}
+
+void BenchSession::set_fail_threshold(std::optional<double> threshold) {
+    if (threshold) threshold = std::clamp(*threshold, 0.0, 1.0);
+    _fail_threshold = threshold;
+    _run->set_thresholds(_verdict_thresholds());
+    emit fail_threshold_changed(fail_threshold());
+}
+
+VerdictThresholds BenchSession::_verdict_thresholds() const {
+    return {_threshold, fail_threshold()};
 }
 
 void BenchSession::set_sound_enabled(bool enabled) {
@@ -294,6 +316,7 @@ void BenchSession::move_pin(int number, double x, double y) {
 
 void BenchSession::append_pin(double x, double y) {
     _plan->append_pin(Pin(x, y));
+    _rebuild_run();
     _set_modified(true);
     emit pin_appended(_plan->get_current_index());
     _show_current_pin();
@@ -303,6 +326,7 @@ void BenchSession::save_current_pin(const std::string& comment) {
     if (_plan->pin_count() == 0) return;  // "New pin" gives the board one first
     _device_command([&] { _plan->save_last_measurement_as_reference(); });
     _plan->get_current_pin().comment = comment;
+    _rebuild_run();  // the pin's result is scored against its new reference
     _set_modified(true);
     _show_current_pin();
 }
@@ -321,7 +345,9 @@ std::unique_ptr<MeasurementPlan> BenchSession::_fresh_plan() const {
 }
 
 void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path) {
+    _run.reset();  // it refers to the board being replaced
     _plan = std::move(plan);
+    _rebuild_run();
     _file_path = path;
     _modified = false;
     emit file_state_changed();
@@ -341,6 +367,7 @@ void BenchSession::open_board(const QString& path) {
 }
 
 void BenchSession::save_board(const QString& path) {
+    _run->save_into(*_plan);
     _file_path = QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_plan));
     _modified = false;
     emit file_state_changed();
@@ -359,6 +386,44 @@ std::vector<int> BenchSession::pins_without_measurements() const {
         if (pin->measurements.empty()) numbers.push_back(number);
     }
     return numbers;
+}
+
+void BenchSession::record_current_pin() {
+    if (_work_mode != WorkMode::test)
+        throw ValueError(QCoreApplication::translate("t", "Результат точки записывается только в режиме тестирования")
+                             .toStdString());
+    if (_plan->pin_count() == 0) throw ValueError(QCoreApplication::translate("t", "На плате нет точек").toStdString());
+    if (!_test_curve)
+        throw ValueError(QCoreApplication::translate("t", "Нет измеренной кривой: дождитесь измерения").toStdString());
+    const int number = _plan->get_current_index();
+    if (!_plan->get_current_pin().get_reference_measurement())
+        throw ValueError(
+            QCoreApplication::translate("t", "У точки %1 нет эталона: сначала сохраните его в режиме записи")
+                .arg(number)
+                .toStdString());
+    _run->record(static_cast<std::size_t>(number), *_test_curve, *_test_curve_settings, QDateTime::currentDateTimeUtc(),
+                 _msystem->measurers()[0]->name());
+    _set_modified(true);
+    emit pin_recorded(number);
+}
+
+void BenchSession::set_pin_pass_threshold(int number, std::optional<double> threshold) {
+    if (number < 0 || static_cast<std::size_t>(number) >= _run->pin_count())
+        throw ValueError("Pin " + std::to_string(number) + " does not exists");
+    const PinLocation& at = _run->location(static_cast<std::size_t>(number));
+    Pin& pin = _plan->elements[at.element].pins[at.pin];
+    if (threshold) threshold = std::clamp(*threshold, 0.0, 1.0);
+    if (pin.pass_threshold == threshold) return;
+    pin.pass_threshold = threshold;
+    _set_modified(true);
+    emit pin_threshold_changed(number);
+}
+
+void BenchSession::_rebuild_run() {
+    // Results live in the run until saved; the new run takes them from the board.
+    if (_run) _run->save_into(*_plan);
+    _run = std::make_unique<TestRun>(*_plan, comparator_scorer(*_comparator, *_product), _verdict_thresholds());
+    emit test_run_changed();
 }
 
 void BenchSession::_set_modified(bool modified) {

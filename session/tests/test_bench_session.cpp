@@ -284,5 +284,103 @@ TEST_F(Session, FailedNewBoardLeavesThePlanAndTheFile) {
     EXPECT_TRUE(session->modified());
 }
 
+class Recording : public Session {
+protected:
+    // A board of pin 0 with a reference and pin 1 without, in test mode on pin 0
+    // with a live curve.
+    void SetUp() override {
+        build({test});
+        finish_and_wait({test.get()});
+        session->set_work_mode(WorkMode::write);
+        session->save_current_pin("R1");
+        session->append_pin(5, 6);
+        session->set_work_mode(WorkMode::test);
+        session->go_pin(0);
+        finish_and_wait({test.get()});  // dropped after the reference's settings
+        finish_and_wait({test.get()});
+    }
+
+    Verdict verdict(int pin) const { return session->test_run().verdict(static_cast<std::size_t>(pin)); }
+};
+
+TEST_F(Recording, StoresTheLiveCurveAndReplacesAnEarlierResult) {
+    QSignalSpy recorded(session.get(), &BenchSession::pin_recorded);
+    QTemporaryDir directory;
+    session->save_board(directory.filePath("board"));
+    session->record_current_pin();
+    ASSERT_EQ(recorded.count(), 1);
+    EXPECT_EQ(recorded[0][0].toInt(), 0);
+    EXPECT_TRUE(session->modified());
+    const std::optional<PinResult>& first = session->test_run().result(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->recorded.is_reference, false);
+    EXPECT_EQ(first->recorded.ivc, *session->test_curve());
+    EXPECT_EQ(first->recorded.settings, test->settings);
+    EXPECT_EQ(verdict(0), Verdict::pass);
+
+    comparator.score = 0.9;
+    finish_and_wait({test.get()});
+    session->record_current_pin();
+    EXPECT_EQ(session->test_run().result(0)->recorded.ivc, *session->test_curve());
+    EXPECT_EQ(verdict(0), Verdict::fail);
+    EXPECT_EQ(session->test_run().counts()[static_cast<std::size_t>(Verdict::fail)], 1u);
+    EXPECT_EQ(verdict(1), Verdict::untested);
+}
+
+TEST_F(Recording, RefusesWhatCannotBeTested) {
+    QSignalSpy recorded(session.get(), &BenchSession::pin_recorded);
+    session->go_pin(1);
+    EXPECT_THROW(session->record_current_pin(), ValueError) << "no reference";
+    session->go_pin(0);
+    session->set_work_mode(WorkMode::write);
+    EXPECT_THROW(session->record_current_pin(), ValueError) << "not in test mode";
+    EXPECT_EQ(recorded.count(), 0);
+    EXPECT_FALSE(session->test_run().result(0));
+}
+
+TEST_F(Recording, SavedResultsComeBackAndTheRunContinues) {
+    QTemporaryDir directory;
+    session->record_current_pin();
+    session->append_pin(7, 8);  // a changed plan keeps the results
+    EXPECT_EQ(verdict(0), Verdict::pass);
+    session->save_board(directory.filePath("board"));
+    comparator.score = 0.55;  // scored again on opening, never read from the file
+    session->open_board(directory.filePath("board.uzf"));
+    EXPECT_EQ(verdict(0), Verdict::suspect);
+    EXPECT_EQ(session->test_run().pin_count(), 3u);
+
+    session->set_work_mode(WorkMode::write);
+    session->go_pin(2);
+    session->save_current_pin("C1");
+    session->set_work_mode(WorkMode::test);
+    finish_and_wait({test.get()});
+    finish_and_wait({test.get()});
+    session->record_current_pin();
+    EXPECT_EQ(verdict(0), Verdict::suspect) << "the earlier result stays";
+    EXPECT_EQ(verdict(2), Verdict::suspect);
+}
+
+TEST_F(Recording, VerdictsFollowTheThresholds) {
+    session->record_current_pin();  // score 0.25
+    struct Case {
+        double pass;
+        std::optional<double> fail, pin_pass;
+        Verdict expected;
+    } cases[] = {
+        {0.5, std::nullopt, std::nullopt, Verdict::pass},
+        {0.2, std::nullopt, std::nullopt, Verdict::suspect},  // fail threshold halfway to 100 %
+        {0.2, 0.25, std::nullopt, Verdict::fail},             // at the fail threshold
+        {0.2, 0.25, 0.3, Verdict::pass},                      // the pin's own pass threshold
+        {0.2, std::nullopt, 0.25, Verdict::suspect},          // at its own pass threshold
+    };
+    for (const Case& c : cases) {
+        session->set_threshold(c.pass);
+        session->set_fail_threshold(c.fail);
+        session->set_pin_pass_threshold(0, c.pin_pass);
+        EXPECT_EQ(verdict(0), c.expected) << c.pass << " " << c.fail.value_or(-1) << " " << c.pin_pass.value_or(-1);
+    }
+    EXPECT_THROW(session->set_pin_pass_threshold(5, 0.1), ValueError);
+}
+
 }  // namespace
 }  // namespace ivora::test_support

@@ -4,6 +4,8 @@
 // that every layer that keeps or shows results spells them the same way.
 #pragma once
 
+#include <QString>
+
 #include <optional>
 #include <string>
 
@@ -16,5 +18,7 @@ enum class Verdict { untested, pass, suspect, fail };
 std::string verdict_key(Verdict verdict);
 // The verdict of a key, or nothing for an unknown key.
 std::optional<Verdict> verdict_from_key(const std::string& key);
+// The verdict in the operator's language, as reports and tables show it.
+QString verdict_text(Verdict verdict);
 
 }  // namespace ivora

@@ -10,6 +10,7 @@
 
 #include "core/shell_types.h"
 #include "measurement/measurement_plan.h"
+#include "measurement/test_run.h"
 #include "model/measurement.h"
 #include "product/ivora.h"
 
@@ -88,6 +89,10 @@ public:
     bool searching() const { return _search != nullptr; }
     double threshold() const { return _threshold; }
     void set_threshold(double threshold);  // clamped to [0, 1]
+    // The score at which a recorded pin fails; until set, halfway between the
+    // pass threshold and 100 %. Nothing returns to that default.
+    double fail_threshold() const;
+    void set_fail_threshold(std::optional<double> threshold);  // clamped to [0, 1]
     bool sound_enabled() const { return _sound_enabled; }
     void set_sound_enabled(bool enabled);
 
@@ -102,6 +107,15 @@ public:
     // reference together with the comment; nothing on a plan without pins.
     void save_current_pin(const std::string& comment);
     void set_comment(const std::string& comment);
+
+    // The test run over the open board, rebuilt whenever the plan changes.
+    const TestRun& test_run() const { return *_run; }
+    // Test mode: stores the live curve with its settings as the current
+    // pin's result, replacing an earlier one. ValueError in operator language
+    // outside test mode, without a live curve or when the pin has no reference.
+    void record_current_pin();
+    // The pin's own pass threshold, or the run's again for nothing.
+    void set_pin_pass_threshold(int number, std::optional<double> threshold);
 
     // Board files. Every failure passes on and leaves the plan as it was.
     const std::optional<QString>& file_path() const { return _file_path; }
@@ -135,6 +149,14 @@ signals:
     void search_progress(int trials_done, int trial_count);
     // `applied`: the chosen settings hold; otherwise those from before do.
     void search_finished(bool applied);
+    void fail_threshold_changed(double threshold);
+    // The current pin got a new result.
+    void pin_recorded(int pin);
+    // The pin's own threshold changed, and with it perhaps its verdict.
+    void pin_threshold_changed(int pin);
+    // The test run was built anew (another board, a changed plan): every
+    // result and verdict may differ.
+    void test_run_changed();
 
 private:
     struct CurveUpdate {
@@ -145,7 +167,6 @@ private:
     void _turn();
     void _read_curves();
     void _search_step();
-    void _end_search(bool applied);
     void _reconnect();
     void _device_calls(const std::function<void()>& block);
     void _device_command(const std::function<void()>& command);
@@ -158,6 +179,8 @@ private:
     std::unique_ptr<MeasurementPlan> _fresh_plan() const;
     void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
     void _set_modified(bool modified);
+    VerdictThresholds _verdict_thresholds() const;
+    void _rebuild_run();
 
     std::unique_ptr<MeasurementSystem> _msystem;
     std::unique_ptr<Ivora> _product;
@@ -173,7 +196,10 @@ private:
     std::optional<IVCurve> _test_curve;
     std::optional<IVCurve> _reference_curve;
     std::optional<double> _score;
+    std::optional<MeasurementSettings> _test_curve_settings;
     double _threshold = 0.5;
+    std::optional<double> _fail_threshold;
+    std::unique_ptr<TestRun> _run;
     bool _sound_enabled = true;
     std::optional<QString> _file_path;
     bool _modified = false;

@@ -1,0 +1,136 @@
+// The test run's results as a table model and its filter.
+#include "session/results_table.h"
+
+#include "session/bench_session.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace ivora {
+
+namespace {
+
+QString percent_text(double fraction) {
+    if (std::isnan(fraction)) return QStringLiteral("—");
+    return QString::number(std::round(fraction * 100.0), 'f', 0) + " %";
+}
+
+}  // namespace
+
+ResultsTable::ResultsTable(const BenchSession& session, QObject* parent)
+    : QAbstractTableModel(parent), _session(session) {
+    connect(&session, &BenchSession::pin_recorded, this, &ResultsTable::_refresh_row);
+    connect(&session, &BenchSession::pin_threshold_changed, this, &ResultsTable::_refresh_row);
+    connect(&session, &BenchSession::threshold_changed, this, &ResultsTable::_refresh_verdicts);
+    connect(&session, &BenchSession::fail_threshold_changed, this, &ResultsTable::_refresh_verdicts);
+    connect(&session, &BenchSession::test_run_changed, this, &ResultsTable::_reset);
+}
+
+int ResultsTable::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_session.test_run().pin_count());
+}
+
+int ResultsTable::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : column_count;
+}
+
+QVariant ResultsTable::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int pin = index.row();
+    if (role == verdict_role) return static_cast<int>(_session.test_run().verdict(static_cast<std::size_t>(pin)));
+    if (role == Qt::DisplayRole) return _text(pin, index.column());
+    return {};
+}
+
+QVariant ResultsTable::_text(int pin, int column) const {
+    const TestRun& run = _session.test_run();
+    const auto index = static_cast<std::size_t>(pin);
+    const PinLocation& at = run.location(index);
+    const Pin& stored = run.pin(index);
+    const std::optional<PinResult>& result = run.result(index);
+    switch (column) {
+        case number:
+            return pin;
+        case element:
+            return QString::fromStdString(_session.plan().elements[at.element].name.value_or(""));
+        case Column::pin:
+            return static_cast<int>(at.pin + 1);
+        case comment:
+            return QString::fromStdString(stored.comment.value_or(""));
+        case score:
+            return result ? percent_text(result->score) : QString();
+        case verdict:
+            return verdict_text(run.verdict(index));
+        case own_threshold:
+            return stored.pass_threshold ? percent_text(*stored.pass_threshold) : QString();
+        case time:
+            return result ? result->time.toLocalTime().toString("yyyy-MM-dd HH:mm:ss") : QString();
+        default:
+            return {};
+    }
+}
+
+QVariant ResultsTable::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char* const titles[column_count] = {
+        QT_TRANSLATE_NOOP("t", "Точка"),       QT_TRANSLATE_NOOP("t", "Элемент"), QT_TRANSLATE_NOOP("t", "Вывод"),
+        QT_TRANSLATE_NOOP("t", "Комментарий"), QT_TRANSLATE_NOOP("t", "Оценка"),  QT_TRANSLATE_NOOP("t", "Вердикт"),
+        QT_TRANSLATE_NOOP("t", "Свой порог"),  QT_TRANSLATE_NOOP("t", "Время"),
+    };
+    if (section < 0 || section >= column_count) return {};
+    return QCoreApplication::translate("t", titles[section]);
+}
+
+void ResultsTable::_refresh_row(int pin) {
+    emit dataChanged(index(pin, 0), index(pin, column_count - 1));
+}
+
+void ResultsTable::_refresh_verdicts() {
+    if (rowCount() > 0) emit dataChanged(index(0, verdict), index(rowCount() - 1, verdict));
+}
+
+void ResultsTable::_reset() {
+    beginResetModel();
+    endResetModel();
+}
+
+bool filter_keeps(ResultsFilterKind kind, Verdict verdict) {
+    switch (kind) {
+        case ResultsFilterKind::failed_and_suspect:
+            return verdict == Verdict::fail || verdict == Verdict::suspect;
+        case ResultsFilterKind::untested:
+            return verdict == Verdict::untested;
+        case ResultsFilterKind::all:
+            break;
+    }
+    return true;
+}
+
+std::optional<int> next_pin_kept(const BenchSession& session, ResultsFilterKind kind, int after) {
+    const TestRun& run = session.test_run();
+    const int count = static_cast<int>(run.pin_count());
+    for (int step = 1; step <= count; ++step) {
+        const int pin = ((after + step) % count + count) % count;
+        if (filter_keeps(kind, run.verdict(static_cast<std::size_t>(pin)))) return pin;
+    }
+    return std::nullopt;
+}
+
+ResultsFilter::ResultsFilter(QObject* parent) : QSortFilterProxyModel(parent) {
+    // Rows come and go with their verdicts as pins are recorded.
+    setDynamicSortFilter(true);
+}
+
+void ResultsFilter::set_kind(ResultsFilterKind kind) {
+    _kind = kind;
+    invalidateFilter();
+}
+
+bool ResultsFilter::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const {
+    const QModelIndex index = sourceModel()->index(source_row, 0, source_parent);
+    return filter_keeps(_kind, static_cast<Verdict>(sourceModel()->data(index, ResultsTable::verdict_role).toInt()));
+}
+
+}  // namespace ivora
