@@ -793,5 +793,57 @@
         <source>%1 В, %2 мА</source>
         <translation>%1 V, %2 mA</translation>
     </message>
+    <message>
+        <source>Не удалось записать результат точки</source>
+        <translation>Could not record the pin&apos;s result</translation>
+    </message>
+    <message>
+        <source>Результат точки записан</source>
+        <translation>Pin result recorded</translation>
+    </message>
+    <message>
+        <source>Результат точки записывается только в режиме тестирования</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>На плате нет точек</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Нет измеренной кривой: дождитесь измерения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>У точки %1 нет эталона: сначала сохраните его в режиме записи</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Точка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Элемент</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вывод</source>
+        <translation type="unfinished">Pin</translation>
+    </message>
+    <message>
+        <source>Оценка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вердикт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Свой порог</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation type="unfinished">Time</translation>
+    </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
+#include "ui/command_failure.h"
 #include "views/board_view.h"
 #include "views/ivc_viewer.h"
 
@@ -48,6 +49,16 @@ void IvoraWindow::_connect_mode_actions() {
             _session.set_work_mode(mode);
         });
     }
+    connect(_action("record_pin_action"), &QAction::triggered, this, &IvoraWindow::_on_record_pin);
+}
+
+void IvoraWindow::_on_record_pin() {
+    const bool recorded = run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
+                                               QCoreApplication::translate("t", "Не удалось записать результат точки"),
+                                               [&] { _session.record_current_pin(); });
+    if (recorded)
+        _status_bar->showMessage(QCoreApplication::translate("t", "Результат точки записан"),
+                                 BenchStatusBar::message_ms);
 }
 
 void IvoraWindow::_show_work_mode_actions(WorkMode mode) {

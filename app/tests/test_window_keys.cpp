@@ -11,6 +11,7 @@
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 
@@ -94,6 +95,15 @@ TEST_F(WindowKeys, RecordKeySavesTheReferenceInWriteModeAndCanBeRebound) {
         press(plot(), key);
         EXPECT_FALSE(plan().get_current_pin().measurements.empty()) << key;
     }
+    action("testing_mode_action")->trigger();
+    session->go_pin(1);
+    finish_and_wait({measurer.get()});
+    QSignalSpy recorded(session.get(), &BenchSession::pin_recorded);
+    press(plot(), Qt::Key_Space);
+    ASSERT_EQ(recorded.count(), 1) << "in test mode the same key records the result";
+    EXPECT_EQ(recorded.at(0)[0].toInt(), 1);
+    EXPECT_EQ(plan().get_current_pin().measurements.size(), 1u) << "and saves no reference";
+    action("writing_mode_action")->trigger();
 
     // A foot pedal sending F9 records; F10 joins Right for the next pin.
     action("settings_mode_action")->trigger();

@@ -259,8 +259,9 @@ TEST_F(WindowSettings, ModeButtonsStayVisibleAtEveryWidth) {
         if (mode_bar->toolButtonStyle() != Qt::ToolButtonTextBesideIcon) continue;
         for (QToolBar* tool_bar : window->findChildren<QToolBar*>()) {
             for (QAction* item : tool_bar->actions()) {
-                if (QWidget* button = tool_bar->widgetForAction(item))
+                if (QWidget* button = tool_bar->widgetForAction(item)) {
                     EXPECT_TRUE(button->isVisible()) << item->objectName().toStdString() << " at " << width;
+                }
             }
         }
     }

@@ -118,6 +118,7 @@ private:
     void _create_pin_number_field();
     void _connect_mode_actions();
     void _show_work_mode_actions(WorkMode mode);
+    void _on_record_pin();
     void _show_work_mode(WorkMode mode);
     void _show_legend(WorkMode mode);
     void _show_current_pin();
