@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QTemporaryDir>
@@ -284,6 +285,24 @@ TEST_F(WindowSearch, OptimalSettingsAreAppliedAndShownInTheButtons) {
     const auto options = Ivora().settings_to_options(chosen);
     EXPECT_EQ(options.size(), 3u) << "only offered options are chosen";
     for (const auto& [parameter, name] : options)
+        EXPECT_TRUE(window->option_button(parameter, name)->isChecked()) << name;
+}
+
+TEST_F(WindowSearch, CancelledMidwayLeavesTheSettingsAndButtonsAsTheyWere) {
+    auto measurer = scripted();
+    build({measurer});
+    const MeasurementSettings before = measurer->settings;
+    const auto checked = Ivora().settings_to_options(before);
+    action("search_optimal_action")->trigger();
+    ASSERT_TRUE(run_until([&] { return !(measurer->settings == before); })) << "the first trial is under way";
+    QPushButton* cancel = window->bench_status_bar().cancel_search_button();
+    EXPECT_TRUE(cancel->isVisible());
+    cancel->click();
+    EXPECT_FALSE(session->searching());
+    EXPECT_EQ(measurer->settings, before);
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(window->bench_status_bar().currentMessage(), "Подбор параметров отменён, параметры прежние");
+    for (const auto& [parameter, name] : checked)
         EXPECT_TRUE(window->option_button(parameter, name)->isChecked()) << name;
 }
 
