@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolBar>
@@ -151,14 +152,29 @@ void IvoraWindow::_connect_status_bar() {
 }
 
 void IvoraWindow::_fit_tool_bars(int width) {
-    // Texts beside the icons only when every tool bar then fits in one row:
-    // the mode buttons must never move behind an overflow chevron.
-    const QList<QToolBar*> tool_bars = findChildren<QToolBar*>();
-    for (QToolBar* tool_bar : tool_bars) tool_bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    int needed = 0;
-    for (QToolBar* tool_bar : tool_bars) needed += tool_bar->sizeHint().width();
-    if (needed <= width) return;
-    for (QToolBar* tool_bar : tool_bars) tool_bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Texts beside the icons, one tool bar after another from the mode bar
+    // on, only while every tool bar still fits in one row: no button may
+    // move behind an overflow chevron.
+    QList<QToolBar*> tool_bars;
+    for (QToolBar* tool_bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (toolBarArea(tool_bar) == Qt::TopToolBarArea) tool_bars << tool_bar;
+    }
+    const auto set_style = [](QToolBar* tool_bar, Qt::ToolButtonStyle style) {
+        tool_bar->setToolButtonStyle(style);
+        tool_bar->layout()->invalidate();  // its size hint is cached until the next layout pass
+    };
+    for (QToolBar* tool_bar : tool_bars) set_style(tool_bar, Qt::ToolButtonIconOnly);
+    const auto needed = [&tool_bars] {
+        int sum = 0;
+        for (QToolBar* tool_bar : tool_bars) sum += tool_bar->sizeHint().width();
+        return sum;
+    };
+    for (QToolBar* tool_bar : tool_bars) {
+        set_style(tool_bar, Qt::ToolButtonTextBesideIcon);
+        if (needed() <= width) continue;
+        set_style(tool_bar, Qt::ToolButtonIconOnly);
+        return;
+    }
 }
 
 void IvoraWindow::closeEvent(QCloseEvent* event) {

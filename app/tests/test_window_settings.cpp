@@ -257,7 +257,6 @@ TEST_F(WindowSettings, ModeButtonsStayVisibleAtEveryWidth) {
             ASSERT_TRUE(button) << name;
             EXPECT_TRUE(button->isVisible()) << name << " at " << width;
         }
-        if (mode_bar->toolButtonStyle() != Qt::ToolButtonTextBesideIcon) continue;
         for (QToolBar* tool_bar : window->findChildren<QToolBar*>()) {
             for (QAction* item : tool_bar->actions()) {
                 if (QWidget* button = tool_bar->widgetForAction(item)) {
@@ -266,6 +265,7 @@ TEST_F(WindowSettings, ModeButtonsStayVisibleAtEveryWidth) {
             }
         }
     }
+    EXPECT_EQ(mode_bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << "room for the mode texts at 2560";
     window->resize(900, 700);
     EXPECT_EQ(mode_bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(action("writing_mode_action")->toolTip(), "Режим записи плана тестирования (Ctrl+2)");
