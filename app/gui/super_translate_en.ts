@@ -845,5 +845,9 @@
         <source>Время</source>
         <translation type="unfinished">Time</translation>
     </message>
+    <message>
+        <source>Сервис</source>
+        <translation>Tools</translation>
+    </message>
 </context>
 </TS>
