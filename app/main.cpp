@@ -12,7 +12,9 @@
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "product/ivora.h"
+#include "session/auto_probe.h"
 #include "session/bench_session.h"
+#include "settings/settings.h"
 
 #include <iostream>
 
@@ -46,7 +48,13 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::BenchSession session(std::move(msystem), std::move(product), std::make_unique<ivora::IVCComparator>());
     ivora::SoundPlayer player;
     connect_sound(session, player);
+    const ivora::Settings defaults;
+    ivora::AutoProbe auto_probe(session, std::make_unique<ivora::IVCComparator>(),
+                                {defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time});
+    QObject::connect(&auto_probe, &ivora::AutoProbe::pin_recorded,
+                     [&player](int, bool passed) { player.record_made(passed); });
     ivora::IvoraWindow window(session);
+    window.attach_auto_probe(auto_probe);
     window.resize(1200, 600);
     window.show();
     session.start();

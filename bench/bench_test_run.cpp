@@ -1,15 +1,25 @@
 // Test runs on a 1000-pin board whose curves have 1000 points: recording one
 // pin (scored with the comparison library), opening the board with a result
 // per pin against the same board without results (the results rescored on
-// opening), and the PDF report with 50 failed pins plotted.
+// opening), the same recording through the session with the window's results
+// dock and board markers following it, and the PDF report with 50 failed pins
+// plotted.
 //
 // Run from the staging folder (./scripts/bench.sh bench_test_run).
+#include "app/results_dock.h"
 #include "measurement/ivc_comparator.h"
+#include "measurement/measurement_system.h"
 #include "measurement/test_run.h"
+#include "measurers/iv_measurer_virtual.h"
 #include "model/ufiv.h"
 #include "product/ivora.h"
 #include "report/test_report.h"
+#include "session/bench_session.h"
+#include "views/board_view.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -90,6 +100,30 @@ void BM_RecordOnePin(benchmark::State& state) {
     }
 }
 
+// One pin recorded again and again on the opened 1000-pin board: the run,
+// one row of the table behind a filter, and one marker.
+void BM_RecordOnePinInTheWindow(benchmark::State& state) {
+    std::vector<std::shared_ptr<ivora::IVMeasurerBase>> measurers{std::make_shared<ivora::IVMeasurerVirtual>()};
+    ivora::BenchSession session(std::make_unique<ivora::MeasurementSystem>(measurers), std::make_unique<ivora::Ivora>(),
+                                std::make_unique<ivora::IVCComparator>());
+    // As in the window: the board first, so that the dock colours its markers.
+    ivora::BoardWidget board;
+    board.set_board(session.plan());
+    QObject::connect(&session, &ivora::BenchSession::board_changed, [&] { board.set_board(session.plan()); });
+    ivora::ResultsDock dock(session, board, nullptr);
+    session.start();
+    session.open_board(QString::fromStdString(fixture().tested_path));
+    session.set_work_mode(ivora::WorkMode::test);
+    session.go_pin(pins / 2);
+    while (!session.test_curve()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    dock.filter_box()->setCurrentIndex(1);  // failed and suspect
+    dock.show();
+    for (auto _ : state) {
+        session.record_current_pin();
+        QCoreApplication::processEvents();  // the view's queued updates
+    }
+}
+
 // Opening as the program does: the board file, then its test run.
 void open_board(benchmark::State& state, const std::string& path) {
     Fixture& f = fixture();
@@ -122,6 +156,7 @@ void BM_PdfReport(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RecordOnePin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordOnePinInTheWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenBoardWithoutResults)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenBoardWithResults)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PdfReport)->Unit(benchmark::kMillisecond)->Iterations(3);

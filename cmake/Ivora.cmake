@@ -39,7 +39,7 @@ function(ivora_add_test name source)
   target_link_libraries(${name} PRIVATE ${ARGN} ivora_test_main)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${IVORA_STAGE_DIR}")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${IVORA_SANITIZE_ENVIRONMENT}"
     TIMEOUT 600)
   add_dependencies(${name} ivora_stage)
 endfunction()

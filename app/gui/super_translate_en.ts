@@ -162,12 +162,20 @@
         <translation>Device port error</translation>
     </message>
     <message>
+        <source>Прибор занят другой программой</source>
+        <translation>The device is in use by another program</translation>
+    </message>
+    <message>
         <source>Прибор не отвечает</source>
         <translation>The device does not answer</translation>
     </message>
     <message>
         <source>Прибор не поддерживает нужную команду</source>
         <translation>The device does not support a required command</translation>
+    </message>
+    <message>
+        <source>Прибор не подключён</source>
+        <translation>The device is not connected</translation>
     </message>
     <message>
         <source>Прибор отклонил запрос измерения</source>
@@ -582,6 +590,10 @@
         <translation>Save IV curve</translation>
     </message>
     <message>
+        <source>Кривая содержит недопустимые отсчёты</source>
+        <translation>the curve holds invalid samples</translation>
+    </message>
+    <message>
         <source>Программное обеспечение для работы с устройствами линейки Corvane, предназначенными для поиска неисправностей на печатных платах в ручном режиме (при помощи ручных щупов).</source>
         <translation>Software for the Corvane line of devices, which find faults on printed circuit boards by hand (with hand-held probes).</translation>
     </message>
@@ -610,6 +622,34 @@
         <translation>No connection to the device</translation>
     </message>
     <message>
+        <source>нет контакта</source>
+        <translation>no contact</translation>
+    </message>
+    <message>
+        <source>установление</source>
+        <translation>settling</translation>
+    </message>
+    <message>
+        <source>устойчиво</source>
+        <translation>steady</translation>
+    </message>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Авто: %1</source>
+        <translation>Auto: %1</translation>
+    </message>
+    <message>
+        <source>Записывать вывод, как только кривая устоится, и переходить к следующему</source>
+        <translation>Record the pin as soon as the curve is steady and go on to the next one</translation>
+    </message>
+    <message>
+        <source>Все выводы записаны, авторежим выключен</source>
+        <translation>All pins recorded, auto mode is off</translation>
+    </message>
+    <message>
         <source>посередине до 100%</source>
         <translation>halfway to 100%</translation>
     </message>
@@ -620,6 +660,114 @@
     <message>
         <source>Порог отказа</source>
         <translation>Fail threshold</translation>
+    </message>
+    <message>
+        <source>Результаты тестирования</source>
+        <translation>Test results</translation>
+    </message>
+    <message>
+        <source>Все точки</source>
+        <translation>All pins</translation>
+    </message>
+    <message>
+        <source>Неисправные и подозрительные</source>
+        <translation>Failed and suspect</translation>
+    </message>
+    <message>
+        <source>Не проверенные</source>
+        <translation>Untested</translation>
+    </message>
+    <message>
+        <source>Записать результат</source>
+        <translation>Record result</translation>
+    </message>
+    <message>
+        <source>Следующая неисправная</source>
+        <translation>Next failed</translation>
+    </message>
+    <message>
+        <source>Следующая непроверенная</source>
+        <translation>Next untested</translation>
+    </message>
+    <message>
+        <source>Отчёт…</source>
+        <translation>Report…</translation>
+    </message>
+    <message>
+        <source>Не удалось записать результат точки</source>
+        <translation>Could not record the pin&apos;s result</translation>
+    </message>
+    <message>
+        <source>Сохраните плату, чтобы составить по ней отчёт</source>
+        <translation>Save the board to make a report of it</translation>
+    </message>
+    <message>
+        <source>Сохранить отчёт</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить отчёт</source>
+        <translation>Could not save the report</translation>
+    </message>
+    <message>
+        <source>Свой порог годности…</source>
+        <translation>Own pass threshold…</translation>
+    </message>
+    <message>
+        <source>Общий порог годности</source>
+        <translation>Common pass threshold</translation>
+    </message>
+    <message>
+        <source>Порог годности точки</source>
+        <translation>Pin pass threshold</translation>
+    </message>
+    <message>
+        <source>Порог годности точки %1, %:</source>
+        <translation>Pass threshold of pin %1, %:</translation>
+    </message>
+    <message>
+        <source>Результат точки записывается только в режиме тестирования</source>
+        <translation>A pin&apos;s result is recorded in test mode only</translation>
+    </message>
+    <message>
+        <source>На плате нет точек</source>
+        <translation>The board has no pins</translation>
+    </message>
+    <message>
+        <source>Нет измеренной кривой: дождитесь измерения</source>
+        <translation>No measured curve yet: wait for the measurement</translation>
+    </message>
+    <message>
+        <source>У точки %1 нет эталона: сначала сохраните его в режиме записи</source>
+        <translation>Pin %1 has no reference: save one in write mode first</translation>
+    </message>
+    <message>
+        <source>Точка</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>Элемент</source>
+        <translation>Element</translation>
+    </message>
+    <message>
+        <source>Вывод</source>
+        <translation>Lead</translation>
+    </message>
+    <message>
+        <source>Оценка</source>
+        <translation>Score</translation>
+    </message>
+    <message>
+        <source>Вердикт</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>Свой порог</source>
+        <translation>Own threshold</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
     </message>
     <message>
         <source>&amp;Плата</source>
@@ -642,8 +790,8 @@
         <translation>&amp;Help</translation>
     </message>
     <message>
-        <source>Записать результат</source>
-        <translation>Record result</translation>
+        <source>Сервис</source>
+        <translation>Tools</translation>
     </message>
     <message>
         <source>Записать результат проверки текущей точки</source>
@@ -730,6 +878,10 @@
         <translation>Could not save the pin&apos;s reference. Check the device connection and try again.</translation>
     </message>
     <message>
+        <source>Результат точки записан</source>
+        <translation>Pin result recorded</translation>
+    </message>
+    <message>
         <source>эталон</source>
         <translation>reference</translation>
     </message>
@@ -792,62 +944,6 @@
     <message>
         <source>%1 В, %2 мА</source>
         <translation>%1 V, %2 mA</translation>
-    </message>
-    <message>
-        <source>Не удалось записать результат точки</source>
-        <translation>Could not record the pin&apos;s result</translation>
-    </message>
-    <message>
-        <source>Результат точки записан</source>
-        <translation>Pin result recorded</translation>
-    </message>
-    <message>
-        <source>Результат точки записывается только в режиме тестирования</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>На плате нет точек</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Нет измеренной кривой: дождитесь измерения</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>У точки %1 нет эталона: сначала сохраните его в режиме записи</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Точка</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Элемент</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Вывод</source>
-        <translation type="unfinished">Pin</translation>
-    </message>
-    <message>
-        <source>Оценка</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Вердикт</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Свой порог</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Время</source>
-        <translation type="unfinished">Time</translation>
-    </message>
-    <message>
-        <source>Сервис</source>
-        <translation>Tools</translation>
     </message>
 </context>
 </TS>

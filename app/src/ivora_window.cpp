@@ -4,6 +4,7 @@
 
 #include "app/bench_status_bar.h"
 #include "app/form_loader.h"
+#include "app/results_dock.h"
 #include "app/text_field_keys.h"
 #include "core/errors.h"
 #include "core/program_paths.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace ivora {
@@ -41,8 +43,7 @@ const std::vector<FormObject>& IvoraWindow::form_objects() {
               "testing_mode_action",   "sound_enabled_action", "new_file_action",        "open_file_action",
               "save_file_action",      "save_as_file_action",  "add_board_image_action", "open_window_board_action",
               "last_point_action",     "next_point_action",    "new_point_action",       "save_point_action",
-              "search_optimal_action", "save_screen_action",   "about_action",           "settings_mode_action",
-              "record_pin_action"})
+              "search_optimal_action", "save_screen_action",   "about_action",           "settings_mode_action"})
             list.push_back({action, "QAction"});
         return list;
     }();
@@ -54,6 +55,7 @@ IvoraWindow::IvoraWindow(BenchSession& session, QWidget* parent) : QMainWindow(p
     _build_parts();
     _connect_actions();
     _connect_session();
+    apply_key_bindings(_key_bindings);
 }
 
 void IvoraWindow::_build_parts() {
@@ -84,7 +86,6 @@ void IvoraWindow::_build_parts() {
     setStatusBar(_status_bar);
     for (QLineEdit* field : {num_point_line_edit, _comment_field()}) new TextFieldKeys(field, main_widget);
     main_widget->setFocusPolicy(Qt::StrongFocus);
-    apply_key_bindings(_key_bindings);
 }
 
 void IvoraWindow::_connect_actions() {
@@ -112,6 +113,17 @@ void IvoraWindow::_connect_session() {
     _connect_status_bar();
     _init_threshold();
     _session.set_sound_enabled(_action("sound_enabled_action")->isChecked());
+    _create_results_dock();
+}
+
+void IvoraWindow::_create_results_dock() {
+    // Made after the board connections, so that its colours follow a rebuilt board.
+    _results_dock = new ResultsDock(_session, *_board_window, this);
+    addDockWidget(Qt::BottomDockWidgetArea, _results_dock);
+    const QList<QAction*> actions = {_results_dock->record_action(), _results_dock->next_failed_action(),
+                                     _results_dock->next_untested_action(), _results_dock->report_action()};
+    findChild<QToolBar*>("toolBar_test")->addActions(actions);
+    addActions(actions);  // shortcuts hold while the tool bar is hidden
 }
 
 MeasurementPlan& IvoraWindow::measurement_plan() const {

@@ -3,11 +3,11 @@
 #include "app/ivora_window.h"
 
 #include "app/bench_status_bar.h"
+#include "app/results_dock.h"
 
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
-#include "ui/command_failure.h"
 #include "views/board_view.h"
 #include "views/ivc_viewer.h"
 
@@ -50,16 +50,6 @@ void IvoraWindow::_connect_mode_actions() {
             _session.set_work_mode(mode);
         });
     }
-    connect(_action("record_pin_action"), &QAction::triggered, this, &IvoraWindow::_on_record_pin);
-}
-
-void IvoraWindow::_on_record_pin() {
-    const bool recorded = run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                                               QCoreApplication::translate("t", "Не удалось записать результат точки"),
-                                               [&] { _session.record_current_pin(); });
-    if (recorded)
-        _status_bar->showMessage(QCoreApplication::translate("t", "Результат точки записан"),
-                                 BenchStatusBar::message_ms);
 }
 
 void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
@@ -73,7 +63,6 @@ void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
     for (const char* name : {"new_point_action", "save_point_action", "add_board_image_action"}) {
         _action(name)->setEnabled(writing);
     }
-    _action("record_pin_action")->setEnabled(mode == WorkMode::test);
 }
 
 void IvoraWindow::_show_legend(WorkMode mode) {
@@ -115,20 +104,18 @@ void IvoraWindow::apply_key_bindings(const KeyBindings& bindings) {
     _key_bindings = bindings;
     // In write mode the record keys save the reference, in test mode they
     // record the result: only the action of the present mode is enabled.
-    const std::vector<std::pair<KeyBindings::Command, const char*>> bound = {
-        {KeyBindings::Command::record, "save_point_action"},
-        {KeyBindings::Command::record, "record_pin_action"},
-        {KeyBindings::Command::next_pin, "next_point_action"},
-        {KeyBindings::Command::previous_pin, "last_point_action"},
+    const std::vector<std::pair<KeyBindings::Command, QAction*>> bound = {
+        {KeyBindings::Command::record, _action("save_point_action")},
+        {KeyBindings::Command::record, _results_dock->record_action()},
+        {KeyBindings::Command::next_pin, _action("next_point_action")},
+        {KeyBindings::Command::previous_pin, _action("last_point_action")},
     };
-    for (const auto& [command, name] : bound) _action(name)->setShortcuts(bindings.keys(command));
+    for (const auto& [command, action] : bound) action->setShortcuts(bindings.keys(command));
     _show_shortcuts_in_tool_tips();
 }
 
 void IvoraWindow::_show_shortcuts_in_tool_tips() {
-    for (const FormObject& object : form_objects()) {
-        auto* action = qobject_cast<QAction*>(findChild<QObject*>(object.name));
-        if (!action) continue;
+    for (QAction* action : findChildren<QAction*>()) {
         // The form's tool-tip is kept once, so that rebinding replaces the keys shown.
         if (!action->property("plain_tool_tip").isValid()) action->setProperty("plain_tool_tip", action->toolTip());
         QString tip = action->property("plain_tool_tip").toString();
@@ -146,15 +133,20 @@ void IvoraWindow::_connect_status_bar() {
             [this] { _status_bar->show_device(_session.device_description()); });
     connect(&_session, &BenchSession::search_progress, _status_bar, &BenchStatusBar::show_search_progress);
     connect(&_session, &BenchSession::search_finished, this, &IvoraWindow::_on_search_finished);
+    connect(&_session, &BenchSession::pin_recorded, this, [this] {
+        _status_bar->showMessage(QCoreApplication::translate("t", "Результат точки записан"),
+                                 BenchStatusBar::message_ms);
+    });
     connect(_status_bar, &BenchStatusBar::cancel_search_requested, &_session, &BenchSession::cancel_optimal_search);
     show_board();
     _status_bar->show_device(_session.device_description());
 }
 
 void IvoraWindow::_fit_tool_bars(int width) {
-    // Texts beside the icons, one tool bar after another from the mode bar
-    // on, only while every tool bar still fits in one row: no button may
-    // move behind an overflow chevron.
+    // No button may move behind an overflow chevron: the bars wrap into a
+    // second row when even their icons do not fit in one; otherwise texts go
+    // beside the icons, one bar after another from the mode bar on, while
+    // everything still fits.
     QList<QToolBar*> tool_bars;
     for (QToolBar* tool_bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (toolBarArea(tool_bar) == Qt::TopToolBarArea) tool_bars << tool_bar;
@@ -163,17 +155,36 @@ void IvoraWindow::_fit_tool_bars(int width) {
         tool_bar->setToolButtonStyle(style);
         tool_bar->layout()->invalidate();  // its size hint is cached until the next layout pass
     };
-    for (QToolBar* tool_bar : tool_bars) set_style(tool_bar, Qt::ToolButtonIconOnly);
+    for (QToolBar* tool_bar : tool_bars) {
+        removeToolBarBreak(tool_bar);
+        set_style(tool_bar, Qt::ToolButtonIconOnly);
+    }
     const auto needed = [&tool_bars] {
         int sum = 0;
         for (QToolBar* tool_bar : tool_bars) sum += tool_bar->sizeHint().width();
         return sum;
     };
+    if (needed() > width) {
+        _wrap_tool_bars(tool_bars, width);
+        return;
+    }
     for (QToolBar* tool_bar : tool_bars) {
         set_style(tool_bar, Qt::ToolButtonTextBesideIcon);
         if (needed() <= width) continue;
         set_style(tool_bar, Qt::ToolButtonIconOnly);
         return;
+    }
+}
+
+void IvoraWindow::_wrap_tool_bars(const QList<QToolBar*>& tool_bars, int width) {
+    int row = 0;
+    for (QToolBar* tool_bar : tool_bars) {
+        const int bar_width = tool_bar->sizeHint().width();
+        if (row > 0 && row + bar_width > width) {
+            insertToolBarBreak(tool_bar);
+            row = 0;
+        }
+        row += bar_width;
     }
 }
 

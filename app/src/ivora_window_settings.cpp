@@ -4,17 +4,22 @@
 #include "app/ivora_window.h"
 
 #include "app/bench_status_bar.h"
+#include "core/atomic_file.h"
+#include "core/errors.h"
 #include "core/number_format.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
+#include "session/auto_probe.h"
 #include "session/bench_session.h"
 #include "settings/low_settings_panel.h"
 #include "settings/settings.h"
+#include "settings/settings_check.h"
 #include "ui/command_failure.h"
 #include "ui/dialogs.h"
 #include "views/ivc_viewer.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -102,11 +107,16 @@ void IvoraWindow::_on_open_settings() {
         this, QCoreApplication::translate("t", "Открыть файл настроек"), _dialog_folder(), settings_file_filter));
     if (path.isEmpty()) return;
     auto settings = std::make_unique<Settings>();
+    // A file with values the product does not offer is refused whole; the
+    // settings in use stay as they are.
     const bool read = run_operator_command(
         this, QCoreApplication::translate("t", "Ошибка"),
         QCoreApplication::translate(
             "t", "Не удалось открыть файл настроек. Выберите файл настроек (.ini), сохранённый программой."),
-        [&] { settings->import_(nullptr, path); });
+        [&] {
+            settings->import_(nullptr, path);
+            check_settings_values(*settings, _session.product());
+        });
     if (!read) return;
     _loaded_settings = std::move(settings);
     _update_threshold_in_settings_wnd(_loaded_settings->score_threshold);
@@ -133,15 +143,24 @@ void IvoraWindow::_store_settings(Settings& settings) {
     settings.set_measurement_settings(_session.device_settings());
     settings.work_mode = _session.work_mode().value_or(WorkMode::compare);
     settings.score_threshold = _get_threshold_value();
+    settings.fail_threshold = optional_threshold_from_text(_settings_window->fail_threshold_value_lineEdit()->text());
     settings.hide_curve_a = _action("hide_curve_a_action")->isChecked();
     settings.hide_curve_b = _action("hide_curve_b_action")->isChecked();
     settings.sound_enabled = _session.sound_enabled();
     settings.key_bindings = _settings_window->edited_key_bindings();
+    if (_auto_probe) {
+        settings.auto_mode = _auto_probe->enabled();
+        settings.steady_turns = _auto_probe->parameters().steady_turns;
+        settings.steadiness_threshold = _auto_probe->parameters().steadiness_threshold;
+        settings.open_hold_time = _auto_probe->parameters().open_hold_time;
+    }
 }
 
 void IvoraWindow::_load_settings() {
     // The key table shows the loaded file's keys or the operator's edits: either way they hold now.
     apply_key_bindings(_settings_window->edited_key_bindings());
+    _session.set_fail_threshold(
+        optional_threshold_from_text(_settings_window->fail_threshold_value_lineEdit()->text()));
     const double threshold = _get_threshold_value();
     // The field shows a loaded threshold as a whole percentage, so that is
     // what an unedited field reads back as.
@@ -174,6 +193,12 @@ void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
     _action("hide_curve_b_action")->setChecked(loaded.hide_curve_b);
     _action("sound_enabled_action")->setChecked(loaded.sound_enabled);
     _session.set_threshold(loaded.score_threshold);
+    _session.set_fail_threshold(loaded.fail_threshold);
+    if (_auto_probe) {
+        // The settings file checked the number of steady turns when it was read.
+        _auto_probe->set_parameters({loaded.steady_turns, loaded.steadiness_threshold, loaded.open_hold_time});
+        _auto_probe->set_enabled(loaded.auto_mode);
+    }
 }
 
 void IvoraWindow::_on_search_optimal() {
@@ -210,11 +235,17 @@ void IvoraWindow::_on_save_image() {
         dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить ВАХ"), proposed, "Image (*.png)");
     if (path.isEmpty()) return;
     if (!path.endsWith(".png")) path += ".png";
-    if (!image.save(path, "PNG")) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    try {
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            throw ValueError("Cannot encode the picture as PNG");
+        write_file_atomically(path.toStdString(), png);
+    } catch (const std::exception& error) {
         show_command_failure(
             this, QCoreApplication::translate("t", "Ошибка"),
             QCoreApplication::translate("t", "Не удалось сохранить снимок окна. Выберите другую папку или имя файла."),
-            path.toStdString());
+            error.what());
     }
 }
 

@@ -1,15 +1,23 @@
 // The main window over simulated hardware measurers built as main() builds
 // them: live curves, "НЕТ ПОДКЛЮЧЕНИЯ" once the device is unplugged, the
 // curves back with the chosen options once it is plugged in again, and two
-// devices scored against each other.
+// devices scored against each other, and hands-free probing over scripted
+// touches.
 #include "kelt/hardware_startup.h"
 #include "kelt_simulator.h"
+#include "session/auto_probe.h"
+#include "settings/settings.h"
+#include "views/steadiness_indicator.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextStream>
 
 #include <cmath>
 
@@ -96,5 +104,57 @@ TEST(KeltWindow, DeviceThatStopsMeasuringIsALostDeviceNotTheEndOfTheProgram) {
         EXPECT_FALSE(window.test_curve()->get_curve().has_value());
         simulator.end_faults();
         ASSERT_TRUE(run_until([&] { return window.connected() && window.test_curve()->get_curve().has_value(); }));
+    }
+}
+
+TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
+    QTemporaryDir folder;
+    const QString script = folder.filePath("touches.txt");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QTextStream(&file) << "lift 0.5\nresistor 1000 1.5\nlift 0.6\ndiode 1.5\nlift 0.6\nresistor 150 1.5\n";
+    }
+    KeltSimulator simulator({"--script", script});
+    Bench bench({create_hardware_measurer(simulator.url())});
+    BenchSession& session = *bench.session;
+    const Settings defaults;
+    AutoProbe probe(session, std::make_unique<IVCComparator>(),
+                    {defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time});
+    bench.window.attach_auto_probe(probe);
+    std::vector<int> recorded;
+    QObject::connect(&probe, &AutoProbe::pin_recorded, [&recorded](int pin, bool) { recorded.push_back(pin); });
+    session.set_work_mode(WorkMode::write);
+    session.append_pin(1, 1);
+    session.append_pin(2, 2);
+    session.go_pin(0);
+    bench.window.auto_mode_action()->trigger();
+    ASSERT_TRUE(probe.enabled());
+    EXPECT_TRUE(bench.window.steadiness_indicator()->isVisible());
+
+    QSignalSpy finished(&probe, &AutoProbe::all_pins_recorded);
+    ASSERT_TRUE(run_until([&] { return finished.count() > 0; }, 15000)) << recorded.size() << " pins recorded";
+    EXPECT_EQ(recorded, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(bench.window.auto_mode_action()->isChecked());
+
+    // Three different loads, none of them a bounce's open frame.
+    std::vector<IVCurve> references;
+    for (const auto& [number, pin] : session.plan().all_pins_iterator()) {
+        ASSERT_TRUE(pin->get_reference_measurement()) << "pin " << number;
+        references.push_back(pin->get_reference_measurement()->ivc);
+    }
+    const MeasurementSettings settings = session.device_settings();
+    const double full_scale = settings.max_voltage / settings.internal_resistance;
+    IVCComparator comparator;
+    const auto [voltage_noise, current_noise] = session.product().adjust_noise_amplitude(settings);
+    comparator.set_min_ivc(voltage_noise, current_noise);
+    for (std::size_t a = 0; a < references.size(); ++a) {
+        double peak = 0;
+        for (double current : references[a].currents) peak = std::max(peak, std::fabs(current));
+        EXPECT_GT(peak, ContactDetector::contact_current_share * full_scale) << "pin " << a;
+        for (std::size_t b = a + 1; b < references.size(); ++b) {
+            EXPECT_GT(comparator.compare_ivc(references[a], references[b]), defaults.steadiness_threshold)
+                << "pins " << a << " and " << b;
+        }
     }
 }

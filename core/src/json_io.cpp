@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace ivora {
 
@@ -84,41 +86,112 @@ bool rewrite_non_finite(const std::string& text, const std::string& marker, std:
     return replaced;
 }
 
-// One quick pass over the text outside strings: refuses nesting deeper than
-// max_json_depth and tells whether a bare token may be present (plain JSON has
-// no 'N' or 'I' outside strings), so that documents without one are parsed as
-// they are, without the rewriting copy.
-bool may_hold_non_finite(const std::string& text) {
-    bool found = false;
-    int depth = 0;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        switch (*p++) {
-            case '"':
-                while (p < end && *p != '"') p += *p == '\\' && p + 1 < end ? 2 : 1;
-                if (p < end) ++p;
-                break;
-            case '[':
-            case '{':
-                if (++depth > max_json_depth)
-                    throw ValueError("JSON document is nested deeper than " + std::to_string(max_json_depth) +
-                                     " levels");
-                break;
-            case ']':
-            case '}':
-                --depth;
-                break;
-            case 'N':
-            case 'I':
-                found = true;
-                break;
-            default:
-                break;
+// One quick pass over the text outside strings, in as many pieces as it
+// comes in: refuses nesting deeper than max_json_depth and tells whether a
+// bare token may be present (plain JSON has no 'N' or 'I' outside strings),
+// so that documents without one are parsed as they are, without the
+// rewriting copy.
+class TextScan {
+public:
+    void feed(const char* p, const char* const end) {
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (_in_string) {
+                if (_escaped)
+                    _escaped = false;
+                else if (c == '\\')
+                    _escaped = true;
+                else if (c == '"')
+                    _in_string = false;
+                continue;
+            }
+            switch (c) {
+                case '"':
+                    _in_string = true;
+                    break;
+                case '[':
+                case '{':
+                    if (++_depth > max_json_depth)
+                        throw ValueError("JSON document is nested deeper than " + std::to_string(max_json_depth) +
+                                         " levels");
+                    break;
+                case ']':
+                case '}':
+                    --_depth;
+                    break;
+                case 'N':
+                case 'I':
+                    _may_hold_non_finite = true;
+                    break;
+                default:
+                    break;
+            }
         }
     }
-    return found;
+    bool may_hold_non_finite() const { return _may_hold_non_finite; }
+
+private:
+    bool _in_string = false;
+    bool _escaped = false;
+    bool _may_hold_non_finite = false;
+    int _depth = 0;
+};
+
+bool may_hold_non_finite(const std::string& text) {
+    TextScan scan;
+    scan.feed(text.data(), text.data() + text.size());
+    return scan.may_hold_non_finite();
 }
+
+// The characters of an open file, read a block at a time, as the input
+// iterator the parser takes: the document text is never held whole.
+class FileCharacters {
+public:
+    explicit FileCharacters(QFile& file) : _file(file), _block(1 << 20) { _next_block(); }
+
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+
+        explicit Iterator(FileCharacters* source = nullptr) : _source(source) {}
+        reference operator*() const { return _source->_block[_source->_at]; }
+        Iterator& operator++() {
+            _source->_advance();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return _at_end() == other._at_end(); }
+        bool operator!=(const Iterator& other) const { return !(*this == other); }
+
+    private:
+        bool _at_end() const { return !_source || _source->_at >= _source->_filled; }
+        FileCharacters* _source;
+    };
+
+    Iterator begin() { return Iterator(this); }
+    Iterator end() { return Iterator(); }
+    bool failed() const { return _failed; }
+
+private:
+    void _advance() {
+        if (++_at >= _filled) _next_block();
+    }
+    void _next_block() {
+        const qint64 count = _file.read(_block.data(), static_cast<qint64>(_block.size()));
+        _failed = _failed || count < 0;
+        _filled = count > 0 ? static_cast<std::size_t>(count) : 0;
+        _at = 0;
+    }
+
+    QFile& _file;
+    std::vector<char> _block;
+    std::size_t _at = 0;
+    std::size_t _filled = 0;
+    bool _failed = false;
+};
 
 void restore_non_finite(Json& node, const std::string& marker) {
     if (node.is_string()) {
@@ -229,11 +302,42 @@ Json parse_json(const std::string& text) {
     return document;
 }
 
-Json read_json_file(const std::string& path) {
+Json read_json_file(const std::string& path, std::uint64_t size_limit) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         throw OsError("Cannot open file " + path + ": " + file.errorString().toStdString());
-    return parse_json(file.readAll().toStdString());
+    const auto size = static_cast<std::uint64_t>(file.size());
+    if (size > size_limit)
+        throw ValueError("The document " + path + " holds " + megabytes_text(size) +
+                         " of text, more than the limit of " + megabytes_text(size_limit));
+    // A first pass checks the depth and looks for bare non-finite tokens;
+    // documents without them (nearly all) are then parsed straight from the
+    // file, so that the text is never in memory beside the document.
+    TextScan scan;
+    std::vector<char> block(1 << 20);
+    for (qint64 count; (count = file.read(block.data(), qint64(block.size()))) > 0;)
+        scan.feed(block.data(), block.data() + count);
+    if (!file.seek(0)) throw OsError("Cannot read file " + path + ": " + file.errorString().toStdString());
+    if (scan.may_hold_non_finite()) {
+        std::string text(static_cast<std::size_t>(size), '\0');
+        if (file.read(text.data(), static_cast<qint64>(size)) != static_cast<qint64>(size))
+            throw OsError("Cannot read file " + path + ": " + file.errorString().toStdString());
+        return parse_json(text);
+    }
+    FileCharacters characters(file);
+    Json document;
+    try {
+        document = Json::parse(characters.begin(), characters.end());
+    } catch (const nlohmann::json::exception& error) {
+        if (!characters.failed()) throw ValueError(error.what());
+    }
+    if (characters.failed()) throw OsError("Cannot read file " + path + ": " + file.errorString().toStdString());
+    return document;
+}
+
+std::string megabytes_text(std::uint64_t bytes) {
+    constexpr std::uint64_t megabyte = 1u << 20;
+    return std::to_string((bytes + megabyte - 1) / megabyte) + " MB";
 }
 
 std::string dump_json(const Json& document, int indent) {

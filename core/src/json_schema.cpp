@@ -1,7 +1,15 @@
-// JSON Schema validation through valijson on nlohmann documents.
+// JSON Schema validation through valijson, directly on the program's documents.
 #include "core/json_schema.h"
 
 #include "core/errors.h"
+
+// valijson's adapter is written for nlohmann::json, whose objects are sorted
+// maps. Naming our ordered type nlohmann::json inside valijson::adapters
+// makes the same adapter walk our documents in place: no converted copy of
+// the document (the size of the file again) for every validation.
+namespace valijson::adapters::nlohmann {
+using json = ::ivora::Json;
+}
 
 #include <valijson/adapters/nlohmann_json_adapter.hpp>
 #include <valijson/schema.hpp>
@@ -9,30 +17,15 @@
 #include <valijson/validation_results.hpp>
 #include <valijson/validator.hpp>
 
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace ivora {
 
-std::optional<std::string> validate_json(const Json& document, const Json& schema) {
-    // valijson's adapter works on the plain nlohmann type; key order does not matter here.
-    // Converted node by node rather than through text, which would turn NaN and
-    // the infinities into null and make documents with them fail their schema.
-    const nlohmann::json plain_schema(schema);
-    const nlohmann::json plain_document(document);
+namespace {
 
-    valijson::Schema compiled;
-    valijson::SchemaParser parser;
-    try {
-        parser.populateSchema(valijson::adapters::NlohmannJsonAdapter(plain_schema), compiled);
-    } catch (const std::exception& error) {
-        throw ValueError(std::string("Invalid JSON schema: ") + error.what());
-    }
-
-    valijson::Validator validator;
-    valijson::ValidationResults results;
-    if (validator.validate(compiled, valijson::adapters::NlohmannJsonAdapter(plain_document), &results))
-        return std::nullopt;
-
+std::string failure_report(valijson::ValidationResults& results) {
     std::ostringstream report;
     valijson::ValidationResults::Error error;
     bool first = true;
@@ -44,6 +37,39 @@ std::optional<std::string> validate_json(const Json& document, const Json& schem
         report << error.description << " (at " << context << ")";
     }
     return report.str();
+}
+
+}  // namespace
+
+CompiledSchema::CompiledSchema(const Json& schema) : _schema(std::make_unique<valijson::Schema>()) {
+    valijson::SchemaParser parser;
+    try {
+        parser.populateSchema(valijson::adapters::NlohmannJsonAdapter(schema), *_schema);
+    } catch (const std::exception& error) {
+        throw ValueError(std::string("Invalid JSON schema: ") + error.what());
+    }
+}
+
+CompiledSchema::~CompiledSchema() = default;
+
+std::optional<std::string> CompiledSchema::validate(const Json& document) const {
+    valijson::Validator validator;
+    valijson::ValidationResults results;
+    if (validator.validate(*_schema, valijson::adapters::NlohmannJsonAdapter(document), &results)) return std::nullopt;
+    return failure_report(results);
+}
+
+const CompiledSchema& schema_from_file(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<CompiledSchema>> compiled;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<CompiledSchema>& entry = compiled[path];
+    if (!entry) entry = std::make_unique<CompiledSchema>(read_json_file(path));
+    return *entry;
+}
+
+std::optional<std::string> validate_json(const Json& document, const Json& schema) {
+    return CompiledSchema(schema).validate(document);
 }
 
 }  // namespace ivora

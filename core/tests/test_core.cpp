@@ -6,6 +6,8 @@
 #include "core/number_format.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
@@ -65,6 +67,66 @@ TEST(JsonIo, RejectsMalformedAndDeepDocuments) {
     EXPECT_THROW(parse_json("{NaN: 1}"), ValueError);
     EXPECT_THROW(parse_json(std::string(100000, '[') + std::string(100000, ']')), ValueError);
     EXPECT_THROW(read_json_file("/nonexistent/file.json"), OsError);
+}
+
+TEST(JsonIo, LargeObjectsKeepTheirOrderAndFindEveryKey) {
+    // 200k keys: a reader quadratic in the keys takes minutes here.
+    constexpr int count = 200000;
+    std::string text = "{";
+    for (int k = count - 1; k >= 0; --k)
+        text += "\"k" + std::to_string(k) + "\": " + std::to_string(k) + (k ? ", " : "");
+    text += ", \"k7\": -7}";  // a repeated key keeps its place and takes the last value
+    Json object = parse_json(text);
+    ASSERT_EQ(object.size(), std::size_t(count));
+    EXPECT_EQ(object.begin().key(), "k" + std::to_string(count - 1));
+    EXPECT_EQ(object["k7"], -7);
+    for (int k = 0; k < count; k += 997) EXPECT_EQ(object.at("k" + std::to_string(k)), k == 7 ? -7 : k);
+    EXPECT_EQ(dump_json(object, -1).substr(0, 29), "{\"k199999\": 199999, \"k199998\"");
+
+    // Removing and adding members keeps every lookup right.
+    object.erase("k100");
+    object["new"] = 1;
+    EXPECT_FALSE(object.contains("k100"));
+    EXPECT_EQ(object["k101"], 101);
+    EXPECT_EQ(object["new"], 1);
+    EXPECT_EQ(object.size(), std::size_t(count));
+    const Json copy = object;
+    EXPECT_EQ(copy, object);
+    EXPECT_EQ(copy.at("k0"), 0);
+}
+
+TEST(JsonIo, FilesReadInBlocksParseAsTheirText) {
+    QTemporaryDir dir;
+    const auto written = [&](const std::string& text) {
+        QFile file(dir.filePath("doc.json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.data(), qint64(text.size()));
+        return dir.filePath("doc.json").toStdString();
+    };
+    // A string with an escaped quote across the first block boundary (1 MB).
+    const std::string padding((1 << 20) - 9, ' ');  // the backslash ends the first block
+    const Json across = read_json_file(written(padding + R"({"a": "x\"[{y", "b": NaN})"));
+    EXPECT_EQ(across["a"], "x\"[{y");
+    EXPECT_TRUE(std::isnan(across["b"].get<double>()));
+    EXPECT_EQ(read_json_file(written(padding + R"({"n": [1, 2]})"))["n"].size(), 2u);
+    EXPECT_THROW(read_json_file(written(padding + R"({"a": })")), ValueError);
+    EXPECT_THROW(read_json_file(written(std::string(300, '[') + std::string(300, ']'))), ValueError);
+}
+
+TEST(JsonIo, FilesOverTheSizeLimitAreRefusedBeforeReading) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"a\": [1, 2, 3]}");
+    file.close();
+    EXPECT_EQ(read_json_file(path.toStdString(), 16)["a"].size(), 3u);
+    try {
+        read_json_file(path.toStdString(), 15);
+        FAIL();
+    } catch (const ValueError& error) {
+        EXPECT_NE(std::string(error.what()).find("more than the limit of 1 MB"), std::string::npos) << error.what();
+    }
 }
 
 TEST(JsonIo, MissingKeyNamesIt) {

@@ -3,6 +3,7 @@
 
 #include "core/number_format.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include <algorithm>
@@ -11,11 +12,16 @@
 namespace ivora {
 
 QString score_text(double score) {
-    if (std::isnan(score)) return QStringLiteral("NaN");
+    if (std::isnan(score)) return QStringLiteral("-");
     if (std::isinf(score)) return score > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
     // Adding 0.0 turns a negative zero into 0, so that -0.001 reads "0%".
     const double percent = round_half_even(score * 100.0) + 0.0;
     return QString::number(percent, 'f', 0) + QLatin1Char('%');
+}
+
+QString score_tool_tip(double score) {
+    if (std::isnan(score)) return QCoreApplication::translate("t", "Кривая содержит недопустимые отсчёты");
+    return QString();
 }
 
 ScoreWrapper::ScoreWrapper(QLabel* label, double score_threshold, double threshold_step)
@@ -26,11 +32,13 @@ void ScoreWrapper::set_score(double score) {
     const char* color = score < _threshold ? good_color : bad_color;
     _friendly_score = score_text(score);
     _show(_friendly_score, color);
+    _label->setToolTip(score_tool_tip(score));
 }
 
 void ScoreWrapper::set_dummy_score() {
     _friendly_score = QStringLiteral("-");
     _show(_friendly_score, good_color);
+    _label->setToolTip(QString());
 }
 
 void ScoreWrapper::increase_threshold() {

@@ -36,13 +36,14 @@ TEST(ScoreWrapper, ShowsWholePercentagesColouredByTheThreshold) {
         {0.5, "50%", ScoreWrapper::bad_color},    {0.4999, "50%", ScoreWrapper::good_color},
         {-0.0, "0%", ScoreWrapper::good_color},   {-0.001, "0%", ScoreWrapper::good_color},
         {0.125, "12%", ScoreWrapper::good_color}, {0.375, "38%", ScoreWrapper::good_color},
-        {1.0, "100%", ScoreWrapper::bad_color},   {nan, "NaN", ScoreWrapper::bad_color},
+        {1.0, "100%", ScoreWrapper::bad_color},   {nan, "-", ScoreWrapper::bad_color},
         {inf, "Inf", ScoreWrapper::bad_color},    {-inf, "-Inf", ScoreWrapper::good_color},
     };
     for (const Case& c : cases) {
         wrapper.set_score(c.score);
         EXPECT_EQ(wrapper.get_score(), c.text) << c.score;
         EXPECT_EQ(label.text(), shown(c.text, c.color)) << c.score;
+        EXPECT_EQ(label.toolTip().isEmpty(), !std::isnan(c.score)) << c.score;
     }
 
     // Far beyond any integer type, still plain digits.
@@ -50,9 +51,11 @@ TEST(ScoreWrapper, ShowsWholePercentagesColouredByTheThreshold) {
     EXPECT_TRUE(wrapper.get_score().endsWith('%'));
     EXPECT_FALSE(wrapper.get_score().contains('e')) << wrapper.get_score().toStdString();
 
+    wrapper.set_score(nan);
     wrapper.set_dummy_score();
     EXPECT_EQ(wrapper.get_score(), "-");
     EXPECT_EQ(label.text(), shown("-", ScoreWrapper::good_color));
+    EXPECT_TRUE(label.toolTip().isEmpty());
 }
 
 TEST(ScoreWrapper, ThresholdStaysWithinZeroAndOne) {

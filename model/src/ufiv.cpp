@@ -2,6 +2,7 @@
 // and archives, and loading of converted legacy documents.
 #include "model/ufiv.h"
 
+#include "core/atomic_file.h"
 #include "core/json_schema.h"
 #include "core/logging.h"
 #include "core/program_paths.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace ivora {
 
@@ -47,8 +50,54 @@ bool is_regular_file(const std::string& path) {
     return info.exists() && info.isFile();
 }
 
+std::uint64_t document_size_limit = std::uint64_t(512) << 20;
+
+std::optional<ValidationError> validation_error(const std::optional<std::string>& report) {
+    if (!report) return std::nullopt;
+    const QString shortened = QString::fromStdString(*report).left(static_cast<int>(MAX_ERR_MSG_LEN));
+    return ValidationError("The input file has invalid format: " + shortened.toStdString());
+}
+
 std::optional<ValidationError> validate_against(const Json& document, const std::string& schema_path) {
-    return _validate_json_with_schema(document, read_json_file(schema_path)).second;
+    return validation_error(schema_from_file(schema_path).validate(document));
+}
+
+Json read_board_document(const std::string& path) {
+    return read_json_file(path, document_size_limit);
+}
+
+// Zip archives start with a local file header, or with the end record when empty.
+bool starts_like_zip(const std::string& path) {
+    QFile file(qt_path(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw OsError("Cannot open file " + path + ": " + file.errorString().toStdString());
+    const QByteArray start = file.read(4);
+    return start == QByteArray("PK\x03\x04", 4) || start == QByteArray("PK\x05\x06", 4);
+}
+
+Formats detect_document_format(const Json& document) {
+    if (document.is_object() && document.contains("version")) return Formats::UFIV;
+    qCInfo(ivoraLog, "Key 'version' not found, try to convert board from Vanta format...");
+    qCInfo(ivoraLog, "Check normal Vanta format.");
+    if (!validate_against(document, path_to_vanta_elements_schema())) return Formats::NORMAL_VANTA;
+    qCInfo(ivoraLog, "Check alternative Vanta format.");
+    const std::optional<ValidationError> error = validate_against(document, path_to_vanta_elements_2_schema());
+    if (!error) return Formats::NEW_VANTA;
+    throw *error;
+}
+
+// The file object of a board file, with the document already read when
+// reading it was needed to tell the kind.
+std::unique_ptr<FileUFIVFormat> open_board_file(const std::string& path, Formats& format) {
+    if (starts_like_zip(path)) {
+        format = Formats::UFIV_ARCHIVED;
+        return formats_to_file(format, path);
+    }
+    Json document = read_board_document(path);
+    format = detect_document_format(document);
+    std::unique_ptr<FileUFIVFormat> file = formats_to_file(format, path);
+    file->use_document(std::move(document));
+    return file;
 }
 
 QByteArray png_bytes(const QImage& image) {
@@ -93,10 +142,8 @@ std::string path_to_vanta_elements_2_schema() {
 }
 
 std::pair<bool, std::optional<ValidationError>> _validate_json_with_schema(const Json& document, const Json& schema) {
-    const std::optional<std::string> report = validate_json(document, schema);
-    if (!report) return {true, std::nullopt};
-    const QString shortened = QString::fromStdString(*report).left(static_cast<int>(MAX_ERR_MSG_LEN));
-    return {false, ValidationError("The input file has invalid format: " + shortened.toStdString())};
+    std::optional<ValidationError> error = validation_error(validate_json(document, schema));
+    return {!error, std::move(error)};
 }
 
 FileUFIVFormat::FileUFIVFormat(const std::string& json_path) {
@@ -119,7 +166,8 @@ void FileUFIVFormat::find_img() {
 }
 
 BoardFileContent FileUFIVFormat::get_json_and_image(bool) {
-    BoardFileContent content{read_json_file(json_pth), std::nullopt};
+    BoardFileContent content{_document ? std::move(*_document) : read_board_document(json_pth), std::nullopt};
+    _document.reset();
     if (!img_pth.empty() && is_regular_file(img_pth)) content.image_bytes = read_file_bytes(img_pth);
     return content;
 }
@@ -155,8 +203,13 @@ FileArchivedUFIVFormat::FileArchivedUFIVFormat(const std::string& archive_path)
     : _extraction_dir(std::make_unique<QTemporaryDir>()) {
     if (!_extraction_dir->isValid())
         throw OsError("Cannot create a temporary directory: " + _extraction_dir->errorString().toStdString());
+    // Nothing larger than the document limit (and a picture) is unpacked to the disk only to be refused.
+    constexpr std::uint64_t picture_allowance = std::uint64_t(64) << 20;
+    const std::uint64_t limit = document_size_limit >= max_extracted_size
+                                    ? max_extracted_size
+                                    : std::min(max_extracted_size, document_size_limit + picture_allowance);
     const std::optional<std::string> document =
-        convert_to_ufiv(archive_path, _extraction_dir->path().toStdString(), max_extracted_size);
+        convert_to_ufiv(archive_path, _extraction_dir->path().toStdString(), limit);
     if (!document) throw OsError("The archive " + archive_path + " holds no board document (no .json member)");
     _attach(*document);
 }
@@ -184,29 +237,35 @@ std::unique_ptr<FileUFIVFormat> formats_to_file(Formats format, const std::strin
     throw ValueError("Unknown board file format");
 }
 
-Formats detect_format(const std::string& path) {
-    if (path.find(".uzf") != std::string::npos) return Formats::UFIV_ARCHIVED;
-    const Json document = read_json_file(path);
-    if (document.is_object() && document.contains("version")) return Formats::UFIV;
-    qCInfo(ivoraLog, "Key 'version' not found, try to convert board from Vanta format...");
-    qCInfo(ivoraLog, "Check normal Vanta format.");
-    if (!validate_against(document, path_to_vanta_elements_schema())) return Formats::NORMAL_VANTA;
-    qCInfo(ivoraLog, "Check alternative Vanta format.");
-    const std::optional<ValidationError> error = validate_against(document, path_to_vanta_elements_2_schema());
-    if (!error) return Formats::NEW_VANTA;
-    throw *error;
+std::uint64_t max_document_size() {
+    return document_size_limit;
 }
 
-Board load_board_from_ufiv(const std::string& path, bool validate_input, bool auto_convert_vanta) {
-    const std::unique_ptr<FileUFIVFormat> file = formats_to_file(detect_format(path), path);
+void set_max_document_size(std::uint64_t bytes) {
+    document_size_limit = bytes;
+}
+
+Formats detect_format(const std::string& path) {
+    if (starts_like_zip(path)) return Formats::UFIV_ARCHIVED;
+    return detect_document_format(read_board_document(path));
+}
+
+BoardFile read_board_file(const std::string& path, bool validate_input, bool auto_convert_vanta) {
+    Formats format{};
+    const std::unique_ptr<FileUFIVFormat> file = open_board_file(path, format);
     BoardFileContent content = file->get_json_and_image(auto_convert_vanta);
     if (validate_input) {
         if (std::optional<ValidationError> error = validate_against(content.document, path_to_ufiv_schema()))
             throw *error;
     }
     Board board = Board::create_from_json(content.document);
+    content.document = Json();  // the curves now live in the board
     if (content.image_bytes) board.set_image_from_file_bytes(*content.image_bytes);
-    return board;
+    return {format, std::move(board)};
+}
+
+Board load_board_from_ufiv(const std::string& path, bool validate_input, bool auto_convert_vanta) {
+    return read_board_file(path, validate_input, auto_convert_vanta).board;
 }
 
 std::string save_board_to_ufiv(const std::string& path, const Board& board) {

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -208,14 +207,6 @@ std::vector<std::string> extract_archive(const std::string& archive_path, const 
         names.push_back(member_path);
     }
     return names;
-}
-
-void write_file_atomically(const std::string& path, const QByteArray& bytes) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        throw OsError("Cannot write " + path + ": " + file.errorString().toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw OsError("Cannot write " + path + ": " + file.errorString().toStdString());
 }
 
 }  // namespace ivora

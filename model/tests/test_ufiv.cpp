@@ -321,13 +321,35 @@ TEST_F(UfivFiles, HostileFilesFailCleanly) {
     EXPECT_THROW(load_board_from_ufiv(path("wrong.json"), false), ValueError);
     EXPECT_THROW(load_board_from_ufiv(path("absent.json")), OsError);
 
-    // A plain document in a folder named like an archive is taken for an archive.
+    // The kind comes from the first bytes, not the name: a plain document in a
+    // folder named like an archive, and an archive named ".json".
     QDir(dir.path()).mkdir("old.uzf.d");
     write_file(dir.filePath("old.uzf.d/board.json"), small_document);
-    EXPECT_THROW(load_board_from_ufiv(path("old.uzf.d/board.json")), ValueError);
+    EXPECT_EQ(detect_format(path("old.uzf.d/board.json")), Formats::UFIV);
+    EXPECT_NO_THROW(load_board_from_ufiv(path("old.uzf.d/board.json")));
+    const std::string archive = save_board_to_ufiv(path("saved"), new_board());
+    QFile::rename(QString::fromStdString(archive), dir.filePath("archive.json"));
+    EXPECT_EQ(read_board_file(path("archive.json")).format, Formats::UFIV_ARCHIVED);
 
     write_zip(dir.filePath("nodoc.uzf"), {{"picture.png", encoded(test_picture(), "PNG")}});
     EXPECT_THROW(load_board_from_ufiv(path("nodoc.uzf")), OsError);
+}
+
+TEST_F(UfivFiles, DocumentsOverTheSizeLimitAreRefused) {
+    const std::string archive = save_board_to_ufiv(path("limit"), measured_board());
+    write_file(dir.filePath("limit.json"), dump_json(measured_board().to_json()).c_str());
+    const std::uint64_t limit = max_document_size();
+    set_max_document_size(64);
+    for (const char* name : {"limit.uzf", "limit.json"}) {
+        try {
+            load_board_from_ufiv(path(name));
+            ADD_FAILURE() << name << " loaded";
+        } catch (const ValueError& error) {
+            EXPECT_NE(std::string(error.what()).find("more than the limit"), std::string::npos) << error.what();
+        }
+    }
+    set_max_document_size(limit);
+    EXPECT_NO_THROW(load_board_from_ufiv(archive));
 }
 
 TEST_F(UfivFiles, FailedSaveKeepsThePreviousFile) {

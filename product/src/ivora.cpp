@@ -88,7 +88,7 @@ std::string Ivora::schema_path() {
 
 Ivora::Ivora(std::optional<Json> document) {
     if (!document) document = read_json_file(default_options_path());
-    if (const auto report = validate_json(*document, read_json_file(schema_path())))
+    if (const auto report = schema_from_file(schema_path()).validate(*document))
         throw InvalidJson("Validation error: " + *report);
 
     const Json& plot = require_key(*document, "plot_parameters");

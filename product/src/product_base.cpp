@@ -17,6 +17,31 @@ std::string to_string(ProductParameter parameter) {
     throw ValueError("Unknown product parameter");
 }
 
+bool ProductBase::offers(Parameter parameter, const Json& value) const {
+    const auto found = mparams.find(parameter);
+    if (found == mparams.end()) return false;
+    for (const MeasurementParameterOption& option : found->second.options) {
+        if (parameter == Parameter::frequency
+                ? option.value == value
+                : value.is_number() && _is_close(value.get<double>(), option.value.get<double>()))
+            return true;
+    }
+    return false;
+}
+
+std::string ProductBase::offered_values_text(Parameter parameter) const {
+    std::string text;
+    const auto found = mparams.find(parameter);
+    if (found == mparams.end()) return text;
+    const std::string separator = parameter == Parameter::frequency ? "; " : ", ";
+    for (const MeasurementParameterOption& option : found->second.options) {
+        if (!text.empty()) text += separator;
+        // The way the settings file writes them: "1000, 100000" and "5.0".
+        text += option.value.is_array() ? option.value[0].dump() + ", " + option.value[1].dump() : option.value.dump();
+    }
+    return text;
+}
+
 bool ProductBase::_is_close(double a, double b) {
     return std::abs(a - b) <= _precision + 1e-5 * std::abs(b);
 }

@@ -1,9 +1,9 @@
 // Test-run reports: facts, pictures, HTML and PDF.
 #include "report/test_report.h"
 
+#include "core/atomic_file.h"
 #include "core/errors.h"
 #include "model/board_picture.h"
-#include "model/zip_archive.h"
 
 #include <qwt_legend.h>
 #include <qwt_plot.h>

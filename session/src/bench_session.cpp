@@ -176,6 +176,7 @@ void BenchSession::_take_curves(const CurveUpdate& curves, const MeasurementSett
         emit score_updated(*_score);
     }
     emit curves_changed(settings);
+    if (curves.test) emit curve_measured(*curves.test, settings);
 }
 
 void BenchSession::set_work_mode(WorkMode mode) {
@@ -316,9 +317,9 @@ void BenchSession::move_pin(int number, double x, double y) {
 
 void BenchSession::append_pin(double x, double y) {
     _plan->append_pin(Pin(x, y));
-    _rebuild_run();
     _set_modified(true);
     emit pin_appended(_plan->get_current_index());
+    _rebuild_run();  // after the views have the new pin
     _show_current_pin();
 }
 

@@ -54,7 +54,7 @@ QVariant ResultsTable::_text(int pin, int column) const {
             return pin;
         case element:
             return QString::fromStdString(_session.plan().elements[at.element].name.value_or(""));
-        case Column::pin:
+        case pin_in_element:
             return static_cast<int>(at.pin + 1);
         case comment:
             return QString::fromStdString(stored.comment.value_or(""));

@@ -68,13 +68,13 @@ TEST_F(Results, RowsShowEveryPinOfThePlan) {
     ASSERT_EQ(table->rowCount(), 5);
     EXPECT_EQ(text(1, ResultsTable::number), "1");
     EXPECT_EQ(text(1, ResultsTable::element), "U1");
-    EXPECT_EQ(text(1, ResultsTable::pin), "2");
+    EXPECT_EQ(text(1, ResultsTable::pin_in_element), "2");
     EXPECT_EQ(text(1, ResultsTable::comment), "VCC");
     EXPECT_EQ(text(1, ResultsTable::score), "90 %");
     EXPECT_EQ(text(1, ResultsTable::verdict), verdict_text(Verdict::fail));
     EXPECT_FALSE(text(1, ResultsTable::time).isEmpty());
     EXPECT_EQ(text(2, ResultsTable::element), "");
-    EXPECT_EQ(text(2, ResultsTable::pin), "1");
+    EXPECT_EQ(text(2, ResultsTable::pin_in_element), "1");
     EXPECT_EQ(text(2, ResultsTable::own_threshold), "30 %");
     EXPECT_EQ(text(2, ResultsTable::verdict), verdict_text(Verdict::untested));
     EXPECT_EQ(text(2, ResultsTable::score), "");

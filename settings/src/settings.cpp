@@ -1,9 +1,12 @@
 // Settings INI file: helpers, the store binding and the operator's settings.
 #include "settings/settings.h"
 
+#include "core/atomic_file.h"
 #include "core/errors.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <array>
 #include <charconv>
@@ -26,6 +29,13 @@ void check_status(const QSettings& store, const std::string& action) {
         case QSettings::FormatError:
             throw SettingsFileError("Can't " + action + " " + quoted_file(store) + ": Format error");
     }
+}
+
+// The system's reason at the end of a writer's message ("...: No space left on device").
+std::string system_reason(const OsError& error) {
+    const std::string message = error.what();
+    const std::size_t at = message.rfind(": ");
+    return at == std::string::npos ? message : message.substr(at + 2);
 }
 
 QSettings* require_store(QSettings* store) {
@@ -209,10 +219,37 @@ void SettingsHandler::_read_checked(QSettings& store, const std::string& action)
 }
 
 void SettingsHandler::_write_checked(QSettings& store, const std::string& action) {
-    _write(store);
-    // Write failures show only once the file is written, and a settings file
-    // the operator believes saved must never be lost silently.
-    store.sync();
+    if (store.format() != QSettings::IniFormat) {
+        _write(store);
+        store.sync();
+        check_status(store, action);
+        return;
+    }
+    // The settings are laid out by a scratch store on a file of its own, and
+    // the file's text then replaces the real one through the atomic writer:
+    // a failed save leaves the previous settings file as it was and says why.
+    QTemporaryDir scratch_dir;
+    if (!scratch_dir.isValid())
+        throw SettingsFileError("Can't " + action + " " + quoted_file(store) + ": " +
+                                scratch_dir.errorString().toStdString());
+    const QString scratch_path = scratch_dir.filePath("settings.ini");
+    {
+        QSettings scratch(scratch_path, QSettings::IniFormat);
+        for (const QString& key : store.allKeys()) scratch.setValue(key, store.value(key));
+        _write(scratch);
+        scratch.sync();
+        check_status(scratch, action);
+    }
+    QFile written(scratch_path);
+    if (!written.open(QIODevice::ReadOnly))
+        throw SettingsFileError("Can't " + action + " " + quoted_file(store) + ": " +
+                                written.errorString().toStdString());
+    try {
+        write_file_atomically(store.fileName().toStdString(), written.readAll());
+    } catch (const OsError& error) {
+        throw SettingsFileError("Can't " + action + " " + quoted_file(store) + ": " + system_reason(error));
+    }
+    store.sync();  // takes in the new file
     check_status(store, action);
 }
 

@@ -59,7 +59,7 @@ TEST_F(SettingsFile, ExampleIsWrittenLineForLine) {
               "open_hold_time=3.00\n"
               "score_threshold=0.50\n"
               "sound_enabled=false\n"
-              "steadiness_threshold=0.15\n"
+              "steadiness_threshold=0.05\n"
               "steady_turns=4\n"
               "work_mode=Compare\n");
 }
@@ -229,15 +229,16 @@ TEST_F(SettingsFile, WriteFailuresAreReported) {
     Settings settings;
     expect_error<SettingsFileError>(
         [&] { settings.export_(nullptr, directory.path()); },
-        "Can't export settings to \"" + directory.path().toStdString() + "\": Access error");
+        "Can't export settings to \"" + directory.path().toStdString() + "\": Is a directory");
     // The device guard must not take a failed save for a lost device.
     DeviceErrorsHandler guard;
     EXPECT_THROW(guard.run([&] { settings.export_(nullptr, directory.path()); }), SettingsFileError);
     EXPECT_TRUE(guard.all_ok());
 
     Settings bound;
-    expect_error<SettingsFileError>([&] { bound.write(nullptr, directory.path()); },
-                                    "Can't write settings to \"" + directory.path().toStdString() + "\": Access error");
+    expect_error<SettingsFileError>(
+        [&] { bound.write(nullptr, directory.path()); },
+        "Can't write settings to \"" + directory.path().toStdString() + "\": Is a directory");
 }
 
 TEST(SettingsSources, NoSourceIsRefused) {

@@ -1,11 +1,11 @@
 // ivora-board commands: summary, validation and CSV export of board files.
 #include "board_commands.h"
 
+#include "core/atomic_file.h"
 #include "csv_cells.h"
 
 #include "core/number_format.h"
 #include "model/ufiv.h"
-#include "model/zip_archive.h"
 #include "scoring.h"
 
 #include <QDir>
@@ -46,16 +46,14 @@ std::vector<std::string> result_cells(const TestRun& run, std::size_t index) {
 }
 
 void write_text(const QDir& directory, const std::string& name, const std::string& text) {
-    write_file_atomically(directory.filePath(QString::fromStdString(name)).toStdString(),
-                          QByteArray::fromStdString(text));
+    write_file_atomically(directory.filePath(QString::fromStdString(name)).toStdString(), text);
 }
 
 }  // namespace
 
 int info(const std::string& path, std::ostream& out, std::ostream& errors) {
     try {
-        const Formats format = detect_format(path);
-        const Board board = load_board_from_ufiv(path);
+        const auto [format, board] = read_board_file(path);
         std::size_t with_reference = 0;
         std::map<std::string, std::size_t> settings_in_use;
         for (const Element& element : board.elements) {

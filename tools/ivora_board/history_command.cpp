@@ -5,12 +5,12 @@
 #include "csv_cells.h"
 #include "ivora_board/tool_support.h"
 
+#include "core/atomic_file.h"
 #include "core/number_format.h"
 #include "history/failure_map.h"
 #include "history/history_store.h"
 #include "model/board_picture.h"
 #include "model/ufiv.h"
-#include "model/zip_archive.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QTranslator>
 
+#include "model/ufiv.h"
+
+#include <charconv>
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -29,6 +33,8 @@ const char* const general_help =
     "  learn GOOD... --out FILE     a reference board learned from boards measured on good units\n"
     "  report FILE [--out PATH]     the test report of a board as HTML or PDF\n"
     "  history --db URL             test runs kept in a history database, their CSV and failure map\n\n"
+    "options of every command:\n"
+    "  --max-document-size=MB       refuse board documents larger than MB megabytes (default 512)\n\n"
     "Run 'ivora-board COMMAND --help' for the help of a command.\n";
 
 const char* const info_help =
@@ -167,6 +173,24 @@ bool asks_for_help(const std::vector<std::string>& arguments) {
     return false;
 }
 
+// Takes the document size option out of the arguments and applies it; false
+// when its value is no positive whole number.
+bool apply_size_option(std::vector<std::string>& arguments) {
+    const std::string option = "--max-document-size=";
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        if (it->rfind(option, 0) != 0) continue;
+        const std::string value = it->substr(option.size());
+        std::uint64_t megabytes = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), megabytes);
+        if (error != std::errc() || end != value.data() + value.size() || megabytes == 0 || megabytes > (1u << 20))
+            return false;
+        ivora::set_max_document_size(megabytes << 20);
+        arguments.erase(it);
+        return true;
+    }
+    return true;
+}
+
 int usage_error(const std::string& message, const char* help) {
     std::cerr << "ivora-board: " << message << "\n\n" << help;
     return 2;
@@ -241,7 +265,8 @@ int main(int argc, char** argv) {
     }
     const char* help = help_of(command);
     if (!help) return usage_error("unknown command '" + command + "'", general_help);
-    const std::vector<std::string> given(argv + 2, argv + argc);
+    std::vector<std::string> given(argv + 2, argv + argc);
+    if (!apply_size_option(given)) return usage_error("--max-document-size takes a number of megabytes", help);
     if (asks_for_help(given)) {
         std::cout << help;
         return 0;

@@ -1,12 +1,12 @@
 // vanta-convert: reads a Vanta "elements.json", converts it with the normal
 // variant's rules and writes the board document with sorted keys, optionally
 // validating the result against a schema.
+#include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/json_io.h"
 #include "ivora_board/tool_support.h"
 #include "model/ufiv.h"
 #include "model/vanta.h"
-#include "model/zip_archive.h"
 
 #include <QCoreApplication>
 
@@ -95,7 +95,7 @@ int run(const Options& options) {
     // nlohmann's plain type keeps its keys sorted by name.
     const ivora::Json sorted = nlohmann::json(converted);
     const std::string text = ivora::dump_json(sorted);
-    ivora::write_file_atomically(options.destination, QByteArray::fromStdString(text));
+    ivora::write_file_atomically(options.destination, text);
     if (options.validate) {
         const auto [valid, error] = ivora::_validate_json_with_schema(
             sorted,

@@ -10,6 +10,7 @@
 #include "settings/key_bindings.h"
 #include "settings/settings_window.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -21,19 +22,24 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QToolBar;
 
 namespace ivora {
 
+class AutoProbe;
 class BenchSession;
 class BenchStatusBar;
 class BoardWidget;
 class LowSettingsPanel;
 class MeasurementPlan;
 class PlotCurve;
+class ResultsDock;
 class ScoreWrapper;
 class Settings;
+class SteadinessIndicator;
 class Viewer;
 
 class IvoraWindow : public QMainWindow, public SettingsWindowHandlers {
@@ -57,6 +63,7 @@ public:
     QRadioButton* option_button(Ivora::Parameter parameter, const std::string& option_name) const;
     MeasurementPlan& measurement_plan() const;
     BoardWidget& board_window() const { return *_board_window; }
+    ResultsDock& results_dock() const { return *_results_dock; }
     SettingsWindow& settings_window() const { return *_settings_window; }
     LowSettingsPanel& parameter_panel() const { return *low_panel_settings; }
     QLineEdit* pin_number_field() const { return num_point_line_edit; }
@@ -70,6 +77,11 @@ public:
     const KeyBindings& key_bindings() const { return _key_bindings; }
     // The bench keys become the shortcuts of their actions.
     void apply_key_bindings(const KeyBindings& bindings);
+    // Hands-free probing (not owned, outlives the window): the "Авто" action,
+    // the steadiness bar beside the score and the state in the status bar.
+    void attach_auto_probe(AutoProbe& probe);
+    QAction* auto_mode_action() const { return _auto_mode_action; }
+    SteadinessIndicator* steadiness_indicator() const { return _steadiness; }
     // "ivora_2021-03-05_14-07-09.png" for that local time.
     static QString screenshot_file_name(const QDateTime& time);
 
@@ -96,6 +108,7 @@ private:
     void _build_parts();
     void _connect_actions();
     void _connect_session();
+    void _create_results_dock();
     QAction* _action(const char* name) const;
     void _load_form();
     void _create_viewer();
@@ -118,14 +131,15 @@ private:
     void _create_pin_number_field();
     void _connect_mode_actions();
     void _show_work_mode_actions(WorkMode mode);
-    void _on_record_pin();
     void _show_work_mode(WorkMode mode);
     void _show_legend(WorkMode mode);
     void _show_current_pin();
     QLineEdit* _comment_field() const;
     void _connect_status_bar();
+    // The tool-tips of all actions name their shortcuts; run again for actions made later.
     void _show_shortcuts_in_tool_tips();
     void _fit_tool_bars(int width);
+    void _wrap_tool_bars(const QList<QToolBar*>& tool_bars, int width);
 
     // Board files and pin commands.
     void _connect_board_window();
@@ -158,6 +172,11 @@ private:
     void _on_save_pin();
     void _on_save_comment();
 
+    // Hands-free probing.
+    void _create_auto_mode_action();
+    void _create_steadiness_feedback();
+    void _show_auto_probe_state();
+
     // Settings, threshold, panel, screenshots, about box.
     void _connect_settings_actions();
     void plot_parameters(const MeasurementSettings& settings);
@@ -184,11 +203,16 @@ private:
     PlotCurve* reference_curve_plot = nullptr;
     PlotCurve* test_curve_plot = nullptr;
     SettingsWindow* _settings_window = nullptr;
+    ResultsDock* _results_dock = nullptr;
     std::map<Ivora::Parameter, OptionButtons> _option_buttons;
     QLineEdit* num_point_line_edit = nullptr;
     BenchStatusBar* _status_bar = nullptr;
     KeyBindings _key_bindings;
     QString _last_dialog_folder;
+    AutoProbe* _auto_probe = nullptr;
+    QAction* _auto_mode_action = nullptr;
+    SteadinessIndicator* _steadiness = nullptr;
+    QLabel* _contact_state_label = nullptr;
     bool _hide_curve_test = false;
     bool _hide_curve_ref = false;
 };

@@ -1,17 +1,21 @@
 // The one JSON reader and writer of the program. Documents keep their key order
-// (ordered_json). The writer produces the board-file text form: indent of one
+// (IndexedOrderedMap, linear to read). The writer produces the board-file text form: indent of one
 // space, ASCII only (\uXXXX escapes with surrogate pairs), shortest round-trip
 // numbers, bare NaN / Infinity / -Infinity tokens and no final line break. The
 // reader accepts those tokens too.
 #pragma once
 
+#include "core/indexed_ordered_map.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace ivora {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<IndexedOrderedMap>;
 
 // Nesting deeper than this is refused by the reader, so hostile files cannot
 // exhaust the stack of anything that walks the document.
@@ -21,7 +25,12 @@ constexpr int max_json_depth = 256;
 Json parse_json(const std::string& text);
 
 // Reads a UTF-8 file and parses it; a file that cannot be read raises OsError.
-Json read_json_file(const std::string& path);
+// A file larger than `size_limit` bytes is refused with ValueError before
+// anything is read, so that a huge document cannot exhaust the memory.
+Json read_json_file(const std::string& path, std::uint64_t size_limit = std::numeric_limits<std::uint64_t>::max());
+
+// "512 MB": sizes for messages, in binary megabytes.
+std::string megabytes_text(std::uint64_t bytes);
 
 // Writes the text form; indent < 0 gives the compact form on one line.
 std::string dump_json(const Json& document, int indent = 1);

@@ -3,13 +3,37 @@
 
 #include "core/json_io.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
+namespace valijson {
+class Schema;
+}
+
 namespace ivora {
 
-// Validates `document` against `schema` (draft 4 to 7 keywords). Returns the
-// validator's report of the first failures, or nothing when the document is valid.
+// A schema compiled once; each validation then walks only the document.
+class CompiledSchema {
+public:
+    // An invalid schema raises ValueError.
+    explicit CompiledSchema(const Json& schema);
+    ~CompiledSchema();
+    CompiledSchema(const CompiledSchema&) = delete;
+    CompiledSchema& operator=(const CompiledSchema&) = delete;
+
+    // The validator's report of the first failures, or nothing when the document is valid.
+    std::optional<std::string> validate(const Json& document) const;
+
+private:
+    std::unique_ptr<valijson::Schema> _schema;
+};
+
+// The schema of a file, read and compiled on first use and kept for the
+// rest of the process (schema files ship with the program and do not change).
+const CompiledSchema& schema_from_file(const std::string& path);
+
+// Validates `document` against `schema` (draft 4 to 7 keywords), compiling the schema for this call.
 std::optional<std::string> validate_json(const Json& document, const Json& schema);
 
 }  // namespace ivora

@@ -14,10 +14,10 @@ public:
     explicit ScoreWrapper(QLabel* label, double score_threshold = 0.5, double threshold_step = 0.05);
 
     // Whole percentage (ties to even), green below the threshold and red from
-    // it on; "NaN" (red) for a score that is not a number, "Inf" / "-Inf" for
-    // infinite ones.
+    // it on; "-" (red) with a tool-tip for a score that is not a number,
+    // "Inf" / "-Inf" for infinite ones.
     void set_score(double score);
-    // The text last shown: "-", a percentage such as "38%", "NaN".
+    // The text last shown: "-", a percentage such as "38%".
     QString get_score() const { return _friendly_score; }
     // "-" in the good colour, for cycles without both curves.
     void set_dummy_score();
@@ -40,7 +40,10 @@ private:
     QString _friendly_score = QStringLiteral("-");
 };
 
-// The percentage text of a score, without colour: "50%", "NaN", "Inf".
+// The percentage text of a score, without colour: "50%", "Inf", and "-" for
+// a score that is not a number (a curve with invalid samples).
 QString score_text(double score);
+// What the score label explains on hovering: why a score could not be made, or nothing.
+QString score_tool_tip(double score);
 
 }  // namespace ivora

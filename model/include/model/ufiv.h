@@ -65,9 +65,16 @@ public:
     // UFIV kinds ignore the flag.
     virtual BoardFileContent get_json_and_image(bool vanta_convert_flag = true);
 
+    // Hands over a document already read from json_pth, so that the next
+    // get_json_and_image does not read and parse the file again.
+    void use_document(Json document) { _document = std::move(document); }
+
 protected:
     // Construction work that calls the virtual find_img of the final class.
     void _attach(const std::string& json_path);
+
+private:
+    std::optional<Json> _document;
 };
 
 // A legacy document of the normal variant; its picture is "image.png" beside it.
@@ -114,12 +121,26 @@ constexpr std::uint64_t max_extracted_size = std::uint64_t(1) << 30;
 // The file-format object of a kind, built on `path` (an archive is extracted).
 std::unique_ptr<FileUFIVFormat> formats_to_file(Formats format, const std::string& path);
 
-// Detects the kind of a board file; a ".uzf" anywhere in the path means an
-// archive without opening it. A document without "version" that fits neither
+// Board documents larger than this many bytes of text are refused before
+// they are read; the default is 512 MB. Archives are limited by the same
+// figure for the document they hold.
+std::uint64_t max_document_size();
+void set_max_document_size(std::uint64_t bytes);
+
+// Detects the kind of a board file: a zip archive by its first bytes,
+// otherwise by the document. A document without "version" that fits neither
 // legacy schema raises the ValidationError of the alternative one.
 Formats detect_format(const std::string& path);
 
-// Loads a board with its picture from any supported file.
+// A board file once read: its detected kind and the board.
+struct BoardFile {
+    Formats format;
+    Board board;
+};
+
+// Loads a board with its picture from any supported file, reading and
+// parsing the document once.
+BoardFile read_board_file(const std::string& path, bool validate_input = true, bool auto_convert_vanta = true);
 Board load_board_from_ufiv(const std::string& path, bool validate_input = true, bool auto_convert_vanta = true);
 
 // Saves the board as a ".uzf" archive (".uzf" is appended when the path does

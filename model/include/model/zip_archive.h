@@ -27,8 +27,4 @@ QByteArray build_stored_archive(const std::vector<ArchiveMember>& members);
 std::vector<std::string> extract_archive(const std::string& archive_path, const std::string& directory,
                                          std::uint64_t size_limit);
 
-// Replaces the file at `path` by `bytes` only once they are completely
-// written; on failure the previous file stays as it was (OsError).
-void write_file_atomically(const std::string& path, const QByteArray& bytes);
-
 }  // namespace ivora

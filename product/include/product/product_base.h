@@ -75,6 +75,12 @@ public:
     virtual Pair adjust_noise_amplitude(const MeasurementSettings& settings) const;
     virtual PlotParameters plot_parameters() const { return {"#FF0000", "#0000FF"}; }
 
+    // Whether an option of `parameter` has this value: [frequency, sampling
+    // rate] exactly, volts and ohms within the tolerance of every closeness test.
+    bool offers(Parameter parameter, const Json& value) const;
+    // The values of the options of `parameter` for messages, e.g. "1.2, 3.3, 5.0, 12.0".
+    std::string offered_values_text(Parameter parameter) const;
+
 protected:
     // Absolute tolerance of every closeness test.
     static constexpr double _precision = 0.01;

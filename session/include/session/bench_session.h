@@ -131,6 +131,8 @@ public:
 signals:
     // The curves or the score changed; `settings` are those they were measured with.
     void curves_changed(const MeasurementSettings& settings);
+    // Every live curve of the test measurer as it is read, with its settings.
+    void curve_measured(const IVCurve& curve, const MeasurementSettings& settings);
     // Every score computed, for the sound.
     void score_updated(double score);
     // The plot follows new settings.

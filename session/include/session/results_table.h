@@ -20,7 +20,7 @@ class ResultsTable : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { number, element, pin, comment, score, verdict, own_threshold, time, column_count };
+    enum Column { number, element, pin_in_element, comment, score, verdict, own_threshold, time, column_count };
     // The verdict of a row, for filters and colours.
     static constexpr int verdict_role = Qt::UserRole;
 

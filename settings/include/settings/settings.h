@@ -146,7 +146,7 @@ public:
     // curve is held before it counts as steady.
     bool auto_mode = false;
     int steady_turns = 4;
-    double steadiness_threshold = 0.15;
+    double steadiness_threshold = 0.05;
     double open_hold_time = 3.0;
     KeyBindings key_bindings;
 

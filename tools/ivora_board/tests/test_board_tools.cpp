@@ -48,7 +48,8 @@ Board sample_board() {
     Pin reference_pin(10, 20,
                       {Measurement(settings, IVCurve({0.001, -0.001}, {1.0, -1.0}), std::nullopt, std::nullopt, true)},
                       std::string("=HYPERLINK(\"x\"), см."));
-    Board board({Element({reference_pin, Pin(30, 40)}, std::string("U1"))});
+    const Pin commented_pin(30, 40, {}, std::string("a\0b\x1f\x7f\tc", 7));
+    Board board({Element({reference_pin, commented_pin}, std::string("U1"))});
     QImage picture(16, 9, QImage::Format_RGB32);
     picture.fill(Qt::green);
     board.image = picture;
@@ -110,6 +111,9 @@ TEST(IvoraBoard, InfoAndValidate) {
     EXPECT_EQ(run_tool("ivora-board", {"validate", board}).status, 0);
 
     EXPECT_EQ(run_tool("ivora-board", {"info", dir.filePath("bad.json")}).status, 1);
+    run = run_tool("ivora-board", {"validate", "--max-document-size=1", board});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString();
+    EXPECT_NE(run_tool("ivora-board", {"validate", "--max-document-size=0", board}).status, 0);
     EXPECT_NE(run_tool("ivora-board", {"frobnicate"}).status, 0);
     EXPECT_NE(run_tool("ivora-board", {"info"}).status, 0);
     for (const char* command : {"info", "validate", "export-csv"}) {
@@ -128,7 +132,14 @@ TEST(IvoraBoard, ExportCsv) {
               "pin,element,x,y,comment,sampling_rate,internal_resistance,max_voltage,probe_signal_frequency,"
               "precharge_delay,reference,file,score,verdict\n"
               "0,U1,10.0,20.0,\"'=HYPERLINK(\"\"x\"\"), см.\",100000,4750.0,5.0,100,,yes,pin_0_0.csv,,untested\n"
-              "1,U1,30.0,40.0,,,,,,,,,,untested\n");
+              "1,U1,30.0,40.0,a\\x00b\\x1F\\x7F\tc,,,,,,,,,untested\n");
     EXPECT_EQ(read_file(dir.filePath("csv/new/pin_0_0.csv")), "voltage_V,current_A\n1.0,0.001\n-1.0,-0.001\n");
     EXPECT_EQ(run_tool("ivora-board", {"export-csv", dir.filePath("absent.uzf"), dir.filePath("x")}).status, 1);
+
+    // A file that cannot be written fails the export with the reason, never "Wrote".
+    QDir().mkpath(dir.filePath("taken/index.csv"));
+    const ToolRun failed = run_tool("ivora-board", {"export-csv", board, dir.filePath("taken")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.contains("Is a directory")) << failed.err.toStdString();
+    EXPECT_FALSE(failed.out.contains("Wrote"));
 }

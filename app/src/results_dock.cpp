@@ -1,0 +1,178 @@
+// The results dock: table, filters, record and navigation actions, report,
+// and verdict colours on the board markers.
+#include "app/results_dock.h"
+
+#include "model/board_picture.h"
+#include "report/test_report.h"
+#include "session/bench_session.h"
+#include "ui/command_failure.h"
+#include "ui/dialogs.h"
+#include "views/board_view.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ivora {
+
+namespace {
+
+QString error_title() {
+    return QCoreApplication::translate("t", "Ошибка");
+}
+
+}  // namespace
+
+ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* parent)
+    : QDockWidget(QCoreApplication::translate("t", "Результаты тестирования"), parent),
+      _session(session),
+      _board(board),
+      _table(session) {
+    setObjectName("results_dock");
+    _filter.setSourceModel(&_table);
+
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    _filter_box = new QComboBox(body);
+    _filter_box->addItem(QCoreApplication::translate("t", "Все точки"), static_cast<int>(ResultsFilterKind::all));
+    _filter_box->addItem(QCoreApplication::translate("t", "Неисправные и подозрительные"),
+                         static_cast<int>(ResultsFilterKind::failed_and_suspect));
+    _filter_box->addItem(QCoreApplication::translate("t", "Не проверенные"),
+                         static_cast<int>(ResultsFilterKind::untested));
+    connect(_filter_box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { _filter.set_kind(static_cast<ResultsFilterKind>(_filter_box->currentData().toInt())); });
+    _view = new QTableView(body);
+    _view->setModel(&_filter);
+    _view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _view->setSelectionMode(QAbstractItemView::SingleSelection);
+    _view->verticalHeader()->hide();
+    _view->horizontalHeader()->setStretchLastSection(true);
+    _view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_view, &QTableView::clicked, this, [this](const QModelIndex& index) { _session.go_pin(_pin_of(index)); });
+    connect(_view, &QTableView::customContextMenuRequested, this, &ResultsDock::_show_context_menu);
+    layout->addWidget(_filter_box);
+    layout->addWidget(_view);
+    setWidget(body);
+
+    _record_action =
+        _new_action("record_result_action", QCoreApplication::translate("t", "Записать результат"), QKeySequence());
+    connect(_record_action, &QAction::triggered, this, &ResultsDock::_record);
+    _next_failed_action = _new_action("next_failed_action", QCoreApplication::translate("t", "Следующая неисправная"),
+                                      QKeySequence(Qt::CTRL + Qt::Key_F));
+    connect(_next_failed_action, &QAction::triggered, this,
+            [this] { _go_next(ResultsFilterKind::failed_and_suspect); });
+    _next_untested_action =
+        _new_action("next_untested_action", QCoreApplication::translate("t", "Следующая непроверенная"),
+                    QKeySequence(Qt::CTRL + Qt::Key_U));
+    connect(_next_untested_action, &QAction::triggered, this, [this] { _go_next(ResultsFilterKind::untested); });
+    _report_action = _new_action("report_action", QCoreApplication::translate("t", "Отчёт…"), QKeySequence());
+    connect(_report_action, &QAction::triggered, this, &ResultsDock::_write_report);
+
+    connect(&session, &BenchSession::pin_recorded, this, &ResultsDock::_paint_marker);
+    connect(&session, &BenchSession::pin_threshold_changed, this, &ResultsDock::_paint_marker);
+    connect(&session, &BenchSession::pin_appended, this, &ResultsDock::_paint_marker);
+    // A new reference may change the current pin's verdict.
+    connect(&session, &BenchSession::current_pin_changed, this,
+            [this] { _paint_marker(_session.plan().get_current_index()); });
+    connect(&session, &BenchSession::board_changed, this, &ResultsDock::_paint_markers);
+    connect(&session, &BenchSession::threshold_changed, this, &ResultsDock::_paint_markers);
+    connect(&session, &BenchSession::fail_threshold_changed, this, &ResultsDock::_paint_markers);
+    connect(&session, &BenchSession::work_mode_changed, this,
+            [this](WorkMode mode) { _record_action->setEnabled(mode == WorkMode::test); });
+    _record_action->setEnabled(session.work_mode() == WorkMode::test);
+    _paint_markers();
+}
+
+QAction* ResultsDock::_new_action(const char* object_name, const QString& text, const QKeySequence& shortcut) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(object_name);
+    action->setShortcut(shortcut);
+    // Reachable from the whole window, not only the dock.
+    action->setShortcutContext(Qt::WindowShortcut);
+    return action;
+}
+
+int ResultsDock::_pin_of(const QModelIndex& index) const {
+    return _filter.mapToSource(index).row();
+}
+
+void ResultsDock::_record() {
+    run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось записать результат точки"),
+                         [this] { _session.record_current_pin(); });
+}
+
+void ResultsDock::_go_next(ResultsFilterKind kind) {
+    if (_session.test_run().pin_count() == 0) return;
+    const std::optional<int> pin = next_pin_kept(_session, kind, _session.plan().get_current_index());
+    if (!pin) return;
+    _session.go_pin(*pin);
+    const QModelIndex row = _filter.mapFromSource(_table.index(*pin, 0));
+    if (row.isValid()) _view->selectRow(row.row());
+}
+
+void ResultsDock::_write_report() {
+    if (!_session.file_path() || _session.modified()) {
+        show_command_failure(this, error_title(),
+                             QCoreApplication::translate("t", "Сохраните плату, чтобы составить по ней отчёт"), "");
+        return;
+    }
+    const QFileInfo board(*_session.file_path());
+    QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить отчёт"),
+                                            board.dir().filePath(board.completeBaseName() + ".pdf"),
+                                            "PDF (*.pdf);;HTML (*.html *.htm)");
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += ".pdf";
+    run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось сохранить отчёт"), [&] {
+        TestReport(board.filePath().toStdString(), _session.plan(), _session.test_run(), QDateTime::currentDateTime())
+            .write(path.toStdString());
+    });
+}
+
+void ResultsDock::_show_context_menu(const QPoint& position) {
+    const QModelIndex index = _view->indexAt(position);
+    if (!index.isValid()) return;
+    const int pin = _pin_of(index);
+    QMenu menu(this);
+    connect(menu.addAction(QCoreApplication::translate("t", "Свой порог годности…")), &QAction::triggered, this,
+            [this, pin] { _set_own_threshold(pin); });
+    if (_session.test_run().pin(static_cast<std::size_t>(pin)).pass_threshold) {
+        connect(menu.addAction(QCoreApplication::translate("t", "Общий порог годности")), &QAction::triggered, this,
+                [this, pin] { _session.set_pin_pass_threshold(pin, std::nullopt); });
+    }
+    menu.exec(_view->viewport()->mapToGlobal(position));
+}
+
+void ResultsDock::_set_own_threshold(int pin) {
+    const double shown = _session.test_run().thresholds_of(static_cast<std::size_t>(pin)).pass;
+    bool ok = false;
+    const int percent = QInputDialog::getInt(this, QCoreApplication::translate("t", "Порог годности точки"),
+                                             QCoreApplication::translate("t", "Порог годности точки %1, %:").arg(pin),
+                                             static_cast<int>(std::round(shown * 100)), 0, 100, 1, &ok);
+    if (ok) _session.set_pin_pass_threshold(pin, percent / 100.0);
+}
+
+void ResultsDock::_paint_markers() {
+    for (std::size_t pin = 0; pin < _session.test_run().pin_count(); ++pin) _paint_marker(static_cast<int>(pin));
+}
+
+void ResultsDock::_paint_marker(int pin) {
+    const TestRun& run = _session.test_run();
+    if (pin < 0 || static_cast<std::size_t>(pin) >= run.pin_count()) return;
+    const auto index = static_cast<std::size_t>(pin);
+    const Verdict verdict = run.verdict(index);
+    QString tip = verdict_text(verdict);
+    if (const std::optional<PinResult>& result = run.result(index))
+        tip += QString(", %1 %").arg(std::round(result->score * 100.0));
+    _board.workspace()->set_point_style(pin, verdict_colour(verdict), tip);
+}
+
+}  // namespace ivora

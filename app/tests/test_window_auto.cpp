@@ -1,0 +1,79 @@
+// Hands-free probing in the main window: the "Авто" action switches the probe,
+// the steadiness bar and the state show only while it is on, and settings
+// files carry its switch and parameters both ways.
+#include "window_fixture.h"
+
+#include "fake_dialogs.h"
+#include "session/auto_probe.h"
+#include "settings/settings.h"
+#include "views/steadiness_indicator.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+namespace ivora::test_support {
+namespace {
+
+class WindowAuto : public WindowTest {
+protected:
+    void SetUp() override {
+        build({scripted()});
+        probe = std::make_unique<AutoProbe>(*session, std::make_unique<IVCComparator>(),
+                                            ContactDetectorParameters{4, 0.15, 3.0});
+        window->attach_auto_probe(*probe);
+    }
+
+    QLabel* state_label() const { return window->findChild<QLabel*>("contact_state_label"); }
+
+    FakeDialogs fake;
+    QTemporaryDir directory;
+    std::unique_ptr<AutoProbe> probe;
+};
+
+TEST_F(WindowAuto, ActionSwitchesTheProbeAndItsFeedback) {
+    QAction* toggle = window->auto_mode_action();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(window->steadiness_indicator()->isVisible());
+    EXPECT_FALSE(state_label()->isVisible());
+
+    toggle->trigger();
+    EXPECT_TRUE(probe->enabled());
+    EXPECT_TRUE(window->steadiness_indicator()->isVisible());
+    EXPECT_EQ(state_label()->text(), "Авто: нет контакта");
+
+    probe->set_enabled(false);
+    EXPECT_FALSE(toggle->isChecked()) << "the probe switching itself off unchecks the action";
+    EXPECT_FALSE(window->steadiness_indicator()->isVisible());
+}
+
+TEST_F(WindowAuto, SettingsFilesCarryTheSwitchAndParameters) {
+    Settings written;
+    written.set_measurement_settings(IVMeasurerVirtual::default_settings());
+    written.auto_mode = true;
+    written.steady_turns = 6;
+    written.steadiness_threshold = 0.2;
+    written.open_hold_time = 1.5;
+    const QString loaded_path = directory.filePath("auto.ini");
+    written.export_(nullptr, loaded_path);
+    fake.file_names = {loaded_path};
+    window->_on_open_settings();
+    window->_load_settings();
+    EXPECT_TRUE(window->auto_mode_action()->isChecked());
+    EXPECT_EQ(probe->parameters().steady_turns, 6);
+    EXPECT_DOUBLE_EQ(probe->parameters().steadiness_threshold, 0.2);
+    EXPECT_DOUBLE_EQ(probe->parameters().open_hold_time, 1.5);
+
+    probe->set_parameters({3, 0.1, 2.0});
+    const QString saved_path = directory.filePath("saved.ini");
+    fake.file_names = {saved_path};
+    window->_save_settings_to_file();
+    Settings saved;
+    saved.import_(nullptr, saved_path);
+    EXPECT_TRUE(saved.auto_mode);
+    EXPECT_EQ(saved.steady_turns, 3);
+    EXPECT_DOUBLE_EQ(saved.steadiness_threshold, 0.1);
+    EXPECT_DOUBLE_EQ(saved.open_hold_time, 2.0);
+}
+
+}  // namespace
+}  // namespace ivora::test_support

@@ -1,0 +1,82 @@
+// The test run in the main window: recording a pin colours its marker and
+// fills its row, a pin without reference is refused in a message, the
+// next-untested action moves on, and the report is written from the window.
+#include "window_fixture.h"
+
+#include "app/results_dock.h"
+#include "fake_dialogs.h"
+#include "measurement/measurement_plan.h"
+#include "model/board_picture.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace ivora::test_support {
+namespace {
+
+class WindowResults : public WindowTest {
+protected:
+    // Pins 0 and 1 with references, pin 2 without; test mode on pin 1 with a live curve.
+    void SetUp() override {
+        build({measurer});
+        finish_and_wait({measurer.get()});
+        action("writing_mode_action")->trigger();
+        action("save_point_action")->trigger();
+        action("new_point_action")->trigger();
+        action("save_point_action")->trigger();
+        action("new_point_action")->trigger();
+        action("testing_mode_action")->trigger();
+        session->go_pin(1);
+        finish_and_wait({measurer.get()});  // dropped after the reference's settings
+        finish_and_wait({measurer.get()});
+    }
+
+    GraphicsManualPinItem& marker(int pin) const {
+        return *window->board_window().workspace()->all_components<GraphicsManualPinItem>().at(pin);
+    }
+    QString row_text(int row, int column) const {
+        return window->results_dock().table_view()->model()->index(row, column).data().toString();
+    }
+
+    FakeDialogs fake;
+    std::shared_ptr<ScriptedMeasurer> measurer = scripted();
+};
+
+TEST_F(WindowResults, RecordingColoursTheMarkerAndFillsTheRow) {
+    const QColor untested = verdict_colour(Verdict::untested);
+    EXPECT_EQ(marker(1).fill(), untested);
+    action("record_result_action")->trigger();
+    const Verdict verdict = session->test_run().verdict(1);
+    ASSERT_NE(verdict, Verdict::untested);
+    EXPECT_EQ(marker(1).fill(), verdict_colour(verdict));
+    EXPECT_TRUE(marker(1).is_selected()) << "the current pin keeps its highlight";
+    EXPECT_EQ(marker(0).fill(), untested);
+    EXPECT_EQ(row_text(1, ResultsTable::verdict), verdict_text(verdict));
+    EXPECT_FALSE(row_text(1, ResultsTable::score).isEmpty());
+    EXPECT_TRUE(fake.shown.empty());
+
+    action("next_untested_action")->trigger();
+    EXPECT_EQ(session->plan().get_current_index(), 2);
+    action("record_result_action")->trigger();  // pin 2 has no reference
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(marker(2).fill(), untested);
+}
+
+TEST_F(WindowResults, ReportIsWrittenForTheSavedBoard) {
+    QTemporaryDir directory;
+    action("record_result_action")->trigger();
+    action("report_action")->trigger();  // the board is not saved yet
+    ASSERT_EQ(fake.shown.size(), 1u);
+    session->save_board(directory.filePath("board"));
+    fake.file_names.push_back(directory.filePath("report"));
+    action("report_action")->trigger();
+    EXPECT_EQ(fake.shown.size(), 1u);
+    QFile report(directory.filePath("report.pdf"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.read(4) == "%PDF");
+}
+
+}  // namespace
+}  // namespace ivora::test_support

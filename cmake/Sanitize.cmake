@@ -1,0 +1,15 @@
+# -DIVORA_SANITIZE=ON: every target built with AddressSanitizer (leak
+# detection included) and UndefinedBehaviorSanitizer; any finding fails the
+# test that met it. Qt's own process-lifetime singletons are the only
+# suppressed leaks (cmake/lsan.supp). The fuzz targets are always built so.
+option(IVORA_SANITIZE "Build with AddressSanitizer, leak detection and UndefinedBehaviorSanitizer" OFF)
+set(IVORA_SANITIZE_ENVIRONMENT "")
+if(IVORA_SANITIZE OR IVORA_BUILD_FUZZ)
+  set(IVORA_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${IVORA_SANITIZE_FLAGS})
+  add_link_options(${IVORA_SANITIZE_FLAGS})
+  set(IVORA_SANITIZE_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:check_initialization_order=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()

@@ -1,0 +1,180 @@
+// Saves that fail: the previous file stays byte for byte and the error names the system's reason.
+#include "core/atomic_file.h"
+#include "core/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
+using namespace ivora;
+
+namespace {
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void put_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A small file system of its own, in a mount namespace private to this
+// process, so that a full disk and a read-only folder are real ones.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString& folder) : _folder(folder) {
+#ifdef __linux__
+        static const bool private_mounts =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        _mounted = private_mounts &&
+                   ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k,mode=0755") == 0;
+#endif
+    }
+    ~SmallFileSystem() {
+#ifdef __linux__
+        if (_mounted) ::umount2(QFile::encodeName(_folder).constData(), MNT_DETACH);
+#endif
+    }
+    bool mounted() const {
+        return _mounted;
+    }
+    bool make_read_only() {
+#ifdef __linux__
+        return ::mount("tmpfs", QFile::encodeName(_folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, "size=256k") ==
+               0;
+#else
+        return false;
+#endif
+    }
+    void fill() {
+        QFile filler(QDir(_folder).filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+private:
+    QString _folder;
+    bool _mounted = false;
+};
+
+int failing_sync(int) {
+    return EIO;
+}
+
+class SyncFailure {
+public:
+    SyncFailure() : _previous(set_file_sync(failing_sync)) {}
+    ~SyncFailure() { set_file_sync(_previous); }
+
+private:
+    FileSync _previous;
+};
+
+}  // namespace
+
+TEST(AtomicFile, WritesAndReplacesKeepingThePermissions) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("board.uzf");
+    write_file_atomically(target.toStdString(), std::string("first"));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    write_file_atomically(target.toStdString(), QByteArray("second"));
+    EXPECT_EQ(read_file(target), "second");
+    EXPECT_EQ(QFile::permissions(target) & 0x7077,  // owner, group and others
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"board.uzf"});
+
+    // A link is followed: the file behind it changes, the link stays a link.
+    ASSERT_TRUE(QFile::link(target, dir.filePath("link.uzf")));
+    write_file_atomically(dir.filePath("link.uzf").toStdString(), std::string("third"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.uzf")).isSymLink());
+    EXPECT_EQ(read_file(target), "third");
+}
+
+TEST(AtomicFile, FailedSavesKeepThePreviousFileAndSayWhy) {
+    struct Fault {
+        const char* name;
+        qint64 size;                                   // bytes of the new content
+        std::function<bool(SmallFileSystem&)> set_up;  // false: the fault cannot be made here
+        const char* reason;
+        bool needs_mount;
+    };
+    const Fault faults[] = {
+        {"full disk, small file", 2048,
+         [](SmallFileSystem& fs) {
+             fs.fill();
+             return true;
+         },
+         "No space left on device", true},
+        {"full disk, large file", 1 << 20, [](SmallFileSystem&) { return true; }, "No space left on device", true},
+        {"read-only folder", 100, [](SmallFileSystem& fs) { return fs.make_read_only(); }, "Read-only file system",
+         true},
+        {"failing sync", 100, [](SmallFileSystem&) { return true; }, "Input/output error", false},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("disk");
+        QDir().mkpath(folder);
+        SmallFileSystem file_system(folder);
+        if (fault.needs_mount && !file_system.mounted()) {
+            std::cout << "skipped (no private mount here): " << fault.name << "\n";
+            continue;
+        }
+        const QString target = QDir(folder).filePath("board.uzf");
+        const QByteArray old_content(1500, 'o');
+        put_file(target, old_content);
+        if (!fault.set_up(file_system)) {
+            std::cout << "skipped (cannot be set up here): " << fault.name << "\n";
+            continue;
+        }
+        const QStringList entries_before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        std::string message;
+        {
+            std::unique_ptr<SyncFailure> sync_failure(fault.needs_mount ? nullptr : new SyncFailure);
+            try {
+                write_file_atomically(target.toStdString(), std::string(static_cast<std::size_t>(fault.size), 'n'));
+                ADD_FAILURE() << "the save reported success";
+            } catch (const OsError& error) {
+                message = error.what();
+            }
+        }
+        EXPECT_NE(message.find("Cannot write " + target.toStdString()), std::string::npos) << message;
+        EXPECT_NE(message.find(fault.reason), std::string::npos) << message;
+        EXPECT_EQ(read_file(target), old_content);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), entries_before) << "a temporary file was left";
+    }
+}
+
+TEST(AtomicFile, TargetThatIsAFolderIsRefused) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("taken.uzf");
+    QDir().mkpath(QDir(target).filePath("inside"));
+    try {
+        write_file_atomically(target.toStdString(), std::string("new"));
+        FAIL() << "the save reported success";
+    } catch (const OsError& error) {
+        EXPECT_NE(std::string(error.what()).find("Is a directory"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(QFileInfo(QDir(target).filePath("inside")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
