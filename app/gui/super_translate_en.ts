@@ -770,6 +770,66 @@
         <translation>Time</translation>
     </message>
     <message>
+        <source>Точка %1: нет результатов</source>
+        <translation>Pin %1: no results</translation>
+    </message>
+    <message>
+        <source>Точка %1: отказов %2 из %3</source>
+        <translation>Pin %1: failed %2 of %3</translation>
+    </message>
+    <message>
+        <source>История проверок</source>
+        <translation>Test history</translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Дата</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Оператор</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>введите или отсканируйте</source>
+        <translation>type or scan</translation>
+    </message>
+    <message>
+        <source>Серийный номер:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>Оператор:</source>
+        <translation>Operator:</translation>
+    </message>
+    <message>
+        <source>Карта отказов</source>
+        <translation>Failure map</translation>
+    </message>
+    <message>
+        <source>Окрасить выводы платы по частоте отказов в выбранных проверках</source>
+        <translation>Colour the board&apos;s pins by how often they failed in the selected runs</translation>
+    </message>
+    <message>
+        <source>История недоступна: %1</source>
+        <translation>History unavailable: %1</translation>
+    </message>
+    <message>
+        <source>история: ждут записи %1</source>
+        <translation>history: %1 results waiting</translation>
+    </message>
+    <message>
+        <source>История ведётся в %1. Чтобы вести её в %2, запустите программу с --history %2.</source>
+        <translation>The history is kept in %1. To keep it in %2, start the program with --history %2.</translation>
+    </message>
+    <message>
+        <source>Пароль истории не записан в файл настроек: задайте его в ~/.pgpass или в переменной PGPASSWORD.</source>
+        <translation>The history password is not written to the settings file: give it in ~/.pgpass or in the PGPASSWORD variable.</translation>
+    </message>
+    <message>
         <source>&amp;Плата</source>
         <translation>&amp;Board</translation>
     </message>
@@ -792,10 +852,6 @@
     <message>
         <source>Сервис</source>
         <translation>Tools</translation>
-    </message>
-    <message>
-        <source>Записать результат проверки текущей точки</source>
-        <translation>Record the test result of the current pin</translation>
     </message>
     <message>
         <source>Клавиши стенда</source>
@@ -878,12 +934,12 @@
         <translation>Could not save the pin&apos;s reference. Check the device connection and try again.</translation>
     </message>
     <message>
-        <source>Результат точки записан</source>
-        <translation>Pin result recorded</translation>
-    </message>
-    <message>
         <source>эталон</source>
         <translation>reference</translation>
+    </message>
+    <message>
+        <source>Результат точки записан</source>
+        <translation>Pin result recorded</translation>
     </message>
     <message>
         <source>Открыть файл настроек</source>

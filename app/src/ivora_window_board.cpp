@@ -2,6 +2,9 @@
 // saved references and pin comments.
 #include "app/ivora_window.h"
 
+#include "app/history_dock.h"
+#include "app/results_dock.h"
+
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
@@ -12,10 +15,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace ivora {
 
@@ -83,6 +89,29 @@ void IvoraWindow::_open_board_window_if_needed() {
 
 void IvoraWindow::_show_board() {
     _board_window->set_board(_session.plan());
+}
+
+void IvoraWindow::add_history(HistoryDock* dock, HistoryWaitingLabel* waiting) {
+    _history_dock = dock;
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    // A tab beside the parameter panel: both need the full height.
+    const auto docks = findChildren<QDockWidget*>();
+    const auto panel = std::find_if(docks.begin(), docks.end(), [this, dock](QDockWidget* other) {
+        return other != dock && dockWidgetArea(other) == Qt::RightDockWidgetArea;
+    });
+    if (panel != docks.end()) {
+        tabifyDockWidget(*panel, dock);
+        (*panel)->raise();
+    }
+    statusBar()->addPermanentWidget(waiting);
+    // After _show_board, which makes the markers the failure map colours, and
+    // after the bench's history learnt the board type (main() connects it first).
+    const auto show = [this] { _history_dock->show_board(_session.plan(), _board_window->workspace()); };
+    // Verdict colours come back where the failure map was.
+    connect(dock, &HistoryDock::failure_map_hidden, _results_dock, &ResultsDock::paint_markers);
+    connect(&_session, &BenchSession::board_changed, dock, show);
+    connect(&_session, &BenchSession::file_state_changed, dock, show);
+    show();
 }
 
 QString IvoraWindow::title_text(const QString& base, const std::optional<QString>& file_path, bool modified) {

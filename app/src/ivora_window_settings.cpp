@@ -4,6 +4,8 @@
 #include "app/ivora_window.h"
 
 #include "app/bench_status_bar.h"
+#include "app/history_dock.h"
+
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/number_format.h"
@@ -148,6 +150,7 @@ void IvoraWindow::_store_settings(Settings& settings) {
     settings.hide_curve_b = _action("hide_curve_b_action")->isChecked();
     settings.sound_enabled = _session.sound_enabled();
     settings.key_bindings = _settings_window->edited_key_bindings();
+    if (_history_dock) _history_dock->store_in(settings);
     if (_auto_probe) {
         settings.auto_mode = _auto_probe->enabled();
         settings.steady_turns = _auto_probe->parameters().steady_turns;
@@ -193,6 +196,7 @@ void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
     _action("hide_curve_b_action")->setChecked(loaded.hide_curve_b);
     _action("sound_enabled_action")->setChecked(loaded.sound_enabled);
     _session.set_threshold(loaded.score_threshold);
+    if (_history_dock) _history_dock->take_from(loaded);
     _session.set_fail_threshold(loaded.fail_threshold);
     if (_auto_probe) {
         // The settings file checked the number of steady turns when it was read.

@@ -83,13 +83,13 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     // A new reference may change the current pin's verdict.
     connect(&session, &BenchSession::current_pin_changed, this,
             [this] { _paint_marker(_session.plan().get_current_index()); });
-    connect(&session, &BenchSession::board_changed, this, &ResultsDock::_paint_markers);
-    connect(&session, &BenchSession::threshold_changed, this, &ResultsDock::_paint_markers);
-    connect(&session, &BenchSession::fail_threshold_changed, this, &ResultsDock::_paint_markers);
+    connect(&session, &BenchSession::board_changed, this, &ResultsDock::paint_markers);
+    connect(&session, &BenchSession::threshold_changed, this, &ResultsDock::paint_markers);
+    connect(&session, &BenchSession::fail_threshold_changed, this, &ResultsDock::paint_markers);
     connect(&session, &BenchSession::work_mode_changed, this,
             [this](WorkMode mode) { _record_action->setEnabled(mode == WorkMode::test); });
     _record_action->setEnabled(session.work_mode() == WorkMode::test);
-    _paint_markers();
+    paint_markers();
 }
 
 QAction* ResultsDock::_new_action(const char* object_name, const QString& text, const QKeySequence& shortcut) {
@@ -160,7 +160,7 @@ void ResultsDock::_set_own_threshold(int pin) {
     if (ok) _session.set_pin_pass_threshold(pin, percent / 100.0);
 }
 
-void ResultsDock::_paint_markers() {
+void ResultsDock::paint_markers() {
     for (std::size_t pin = 0; pin < _session.test_run().pin_count(); ++pin) _paint_marker(static_cast<int>(pin));
 }
 

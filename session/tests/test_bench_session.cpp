@@ -4,6 +4,10 @@
 // the current pin's reference and settings in test mode, and freezing.
 #include "session/bench_session.h"
 
+#include "history/history_recorder.h"
+#include "history/history_store.h"
+#include "session/run_history.h"
+
 #include "event_wait.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
@@ -380,6 +384,33 @@ TEST_F(Recording, VerdictsFollowTheThresholds) {
         EXPECT_EQ(verdict(0), c.expected) << c.pass << " " << c.fail.value_or(-1) << " " << c.pin_pass.value_or(-1);
     }
     EXPECT_THROW(session->set_pin_pass_threshold(5, 0.1), ValueError);
+}
+
+TEST_F(Recording, RecordedPinsReachTheHistoryWithTheOpenBoard) {
+    QTemporaryDir directory;
+    const auto location = history::parse_history_location(directory.filePath("history.sqlite"));
+    QString hash_before_saving;
+    {
+        history::HistoryRecorder recorder(location, QString());
+        RunHistory bench(recorder);
+        bench.follow(*session);
+        hash_before_saving = bench.board_hash();
+        session->save_board(directory.filePath("amplifier"));
+        bench.set_serial_number("AMP-7");
+        session->record_current_pin();
+        session->go_pin(1);
+        EXPECT_THROW(session->record_current_pin(), ValueError);  // no reference: nothing recorded
+    }
+    history::HistoryStore store(location);
+    const auto runs = store.runs({});
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].run.board_name, "amplifier.uzf");
+    EXPECT_EQ(runs[0].run.board_hash, hash_before_saving);  // saving keeps the board type
+    EXPECT_EQ(runs[0].run.serial_number, "AMP-7");
+    const auto pins = store.pin_results(runs[0].run.run_key);
+    ASSERT_EQ(pins.size(), 1u);
+    EXPECT_EQ(pins[0].pin_index, 0);
+    EXPECT_EQ(pins[0].verdict, Verdict::pass);
 }
 
 }  // namespace

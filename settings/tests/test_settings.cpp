@@ -134,6 +134,8 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     settings.auto_mode = true;
     settings.steady_turns = 9;
     settings.open_hold_time = 0.1;
+    settings.operator_name = "Петров";
+    settings.set_history_url("postgresql://bench@db.shop/history");
     settings.import_(nullptr, write_file("minimal.ini", "[%General]\nscore_threshold=0.25\n"));
     const Settings defaults;
     EXPECT_EQ(settings.auto_mode, defaults.auto_mode);
@@ -148,6 +150,32 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     EXPECT_EQ(settings.work_mode, WorkMode::compare);
     EXPECT_DOUBLE_EQ(settings.score_threshold, 0.25);
     EXPECT_THROW(settings.measurement_settings(), ValueError);
+    EXPECT_TRUE(settings.operator_name.isEmpty());
+    EXPECT_TRUE(settings.history_url().isEmpty());
+}
+
+TEST_F(SettingsFile, HistoryKeysRoundTripAndNeverKeepAPassword) {
+    Settings written;
+    written.operator_name = "Иванова";
+    EXPECT_TRUE(written.set_history_url(" postgresql://bench:s3cret@db.shop:5433/history "));
+    written.export_(nullptr, path("history.ini"));
+    const QByteArray text = read_file(path("history.ini"));
+    EXPECT_FALSE(text.contains("s3cret"));
+
+    Settings read;
+    read.import_(nullptr, path("history.ini"));
+    EXPECT_EQ(read.operator_name, "Иванова");
+    EXPECT_EQ(read.history_url(), "postgresql://bench@db.shop:5433/history");
+
+    // A password typed into the file by hand does not survive a save.
+    read.import_(nullptr, write_file("by_hand.ini",
+                                     "[%General]\nscore_threshold=0.5\n"
+                                     "history_url=postgresql://u:pw@h/db\n"));
+    EXPECT_EQ(read.history_url(), "postgresql://u@h/db");
+
+    EXPECT_FALSE(read.set_history_url("/var/lib/bench/history.sqlite"));
+    EXPECT_EQ(read.history_url(), "/var/lib/bench/history.sqlite");
+    EXPECT_THROW(read.set_history_url("ftp://h/db"), ValueError);
 }
 
 TEST_F(SettingsFile, SteadyTurnsAreAWholeNumberOfTwoOrMore) {

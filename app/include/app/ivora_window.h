@@ -33,6 +33,8 @@ class AutoProbe;
 class BenchSession;
 class BenchStatusBar;
 class BoardWidget;
+class HistoryDock;
+class HistoryWaitingLabel;
 class LowSettingsPanel;
 class MeasurementPlan;
 class PlotCurve;
@@ -77,6 +79,10 @@ public:
     const KeyBindings& key_bindings() const { return _key_bindings; }
     // The bench keys become the shortcuts of their actions.
     void apply_key_bindings(const KeyBindings& bindings);
+    // The test history: the dock follows the open board, the note of waiting
+    // results sits in the status bar. Both become the window's children.
+    void add_history(HistoryDock* dock, HistoryWaitingLabel* waiting);
+    HistoryDock* history_dock() const { return _history_dock; }
     // Hands-free probing (not owned, outlives the window): the "Авто" action,
     // the steadiness bar beside the score and the state in the status bar.
     void attach_auto_probe(AutoProbe& probe);
@@ -215,6 +221,7 @@ private:
     QLabel* _contact_state_label = nullptr;
     bool _hide_curve_test = false;
     bool _hide_curve_ref = false;
+    HistoryDock* _history_dock = nullptr;
 };
 
 }  // namespace ivora

@@ -149,6 +149,16 @@ public:
     double steadiness_threshold = 0.05;
     double open_hold_time = 3.0;
     KeyBindings key_bindings;
+    // Who tests, for the test history (key "operator_name"); empty leaves the key out.
+    QString operator_name;
+
+    // Where the test history is kept (key "history_url"): a PostgreSQL URL or
+    // a SQLite file; empty for the history file in the user's data folder.
+    const QString& history_url() const { return _history_url; }
+    // Keeps the URL without its password, which is never written to a file;
+    // true when one was left out, so the caller can tell the operator.
+    // ValueError for a text that names no history.
+    bool set_history_url(const QString& url);
 
 protected:
     void _read(QSettings& store) override;
@@ -156,6 +166,7 @@ protected:
 
 private:
     std::set<SettingsEditor*> _active_editors;
+    QString _history_url;
 };
 
 }  // namespace ivora
