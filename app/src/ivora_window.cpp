@@ -2,8 +2,10 @@
 // the curve controls.
 #include "app/ivora_window.h"
 
+#include "app/bench_status_bar.h"
 #include "app/form_loader.h"
 #include "app/results_dock.h"
+#include "app/text_field_keys.h"
 #include "core/errors.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
@@ -53,6 +55,7 @@ IvoraWindow::IvoraWindow(BenchSession& session, QWidget* parent) : QMainWindow(p
     _build_parts();
     _connect_actions();
     _connect_session();
+    apply_key_bindings(_key_bindings);
 }
 
 void IvoraWindow::_build_parts() {
@@ -79,6 +82,10 @@ void IvoraWindow::_build_parts() {
     board_window().set_board(_session.plan());
     _create_option_buttons();
     _create_pin_number_field();
+    _status_bar = new BenchStatusBar(this);
+    setStatusBar(_status_bar);
+    for (QLineEdit* field : {num_point_line_edit, _comment_field()}) new TextFieldKeys(field, main_widget);
+    main_widget->setFocusPolicy(Qt::StrongFocus);
 }
 
 void IvoraWindow::_connect_actions() {
@@ -103,6 +110,7 @@ void IvoraWindow::_connect_session() {
     connect(&_session, &BenchSession::file_state_changed, this, &IvoraWindow::_update_title);
     connect(&_session, &BenchSession::threshold_changed, this,
             [this](double threshold) { _score_wrapper->set_threshold(threshold); });
+    _connect_status_bar();
     _init_threshold();
     _session.set_sound_enabled(_action("sound_enabled_action")->isChecked());
     _create_results_dock();
@@ -281,9 +289,12 @@ void IvoraWindow::_on_del_cursor(bool state) {
 }
 
 void IvoraWindow::_on_auto_calibration() {
-    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                         QCoreApplication::translate("t", "Не удалось выполнить калибровку"),
-                         [&] { _session.calibrate(); });
+    const bool calibrated = run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Не удалось выполнить калибровку. Проверьте подключение щупов и повторите."),
+        [&] { _session.calibrate(); });
+    if (calibrated)
+        _status_bar->showMessage(QCoreApplication::translate("t", "Калибровка выполнена"), BenchStatusBar::message_ms);
 }
 
 }  // namespace ivora

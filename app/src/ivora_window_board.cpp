@@ -115,12 +115,18 @@ void IvoraWindow::_connect_board_actions() {
     _create_edit_actions();
 }
 
-QString IvoraWindow::_reference_directory() const {
+QString IvoraWindow::_dialog_folder() const {
+    if (!_last_dialog_folder.isEmpty() && QDir(_last_dialog_folder).exists()) return _last_dialog_folder;
     // Created one level at a time, right before a board file dialog opens.
     QDir directory(boards_folder());
     QDir().mkpath(directory.path());
     directory.mkpath("Reference");
     return directory.filePath("Reference");
+}
+
+QString IvoraWindow::_remember_folder(const QString& chosen_path) {
+    if (!chosen_path.isEmpty()) _last_dialog_folder = QFileInfo(chosen_path).absolutePath();
+    return chosen_path;
 }
 
 void IvoraWindow::_show_board_dock() {
@@ -188,12 +194,14 @@ void IvoraWindow::_on_open_board_image() {
 
 void IvoraWindow::_on_new_board() {
     if (!_may_discard_changes()) return;
-    const QString directory = _reference_directory();
-    const QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
-                                                  QDir(directory).filePath("board.uzf"), board_file_filter);
+    const QString path =
+        _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
+                                                  QDir(_dialog_folder()).filePath("board.uzf"), board_file_filter));
     if (path.isEmpty()) return;
-    run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось создать файл платы"),
-                         [&] { _session.new_board(path); });
+    run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate("t", "Не удалось создать файл платы. Выберите другую папку или имя файла."),
+        [&] { _session.new_board(path); });
 }
 
 void IvoraWindow::_show_pins_without_reference() {
@@ -206,15 +214,18 @@ void IvoraWindow::_show_pins_without_reference() {
 }
 
 bool IvoraWindow::_save_board_to(const QString& path) {
-    return run_operator_command(this, error_title(),
-                                QCoreApplication::translate("t", "Не удалось сохранить файл платы"),
-                                [&] { _session.save_board(path); });
+    const bool saved = run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate("t", "Не удалось сохранить файл платы. Выберите другую папку или имя файла."),
+        [&] { _session.save_board(path); });
+    if (saved) statusBar()->showMessage(QCoreApplication::translate("t", "Плата сохранена"), 5000);
+    return saved;
 }
 
 bool IvoraWindow::_on_save_board_as() {
-    const QString directory = _reference_directory();
-    const QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить плату"),
-                                                  QDir(directory).filePath("board.uzf"), board_file_filter);
+    const QString path =
+        _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить плату"),
+                                                  QDir(_dialog_folder()).filePath("board.uzf"), board_file_filter));
     return !path.isEmpty() && _save_board_to(path);
 }
 
@@ -225,25 +236,29 @@ bool IvoraWindow::_on_save_board() {
 
 void IvoraWindow::_on_load_board() {
     if (!_may_discard_changes()) return;
-    const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть плату"), QString(),
-                                                  "Board Files (*.json *.uzf)");
+    const QString path = _remember_folder(dialogs().open_file_name(
+        this, QCoreApplication::translate("t", "Открыть плату"), _dialog_folder(), "Board Files (*.json *.uzf)"));
     if (!path.isEmpty()) open_board(path);
 }
 
 void IvoraWindow::open_board(const QString& path) {
-    const bool loaded =
-        run_operator_command(this, error_title(), QCoreApplication::translate("t", "Формат файла не подходит"),
-                             [&] { _session.open_board(path); });
+    const bool loaded = run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate(
+            "t", "Не удалось открыть файл платы: файл повреждён или это не файл платы. Выберите файл .uzf или .json."),
+        [&] { _session.open_board(path); });
     if (loaded) _show_board_dock();
 }
 
 void IvoraWindow::_on_load_board_image() {
-    const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
-                                                  QString(), "Image Files (*.png *.jpg *.bmp)");
+    const QString path =
+        _remember_folder(dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
+                                                  _dialog_folder(), "Image Files (*.png *.jpg *.bmp)"));
     if (path.isEmpty()) return;
-    const bool added = run_operator_command(this, error_title(),
-                                            QCoreApplication::translate("t", "Не удалось загрузить изображение платы"),
-                                            [&] { _session.add_board_image(path); });
+    const bool added = run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate("t", "Не удалось загрузить изображение платы. Выберите файл PNG, JPG или BMP."),
+        [&] { _session.add_board_image(path); });
     if (added) _show_board_dock();
 }
 
@@ -259,17 +274,19 @@ void IvoraWindow::_on_go_selected_pin() {
     const QString title = QCoreApplication::translate("t", "Ошибка открытия точки");
     bool ok = false;
     const int number = num_point_line_edit->text().trimmed().toInt(&ok, 10);
-    if (!ok) {
-        show_command_failure(
-            this, title,
-            QCoreApplication::translate(
-                "t", "Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"),
-            "");
+    const int count = _session.plan().pin_count();
+    if (!ok || number < 0 || number >= count) {
+        const QString text =
+            !ok ? QCoreApplication::translate("t", "Номер точки должен быть целым числом. Введите номер ещё раз.")
+                : QCoreApplication::translate("t", "Точки с номером %1 на этой плате нет. Введите номер от 0 до %2.")
+                      .arg(number)
+                      .arg(count - 1);
+        show_command_failure(this, title, text, "");
+        // The field shows the current pin again rather than the refused text.
+        _show_current_pin();
         return;
     }
-    run_operator_command(this, title,
-                         QCoreApplication::translate("t", "Точка с таким номером не найдена на данной плате."),
-                         [&] { _session.go_pin(number); });
+    _session.go_pin(number);
 }
 
 void IvoraWindow::_on_board_pin_selected(int number) {
@@ -328,7 +345,9 @@ void IvoraWindow::_on_new_pin() {
 }
 
 void IvoraWindow::_on_save_pin() {
-    run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось сохранить измерение точки"),
+    run_operator_command(this, error_title(),
+                         QCoreApplication::translate(
+                             "t", "Не удалось сохранить эталон точки. Проверьте подключение устройства и повторите."),
                          [&] { _session.save_current_pin(_comment_field()->text().toStdString()); });
 }
 

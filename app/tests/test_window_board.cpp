@@ -151,6 +151,7 @@ TEST_F(WindowBoard, WriteSaveOpenTestRoundTrip) {
     measurer->settings = IVMeasurerVirtual::default_settings();
     fake.file_names = {directory.filePath("board.uzf")};
     action("open_file_action")->trigger();
+    EXPECT_EQ(fake.file_dialogs.back().directory, directory.path()) << "the folder chosen last";
     EXPECT_EQ(plan().pin_count(), 2u);
     switch_mode("testing_mode_action");
     EXPECT_EQ(measurer->settings, first);
@@ -181,7 +182,8 @@ TEST_F(WindowBoard, FailedOpenKeepsBoardAndCurrentFile) {
     fake.file_names = {bad};
     action("open_file_action")->trigger();
     EXPECT_EQ(last_dialog().title, "Ошибка");
-    EXPECT_EQ(last_dialog().text, "Формат файла не подходит");
+    EXPECT_EQ(last_dialog().text,
+              "Не удалось открыть файл платы: файл повреждён или это не файл платы. Выберите файл .uzf или .json.");
     EXPECT_EQ(*window->current_file_path(), directory.filePath("good.uzf"));
 
     const std::size_t dialogs_before = fake.file_dialogs.size();
@@ -199,15 +201,16 @@ TEST_F(WindowBoard, PinNumbersNavigateWrapAndReportBadInput) {
         QString message;
     };
     const std::vector<Case> cases = {
-        {"abc", "Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"},
-        {"3", "Точка с таким номером не найдена на данной плате."},
-        {"-1", "Точка с таким номером не найдена на данной плате."},
+        {"abc", "Номер точки должен быть целым числом. Введите номер ещё раз."},
+        {"3", "Точки с номером 3 на этой плате нет. Введите номер от 0 до 2."},
+        {"-1", "Точки с номером -1 на этой плате нет. Введите номер от 0 до 2."},
     };
     for (const Case& c : cases) {
         go_to(c.text);
         EXPECT_EQ(last_dialog().title, "Ошибка открытия точки") << c.text.toStdString();
         EXPECT_EQ(last_dialog().text, c.message) << c.text.toStdString();
         EXPECT_EQ(plan().get_current_index(), 1) << c.text.toStdString();
+        EXPECT_EQ(number_field()->text(), "1") << "the refused text is reverted";
     }
     go_to("2");
     action("next_point_action")->trigger();

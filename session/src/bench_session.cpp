@@ -4,9 +4,9 @@
 #include "core/errors.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
-#include "measurement/searcher.h"
 #include "measurers/iv_measurer_virtual.h"
 #include "model/ufiv.h"
+#include "session/stepwise_search.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -50,6 +50,33 @@ std::size_t BenchSession::measurer_count() const {
     return _msystem->measurers().size();
 }
 
+QString BenchSession::measurer_name(std::size_t index) const {
+    return QString::fromStdString(_msystem->measurers().at(index)->name());
+}
+
+QString BenchSession::device_description() {
+    QStringList parts;
+    for (const auto& measurer : _msystem->measurers()) {
+        if (dynamic_cast<IVMeasurerVirtual*>(measurer.get())) {
+            parts << QCoreApplication::translate("t", "виртуальный");
+            continue;
+        }
+        QString part = QString::fromStdString(measurer->url);
+        _device_calls([&] {
+            const IVMeasurerIdentityInformation identity = measurer->get_identity_information();
+            const auto& firmware = identity.firmware_version;
+            part += ": " + QString::fromStdString(identity.device_name) + ", " +
+                    QCoreApplication::translate("t", "прошивка %1.%2.%3")
+                        .arg(firmware[0])
+                        .arg(firmware[1])
+                        .arg(firmware[2]);
+        });
+        parts << part;
+    }
+    parts.removeDuplicates();
+    return parts.join("; ");
+}
+
 void BenchSession::start() {
     // A failing measurer stops the block; the loop reconnects it and the rest.
     _device_calls([&] {
@@ -66,7 +93,7 @@ void BenchSession::start() {
 void BenchSession::_turn() {
     int pause_ms = loop_pause_ms;
     if (connected()) {
-        _device_calls([&] { _read_curves(); });
+        _device_calls([&] { _search ? _search_step() : _read_curves(); });
     } else {
         _reconnect();
         if (!connected()) {
@@ -125,6 +152,11 @@ void BenchSession::_device_command(const std::function<void()>& command) {
 }
 
 void BenchSession::_on_device_lost() {
+    // Reconnection applies the operator's options again, so there is nothing to restore.
+    if (_search) {
+        _search.reset();
+        emit search_finished(false);
+    }
     _test_curve.reset();
     _test_curve_settings.reset();
     if (_work_mode == WorkMode::compare) _reference_curve.reset();
@@ -208,13 +240,33 @@ void BenchSession::calibrate() {
     _device_command([&] { _msystem->calibrate(); });
 }
 
-void BenchSession::search_optimal_settings() {
-    _device_command([&] {
-        Searcher searcher(*_msystem->measurers()[0], _product->mparams);
-        const MeasurementSettings settings = searcher.search_optimal_settings();
-        _set_settings(settings);
-        _show_options(_product->settings_to_options(settings));
+void BenchSession::start_optimal_search() {
+    if (_search) return;
+    _device_command([&] { _search = std::make_unique<StepwiseSearch>(*_msystem->measurers()[0], _product->mparams); });
+    emit search_progress(0, StepwiseSearch::trial_count);
+}
+
+void BenchSession::cancel_optimal_search() {
+    if (!_search) return;
+    const MeasurementSettings initial = _search->initial_settings();
+    _search.reset();
+    _device_calls([&] {
+        _set_settings(initial);
+        _msystem->trigger_measurements();
     });
+    emit search_finished(false);
+}
+
+void BenchSession::_search_step() {
+    const int done = _search->trials_done();
+    const std::optional<MeasurementSettings> chosen = _search->step();
+    if (_search->trials_done() != done) emit search_progress(_search->trials_done(), StepwiseSearch::trial_count);
+    if (!chosen) return;
+    _search.reset();
+    _set_settings(*chosen);
+    _show_options(_product->settings_to_options(*chosen));
+    _msystem->trigger_measurements();
+    emit search_finished(true);
 }
 
 void BenchSession::set_threshold(double threshold) {

@@ -171,9 +171,58 @@ TEST_F(Session, DeviceFailureInACommandIsReportedAndLosesTheDevice) {
     build({test});
     QSignalSpy connection(session.get(), &BenchSession::connection_changed);
     test->broken = true;
-    EXPECT_THROW(session->search_optimal_settings(), RuntimeError);
+    EXPECT_THROW(session->start_optimal_search(), RuntimeError);
     EXPECT_FALSE(session->connected());
     EXPECT_EQ(connection.count(), 1);
+}
+
+// The search measures one trial per step, so the loop keeps turning while a
+// trial waits for the device.
+TEST_F(Session, OptimalSearchCancelledMidwayLeavesTheSettingsAsTheyWere) {
+    build({test, ref});
+    const MeasurementSettings before(10000, 475, 12, 100);
+    session->apply_settings(before);
+    QSignalSpy progress(session.get(), &BenchSession::search_progress);
+    QSignalSpy finished(session.get(), &BenchSession::search_finished);
+    session->start_optimal_search();
+    ASSERT_TRUE(run_until([&] { return !(test->settings == before); })) << "the first trial is set up";
+    const int queries = test->readiness_queries;
+    run_for(60);
+    EXPECT_GT(test->readiness_queries, queries + 1) << "the loop turns while the trial measures";
+    test->finish();
+    ASSERT_TRUE(run_until([&] { return progress.count() == 2; }));
+    EXPECT_EQ(progress.last()[0].toInt(), 1);
+    EXPECT_EQ(progress.last()[1].toInt(), 2);
+
+    session->cancel_optimal_search();
+    EXPECT_FALSE(session->searching());
+    EXPECT_EQ(test->settings, before);
+    EXPECT_EQ(ref->settings, before);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0)[0].toBool());
+    finish_and_wait({test.get(), ref.get()});
+    finish_and_wait({test.get(), ref.get()});
+    EXPECT_TRUE(session->score()) << "the loop measures again";
+}
+
+TEST_F(Session, FinishedOptimalSearchAppliesItsChoiceToEveryMeasurer) {
+    build({test, ref});
+    QSignalSpy progress(session.get(), &BenchSession::search_progress);
+    QSignalSpy finished(session.get(), &BenchSession::search_finished);
+    QSignalSpy options(session.get(), &BenchSession::options_changed);
+    int triggers = test->triggers;
+    session->start_optimal_search();
+    for (int trial = 1; trial <= 2; ++trial) {
+        ASSERT_TRUE(run_until([&] { return test->triggers > triggers; })) << "trial " << trial << " starts";
+        triggers = test->triggers;
+        test->finish();
+        ASSERT_TRUE(run_until([&] { return progress.count() == trial + 1; }));
+    }
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0)[0].toBool());
+    EXPECT_FALSE(session->searching());
+    EXPECT_EQ(ref->settings, test->settings);
+    EXPECT_GE(options.count(), 1);
 }
 
 TEST_F(Session, TestModeShowsTheCurrentPinsReferenceWithItsSettings) {

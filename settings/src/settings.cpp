@@ -372,6 +372,8 @@ void Settings::_read(QSettings& store) {
     steady_turns = get_parameter(store, "steady_turns", to_steady_turns, false, defaults.steady_turns).toInt();
     steadiness_threshold = real_or(store, "steadiness_threshold", defaults.steadiness_threshold);
     open_hold_time = real_or(store, "open_hold_time", defaults.open_hold_time);
+    key_bindings = defaults.key_bindings;
+    key_bindings.read(store);
     operator_name = get_parameter(store, "operator_name", {}, false, QString()).toString();
     // A password typed into the file by hand is dropped too: writing the
     // settings back must not keep it.
@@ -407,6 +409,7 @@ void Settings::_write(QSettings& store) {
     set_parameter(store, "steady_turns", steady_turns);
     set_parameter(store, "steadiness_threshold", float_to_str(steadiness_threshold));
     set_parameter(store, "open_hold_time", float_to_str(open_hold_time));
+    key_bindings.write(store);
     set_optional_text(store, "operator_name", operator_name);
     set_optional_text(store, "history_url", _history_url);
 }

@@ -52,6 +52,9 @@ TEST_F(SettingsFile, ExampleIsWrittenLineForLine) {
               "hide_curve_a=false\n"
               "hide_curve_b=false\n"
               "internal_resistance=475.00\n"
+              "key_next_pin=\"Right; PgDown\"\n"
+              "key_previous_pin=\"Left; PgUp\"\n"
+              "key_record=\"Space; Return; Enter\"\n"
               "max_voltage=5.00\n"
               "open_hold_time=3.00\n"
               "score_threshold=0.50\n"
@@ -75,6 +78,8 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         written.steady_turns = 7;
         written.steadiness_threshold = 0.08;
         written.open_hold_time = 1.25;
+        written.key_bindings.set_keys(KeyBindings::Command::record, {QKeySequence(Qt::Key_F9)});
+        written.key_bindings.set_keys(KeyBindings::Command::next_pin, {QKeySequence(Qt::Key_Space)});
         const QString file = path(QString("round_trip_%1.ini").arg(to_string(mode)));
         written.export_(nullptr, file);
 
@@ -91,6 +96,8 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         EXPECT_EQ(read.steady_turns, 7);
         EXPECT_DOUBLE_EQ(read.steadiness_threshold, 0.08);
         EXPECT_DOUBLE_EQ(read.open_hold_time, 1.25);
+        EXPECT_EQ(read.key_bindings, written.key_bindings);
+        EXPECT_EQ(read.key_bindings.keys(KeyBindings::Command::next_pin), QList<QKeySequence>{Qt::Key_Space});
         EXPECT_EQ(read.settings(), nullptr) << "import_ must not bind the file";
     }
 }
@@ -135,6 +142,7 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     EXPECT_EQ(settings.steady_turns, defaults.steady_turns);
     EXPECT_DOUBLE_EQ(settings.steadiness_threshold, defaults.steadiness_threshold);
     EXPECT_DOUBLE_EQ(settings.open_hold_time, defaults.open_hold_time);
+    EXPECT_EQ(settings.key_bindings, defaults.key_bindings);  // files older than the bench keys
     EXPECT_FALSE(settings.max_voltage.has_value());
     EXPECT_FALSE(settings.fail_threshold.has_value());  // files older than the fail threshold
     EXPECT_FALSE(settings.frequency.has_value());

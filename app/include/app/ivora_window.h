@@ -7,8 +7,10 @@
 #include "app/form_loader.h"
 #include "core/shell_types.h"
 #include "product/ivora.h"
+#include "settings/key_bindings.h"
 #include "settings/settings_window.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -24,11 +26,13 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSettings;
+class QToolBar;
 
 namespace ivora {
 
 class AutoProbe;
 class BenchSession;
+class BenchStatusBar;
 class BoardDock;
 class BoardWidget;
 class HistoryDock;
@@ -78,6 +82,10 @@ public:
     // Loads a board file as the Open command does; a file that does not load
     // is reported in a message box and the current board stays.
     void open_board(const QString& path);
+    BenchStatusBar& bench_status_bar() const { return *_status_bar; }
+    const KeyBindings& key_bindings() const { return _key_bindings; }
+    // The bench keys become the shortcuts of their actions.
+    void apply_key_bindings(const KeyBindings& bindings);
     // The test history: the dock follows the open board, the note of waiting
     // results sits in the status bar. Both become the window's children.
     void add_history(HistoryDock* dock, HistoryWaitingLabel* waiting);
@@ -87,8 +95,6 @@ public:
     void attach_auto_probe(AutoProbe& probe);
     QAction* auto_mode_action() const { return _auto_mode_action; }
     SteadinessIndicator* steadiness_indicator() const { return _steadiness; }
-    // The width from which the tool bars show texts beside their icons.
-    static int tool_bar_width_limit(bool windows, Language language);
     // "ivora_2021-03-05_14-07-09.png" for that local time.
     static QString screenshot_file_name(const QDateTime& time);
 
@@ -139,15 +145,24 @@ private:
     void _connect_mode_actions();
     void _show_work_mode_actions(WorkMode mode);
     void _show_work_mode(WorkMode mode);
+    void _show_legend(WorkMode mode);
     void _show_current_pin();
     QLineEdit* _comment_field() const;
+    void _connect_status_bar();
+    // The tool-tips of all actions name their shortcuts; run again for actions made later.
+    void _show_shortcuts_in_tool_tips();
+    void _fit_tool_bars(int width);
+    void _wrap_tool_bars(const QList<QToolBar*>& tool_bars, int width);
 
     // Board files and pin commands.
     void _connect_board_view();
     void _create_edit_actions();
     void _show_board_dock();
     void _connect_board_actions();
-    QString _reference_directory() const;
+    // File dialogs start in the folder the last one chose, at first in the
+    // boards folder; _remember_folder passes the chosen path through.
+    QString _dialog_folder() const;
+    QString _remember_folder(const QString& chosen_path);
     void _show_board();
     void _show_pins();
     void _update_title();
@@ -190,6 +205,7 @@ private:
     void _apply_loaded_settings(const Settings& loaded);
     void _show_settings_window();
     void _on_search_optimal();
+    void _on_search_finished(bool applied);
     void _on_save_image();
     void _about_product_message();
 
@@ -208,6 +224,9 @@ private:
     ResultsDock* _results_dock = nullptr;
     std::map<Ivora::Parameter, OptionButtons> _option_buttons;
     QLineEdit* num_point_line_edit = nullptr;
+    BenchStatusBar* _status_bar = nullptr;
+    KeyBindings _key_bindings;
+    QString _last_dialog_folder;
     AutoProbe* _auto_probe = nullptr;
     QAction* _auto_mode_action = nullptr;
     SteadinessIndicator* _steadiness = nullptr;

@@ -28,6 +28,7 @@ namespace ivora {
 
 class IVCComparator;
 class MeasurementSystem;
+class StepwiseSearch;
 
 class BenchSession : public QObject {
     Q_OBJECT
@@ -53,6 +54,7 @@ public:
 
     const Ivora& product() const { return *_product; }
     std::size_t measurer_count() const;
+    QString measurer_name(std::size_t index) const;
     MeasurementPlan& plan() const { return *_plan; }
     std::optional<WorkMode> work_mode() const { return _work_mode; }
 
@@ -60,6 +62,9 @@ public:
     // Why the device was lost (the failure's message); empty while connected.
     QString disconnect_reason() const { return QString::fromStdString(_device.last_error()); }
     int reconnect_pause_ms() const { return _reconnect_pause_ms; }
+    // For the operator: "virtual", or per measurer its port, product and
+    // firmware ("/dev/ttyACM0: IVM-10, firmware 1.2.3"), joined by "; ".
+    QString device_description();
 
     // The curves on screen: "test" (curve A) and "ref" (curve B), and their
     // score when both are there.
@@ -76,7 +81,13 @@ public:
     MeasurementSettings device_settings();
     void freeze(std::size_t measurer_index, bool frozen);
     void calibrate();
-    void search_optimal_settings();
+    // The optimal-settings search runs one step per loop turn in place of
+    // reading curves; it reports progress and ends with search_finished.
+    // RuntimeError without a device. Cancelling gives the measurers their
+    // settings from before the search.
+    void start_optimal_search();
+    void cancel_optimal_search();
+    bool searching() const { return _search != nullptr; }
     double threshold() const { return _threshold; }
     void set_threshold(double threshold);  // clamped to [0, 1]
     // The score at which a recorded pin fails; until set, halfway between the
@@ -143,6 +154,9 @@ signals:
     void file_state_changed();
     void threshold_changed(double threshold);
     void sound_enabled_changed(bool enabled);
+    void search_progress(int trials_done, int trial_count);
+    // `applied`: the chosen settings hold; otherwise those from before do.
+    void search_finished(bool applied);
     void fail_threshold_changed(double threshold);
     // The current pin got a new result.
     void pin_recorded(int pin);
@@ -160,6 +174,7 @@ private:
 
     void _turn();
     void _read_curves();
+    void _search_step();
     void _reconnect();
     void _device_calls(const std::function<void()>& block);
     void _device_command(const std::function<void()>& command);
@@ -183,6 +198,7 @@ private:
     std::unique_ptr<IVCComparator> _comparator;
     std::unique_ptr<MeasurementPlan> _plan;
     PlanEditor _editor;
+    std::unique_ptr<StepwiseSearch> _search;
     DeviceErrorsHandler _device;
     std::optional<WorkMode> _work_mode;
     Options _checked_options;

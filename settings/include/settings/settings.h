@@ -1,5 +1,5 @@
 // The operator's settings (measurement settings, threshold, sound, hidden
-// curves, work mode, hands-free probing) and their INI file, read and written through QSettings.
+// curves, work mode, hands-free probing, bench keys) and their INI file, read and written through QSettings.
 // All keys lie in the group "General"; QSettings writes that group as
 // "[%General]" because it keeps "[General]" for keys outside any group.
 #pragma once
@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/shell_types.h"
 #include "model/measurement.h"
+#include "settings/key_bindings.h"
 
 #include <QObject>
 #include <QSettings>
@@ -147,6 +148,7 @@ public:
     int steady_turns = 4;
     double steadiness_threshold = 0.05;
     double open_hold_time = 3.0;
+    KeyBindings key_bindings;
     // Who tests, for the test history (key "operator_name"); empty leaves the key out.
     QString operator_name;
 

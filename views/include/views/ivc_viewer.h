@@ -18,6 +18,7 @@
 #include <vector>
 
 class QwtPlotGrid;
+class QwtPlotLegendItem;
 class QwtPlotMarker;
 
 namespace ivora {
@@ -52,6 +53,8 @@ public:
     void clear_curve();
     const std::optional<Curve>& get_curve() const { return _curve; }
     void set_curve_params(const QColor& color = QColor(0, 0, 0, 200));
+    // The curve's entry in the plot's legend; an empty title leaves it out.
+    void set_legend_title(const QString& title);
     IvcViewer* owner() const { return _owner; }
 
 private:
@@ -186,6 +189,7 @@ private:
     friend class PlotCurve;
     void _apply_scale();
     void _setup_grid(bool solid_axis_enabled);
+    void _setup_legend();
     void _setup_axis_lines();
     void _setup_axes(bool axis_sign_enabled);
     void _on_press(const QPoint& position, Qt::MouseButton button);
@@ -209,6 +213,7 @@ private:
     std::unique_ptr<QwtPlotMarker> _center_marker;
     std::optional<QString> _lower_text;
     std::unique_ptr<QwtPlotMarker> _lower_marker;
+    std::unique_ptr<QwtPlotLegendItem> _legend;
 };
 
 // The widget the main window embeds: a box layout holding one IvcViewer.
