@@ -38,7 +38,14 @@ for target in $TARGETS; do
   dictionary=""
   [ "$target" = fuzz_board_loader ] && dictionary="-dict=$ROOT/fuzz/board.dict"
   echo "== $target: $SECONDS_EACH s"
+  # The fuzzer's progress lines go to a log; a finding prints the log's end.
+  log="$BUILD/$target.log"
   # shellcheck disable=SC2086
-  "./$target" $dictionary -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \
-    -artifact_prefix="$BUILD/findings/$target-" -print_final_stats=1 "$corpus" "$(seeds_of "$target")"
+  if ! "./$target" $dictionary -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \
+    -artifact_prefix="$BUILD/findings/$target-" -print_final_stats=1 "$corpus" "$(seeds_of "$target")" >"$log" 2>&1; then
+    tail -n 80 "$log"
+    echo "fuzz: $target found a failure; its input is in $BUILD/findings" >&2
+    exit 1
+  fi
+  grep -E "^Done|stat::number_of_executed_units" "$log" || true
 done
