@@ -962,6 +962,30 @@
         <translation>Could not save the board file. Choose another folder or file name.</translation>
     </message>
     <message>
+        <source>Обучить эталоны по исправным платам…</source>
+        <translation>Learn references from boards…</translation>
+    </message>
+    <message>
+        <source>Платы, измеренные на исправных изделиях</source>
+        <translation>Boards measured on good units</translation>
+    </message>
+    <message>
+        <source>Для обучения нужны хотя бы две исправные платы. Выберите несколько файлов сразу.</source>
+        <translation>Learning needs at least two good boards. Select several files at once.</translation>
+    </message>
+    <message>
+        <source>Сохранить эталонную плату</source>
+        <translation>Save the reference board</translation>
+    </message>
+    <message>
+        <source>Не удалось обучить эталоны: платы не открываются, их планы различаются или файл не записывается.</source>
+        <translation>Could not learn the references: a board does not open, the boards' plans differ, or the file cannot be written.</translation>
+    </message>
+    <message>
+        <source>Эталоны %1 точек записаны в %2; проверить точек: %3</source>
+        <translation>References of %1 pins written to %2; pins to check: %3</translation>
+    </message>
+    <message>
         <source>Плата сохранена</source>
         <translation>Board saved</translation>
     </message>

@@ -113,6 +113,7 @@ void IvoraWindow::_connect_board_actions() {
             &IvoraWindow::_on_save_comment);
     connect(_comment_field(), &QLineEdit::returnPressed, this, &IvoraWindow::_on_save_comment);
     _create_edit_actions();
+    _create_learn_action();
 }
 
 QString IvoraWindow::_dialog_folder() const {
@@ -239,6 +240,48 @@ void IvoraWindow::_on_load_board() {
     const QString path = _remember_folder(dialogs().open_file_name(
         this, QCoreApplication::translate("t", "Открыть плату"), _dialog_folder(), "Board Files (*.json *.uzf)"));
     if (!path.isEmpty()) open_board(path);
+}
+
+void IvoraWindow::_create_learn_action() {
+    auto* action = new QAction(QCoreApplication::translate("t", "Обучить эталоны по исправным платам…"), this);
+    action->setObjectName("learn_references_action");
+    connect(action, &QAction::triggered, this, &IvoraWindow::_on_learn_references);
+    findChild<QMenu*>("board_menu")->addAction(action);
+}
+
+void IvoraWindow::_on_learn_references() {
+    const QStringList good_boards =
+        dialogs().open_file_names(this, QCoreApplication::translate("t", "Платы, измеренные на исправных изделиях"),
+                                  _dialog_folder(), "Board Files (*.json *.uzf)");
+    if (good_boards.isEmpty()) return;
+    if (good_boards.size() < 2) {
+        show_command_failure(this, error_title(),
+                             QCoreApplication::translate("t",
+                                                         "Для обучения нужны хотя бы две исправные платы. "
+                                                         "Выберите несколько файлов сразу."),
+                             "");
+        return;
+    }
+    _remember_folder(good_boards.first());
+    const QString out_path =
+        _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить эталонную плату"),
+                                                  QDir(_dialog_folder()).filePath("reference.uzf"), board_file_filter));
+    if (out_path.isEmpty()) return;
+    std::optional<LearnedReferences> learned;
+    const bool done = run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate("t",
+                                    "Не удалось обучить эталоны: платы не открываются, их планы различаются "
+                                    "или файл не записывается."),
+        [&] { learned = _session.learn_references_from(good_boards, out_path); });
+    if (!done) return;
+    const auto doubtful = std::count_if(learned->pins.begin(), learned->pins.end(),
+                                        [](const LearnedPin& pin) { return pin.needs_a_look; });
+    statusBar()->showMessage(QCoreApplication::translate("t", "Эталоны %1 точек записаны в %2; проверить точек: %3")
+                                 .arg(learned->pins.size())
+                                 .arg(QFileInfo(out_path).fileName())
+                                 .arg(doubtful),
+                             10000);
 }
 
 void IvoraWindow::open_board(const QString& path) {

@@ -370,5 +370,38 @@ TEST_F(WindowBoard, BoardWithoutPinsCanBeOpenedAndFilled) {
     EXPECT_EQ(number_field()->text(), "0");
 }
 
+TEST_F(WindowBoard, ReferencesAreLearnedFromGoodBoardsAndMismatchedPlansAreRefused) {
+    write_plan(2);
+    for (const char* name : {"good1", "good2"}) {
+        fake.file_names = {directory.filePath(name)};
+        action("save_as_file_action")->trigger();
+    }
+    action("new_point_action")->trigger();
+    action("save_point_action")->trigger();
+    fake.file_names = {directory.filePath("other")};
+    action("save_as_file_action")->trigger();
+    const std::optional<QString> open_file = window->current_file_path();
+
+    fake.file_name_lists = {{directory.filePath("good1.uzf"), directory.filePath("good2.uzf")}};
+    fake.file_names = {directory.filePath("reference.uzf")};
+    action("learn_references_action")->trigger();
+    ASSERT_TRUE(fake.shown.empty()) << fake.shown.back().text.toStdString();
+    EXPECT_EQ(pin_count(load_board_from_ufiv(directory.filePath("reference.uzf").toStdString())), 2u);
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith("Эталоны 2 точек записаны в reference.uzf"))
+        << window->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(window->current_file_path(), open_file) << "the open board stays";
+
+    fake.file_name_lists = {{directory.filePath("good1.uzf"), directory.filePath("other.uzf")}};
+    fake.file_names = {directory.filePath("mixed.uzf")};
+    action("learn_references_action")->trigger();
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown.back().icon, QMessageBox::Warning);
+    EXPECT_FALSE(QFile::exists(directory.filePath("mixed.uzf")));
+
+    fake.file_name_lists = {{directory.filePath("good1.uzf")}};
+    action("learn_references_action")->trigger();
+    EXPECT_EQ(fake.shown.size(), 2u) << "one board is not enough";
+}
+
 }  // namespace
 }  // namespace ivora::test_support

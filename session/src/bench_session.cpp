@@ -9,6 +9,7 @@
 #include "session/stepwise_search.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -400,6 +401,19 @@ void BenchSession::add_board_image(const QString& path) {
     _set_modified(true);
     emit board_changed();
     _show_current_pin();
+}
+
+LearnedReferences BenchSession::learn_references_from(const QStringList& good_paths, const QString& out_path) const {
+    std::vector<Board> boards;
+    std::vector<std::string> names;
+    for (const QString& path : good_paths) {
+        boards.push_back(load_board_from_ufiv(path.toStdString()));
+        names.push_back(QFileInfo(path).fileName().toStdString());
+    }
+    LearnedReferences learned = learn_references(boards, names, comparator_scorer(*_comparator, *_product),
+                                                 LearningRule{_threshold, fail_threshold()});
+    save_board_to_ufiv(out_path.toStdString(), learned.board);
+    return learned;
 }
 
 std::vector<int> BenchSession::pins_without_measurements() const {

@@ -38,6 +38,11 @@ QString Dialogs::open_file_name(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getOpenFileName(parent, caption, directory, filter);
 }
 
+QStringList Dialogs::open_file_names(QWidget* parent, const QString& caption, const QString& directory,
+                                     const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, caption, directory, filter);
+}
+
 QString Dialogs::save_file_name(QWidget* parent, const QString& caption, const QString& directory,
                                 const QString& filter) {
     return QFileDialog::getSaveFileName(parent, caption, directory, filter);

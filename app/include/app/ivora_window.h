@@ -157,6 +157,8 @@ private:
     // Board files and pin commands.
     void _connect_board_view();
     void _create_edit_actions();
+    void _create_learn_action();
+    void _on_learn_references();
     void _show_board_dock();
     void _connect_board_actions();
     // File dialogs start in the folder the last one chose, at first in the

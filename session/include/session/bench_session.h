@@ -10,6 +10,7 @@
 
 #include "core/shell_types.h"
 #include "measurement/measurement_plan.h"
+#include "measurement/reference_learner.h"
 #include "measurement/test_run.h"
 #include "model/measurement.h"
 #include "product/ivora.h"
@@ -130,6 +131,11 @@ public:
     void open_board(const QString& path);
     void save_board(const QString& path);
     void add_board_image(const QString& path);
+    // Learns a reference board from boards measured on good units (each pin's
+    // recorded curve, else its reference) under the present thresholds and
+    // writes it to `out_path`. Every failure passes on; the open board is not
+    // touched.
+    LearnedReferences learn_references_from(const QStringList& good_paths, const QString& out_path) const;
     // Numbers of the pins without a saved measurement; the board can be saved all the same.
     std::vector<int> pins_without_measurements() const;
 

@@ -32,6 +32,9 @@ public:
                                    const QString& filter);
     virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& directory,
                                    const QString& filter);
+    // Several files to open; empty when the user cancelled.
+    virtual QStringList open_file_names(QWidget* parent, const QString& caption, const QString& directory,
+                                        const QString& filter);
 
     // A line of text to enter, starting with `text`; nothing when the user cancelled.
     virtual std::optional<QString> text(QWidget* parent, const QString& title, const QString& label,
