@@ -22,6 +22,8 @@ BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::uniq
       _comparator(std::move(comparator)),
       _plan(_fresh_plan()) {
     _rebuild_run();
+    _loop_timer.setTimerType(Qt::PreciseTimer);
+    connect(&_loop_timer, &QTimer::timeout, this, &BenchSession::_turn);
 }
 
 BenchSession::~BenchSession() = default;
@@ -37,7 +39,7 @@ void BenchSession::start() {
     });
     _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
     set_work_mode(WorkMode::compare);
-    QTimer::singleShot(0, this, &BenchSession::_turn);
+    _loop_timer.start(0);
     _device_calls([&] { _show_options(_product->settings_to_options(_msystem->get_settings())); });
     _device_calls([&] { _msystem->trigger_measurements(); });
 }
@@ -45,7 +47,9 @@ void BenchSession::start() {
 void BenchSession::_turn() {
     int pause_ms = loop_pause_ms;
     if (connected()) {
-        _device_calls([&] { _read_curves(); });
+        bool read = false;
+        _device_calls([&] { read = _read_curves(); });
+        if (!read && connected()) pause_ms = not_ready_poll_ms;
     } else {
         _reconnect();
         if (!connected()) {
@@ -53,15 +57,17 @@ void BenchSession::_turn() {
             _reconnect_pause_ms = std::min(2 * _reconnect_pause_ms, longest_reconnect_pause_ms);
         }
     }
-    QTimer::singleShot(pause_ms, this, &BenchSession::_turn);
+    if (_loop_timer.interval() != pause_ms) _loop_timer.start(pause_ms);
 }
 
-void BenchSession::_read_curves() {
-    if (!_msystem->measurements_are_ready()) return;
+bool BenchSession::_read_curves() {
+    if (!_msystem->measurements_are_ready()) return false;
     const auto& measurers = _msystem->measurers();
     CurveUpdate curves;
     curves.test = measurers[0]->get_last_cached_iv_curve();
     if (_work_mode == WorkMode::compare && measurers.size() > 1) curves.ref = measurers[1]->get_last_cached_iv_curve();
+    // The devices measure the next pair while this one is scored and drawn.
+    _msystem->trigger_measurements();
     if (_skip_curve) {
         // Taken, perhaps, under the settings before the change.
         _skip_curve = false;
@@ -72,7 +78,7 @@ void BenchSession::_read_curves() {
             _settings_for_next_curve.reset();
         }
     }
-    _msystem->trigger_measurements();
+    return true;
 }
 
 void BenchSession::_reconnect() {
