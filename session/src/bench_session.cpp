@@ -22,8 +22,6 @@ BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::uniq
       _comparator(std::move(comparator)),
       _plan(_fresh_plan()) {
     _rebuild_run();
-    _loop_timer.setTimerType(Qt::PreciseTimer);
-    connect(&_loop_timer, &QTimer::timeout, this, &BenchSession::_turn);
 }
 
 BenchSession::~BenchSession() = default;
@@ -39,7 +37,8 @@ void BenchSession::start() {
     });
     _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
     set_work_mode(WorkMode::compare);
-    _loop_timer.start(0);
+    _loop_clock.start();
+    QTimer::singleShot(0, this, &BenchSession::_turn);
     _device_calls([&] { _show_options(_product->settings_to_options(_msystem->get_settings())); });
     _device_calls([&] { _msystem->trigger_measurements(); });
 }
@@ -57,7 +56,19 @@ void BenchSession::_turn() {
             _reconnect_pause_ms = std::min(2 * _reconnect_pause_ms, longest_reconnect_pause_ms);
         }
     }
-    if (_loop_timer.interval() != pause_ms) _loop_timer.start(pause_ms);
+    _schedule_turn(pause_ms);
+}
+
+void BenchSession::_schedule_turn(int pause_ms) {
+    // Counted from the last turn's due time, not from now: the turn's own work
+    // and the event loop's rounding up to whole milliseconds would otherwise
+    // add to every pause. A turn that ran late starts the count afresh.
+    const qint64 now = _loop_clock.nsecsElapsed();
+    const qint64 pause_ns = qint64{pause_ms} * 1000000;
+    _turn_due_ns += pause_ns;
+    if (_turn_due_ns <= now) _turn_due_ns = now + pause_ns;
+    const int wait_ms = static_cast<int>((_turn_due_ns - now) / 1000000);
+    QTimer::singleShot(wait_ms, Qt::PreciseTimer, this, &BenchSession::_turn);
 }
 
 bool BenchSession::_read_curves() {

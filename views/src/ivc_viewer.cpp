@@ -4,6 +4,7 @@
 
 #include "views/plot_math.h"
 
+#include <qwt_interval.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_grid.h>
 #include <qwt_plot_marker.h>
@@ -156,6 +157,12 @@ void IvcViewer::_apply_scale() {
 }
 
 void IvcViewer::_replot_canvas() {
+    const bool axes_show_scale = axisInterval(QwtPlot::xBottom) == QwtInterval(-_scale.first, _scale.first) &&
+                                 axisInterval(QwtPlot::yLeft) == QwtInterval(-_scale.second, _scale.second);
+    if (!axes_show_scale) {
+        _apply_scale();
+        return;
+    }
     // New samples change neither axes nor layout: only the canvas is drawn again.
     qobject_cast<QwtPlotCanvas*>(canvas())->replot();
 }

@@ -14,9 +14,9 @@
 #include "model/measurement.h"
 #include "product/ivora.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -160,6 +160,7 @@ private:
     void _turn();
     // Whether the measurements were complete and read.
     bool _read_curves();
+    void _schedule_turn(int pause_ms);
     void _reconnect();
     void _device_calls(const std::function<void()>& block);
     void _device_command(const std::function<void()>& command);
@@ -185,10 +186,8 @@ private:
     std::optional<MeasurementSettings> _settings_for_next_curve;
     bool _skip_curve = false;
     int _reconnect_pause_ms = first_reconnect_pause_ms;
-    // Turns on a steady cadence: a repeating timer keeps its schedule, where a
-    // single shot after each turn added the turn's work and the event loop's
-    // rounding up to whole milliseconds to every pause.
-    QTimer _loop_timer;
+    QElapsedTimer _loop_clock;
+    qint64 _turn_due_ns = 0;
     std::optional<IVCurve> _test_curve;
     std::optional<IVCurve> _reference_curve;
     std::optional<double> _score;

@@ -46,8 +46,9 @@ class PlotCurve : public QwtPlotCurve {
 public:
     explicit PlotCurve(IvcViewer* owner);
 
-    // Draws the curve as a closed loop (or nothing when absent); the axes keep
-    // the owner's fixed scale and never follow the data.
+    // Draws the curve as a closed loop (or nothing when absent) on the owner's
+    // scale, applied first if the axes do not show it yet: the axes never
+    // follow the data.
     void set_curve(std::optional<Curve> curve);
     void clear_curve();
     const std::optional<Curve>& get_curve() const { return _curve; }
