@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPen>
 #include <QVBoxLayout>
@@ -48,6 +49,25 @@ std::unique_ptr<QwtPlotCurve> make_line(const QPen& pen, QPointF from, QPointF t
     return line;
 }
 
+// The canvas with the sunken two-pixel panel of the style, drawn as four
+// bands: the style drew the same panel at a quarter of every live repaint.
+class SunkenFrameCanvas : public QwtPlotCanvas {
+public:
+    explicit SunkenFrameCanvas(QwtPlot* plot) : QwtPlotCanvas(plot) {}
+
+protected:
+    void drawBorder(QPainter* painter) override {
+        const QRect outer = frameRect();
+        const int width = lineWidth();
+        const QColor shadow = palette().color(QPalette::Dark);
+        const QColor light = palette().color(QPalette::Light);
+        painter->fillRect(QRect(outer.left(), outer.top(), outer.width(), width), shadow);
+        painter->fillRect(QRect(outer.left(), outer.top(), width, outer.height()), shadow);
+        painter->fillRect(QRect(outer.left(), outer.bottom() - width + 1, outer.width(), width), light);
+        painter->fillRect(QRect(outer.right() - width + 1, outer.top(), width, outer.height()), light);
+    }
+};
+
 }  // namespace
 
 // --- PlotCurve ---------------------------------------------------------------
@@ -78,9 +98,9 @@ IvcViewer::IvcViewer(Viewer* owner, QWidget* parent, bool solid_axis_enabled, co
     : QwtPlot(parent), _owner(owner), _text_color(text_color), _grid_color(grid_color) {
     // Every plot item is owned by this object, attached or not.
     setAutoDelete(false);
+    _setup_canvas_frame();
     _setup_grid(solid_axis_enabled);
     setCanvasBackground(QBrush(back_color, Qt::SolidPattern));
-    _setup_canvas_frame();
     canvas()->setCursor(Qt::ArrowCursor);
     canvas()->installEventFilter(this);
     _setup_axis_lines();
@@ -92,14 +112,10 @@ IvcViewer::IvcViewer(Viewer* owner, QWidget* parent, bool solid_axis_enabled, co
 IvcViewer::~IvcViewer() = default;
 
 void IvcViewer::_setup_canvas_frame() {
-    // Two plain pixels in the style's shadow grey: the style's sunken panel
-    // cost a quarter of every live repaint.
-    auto* plot_canvas = qobject_cast<QwtPlotCanvas*>(canvas());
-    plot_canvas->setFrameStyle(QFrame::Box | QFrame::Plain);
-    plot_canvas->setLineWidth(2);
-    QPalette palette = plot_canvas->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::Dark));
-    plot_canvas->setPalette(palette);
+    auto* plot_canvas = new SunkenFrameCanvas(this);
+    // Every replot draws the whole canvas anew, so a backing store would only add a copy.
+    plot_canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, false);
+    setCanvas(plot_canvas);
 }
 
 void IvcViewer::_setup_grid(bool solid_axis_enabled) {
