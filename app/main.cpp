@@ -1,12 +1,15 @@
 // The ivora program and its one composition root: reads the command line and
 // builds the measurers, the measurement system, the comparator, the sound
 // output, the product, the bench session and the main window.
+#include "app/history_dock.h"
 #include "app/ivora_window.h"
 #include "app/startup.h"
 
 #include "core/errors.h"
 #include "core/logging.h"
 #include "feedback/sound_player.h"
+#include "history/history_recorder.h"
+#include "history/run_browser.h"
 #include "kelt/hardware_startup.h"
 #include "kelt/kelt_device_handle.h"
 #include "measurement/ivc_comparator.h"
@@ -14,7 +17,12 @@
 #include "product/ivora.h"
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
+#include "session/run_history.h"
+
+#include <QStatusBar>
 #include "settings/settings.h"
+
+#include <QSettings>
 
 #include <iostream>
 
@@ -41,13 +49,51 @@ void connect_sound(ivora::BenchSession& session, ivora::SoundPlayer& player) {
                      [&player](bool enabled) { player.set_mute(!enabled); });
 }
 
+ivora::history::HistoryLocation history_location(const ivora::CommandLine& arguments) {
+    if (arguments.history.isEmpty()) return ivora::history::default_history_location();
+    return ivora::history::parse_history_location(arguments.history);
+}
+
+// The device runs are recorded with; a device that cannot tell leaves it empty.
+ivora::BenchIdentity bench_of(const ivora::Measurers& measurers) {
+    try {
+        return ivora::bench_identity(measurers.front()->get_identity_information());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The recorded pins into the history; the history dock and the status-bar note
+// of the results not yet written.
+void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora::history::HistoryRecorder& recorder,
+                 ivora::RunHistory& run_history, ivora::history::RunBrowser& browser) {
+    run_history.follow(session);
+    auto* dock = new ivora::HistoryDock(run_history, browser);
+    auto* waiting = new ivora::HistoryWaitingLabel;
+    window.add_history(dock, waiting);
+    // The recorder reports from its own thread; the receivers' context brings it to the GUI thread.
+    QObject::connect(&recorder, &ivora::history::HistoryRecorder::waiting_changed, waiting, [dock, waiting](int count) {
+        waiting->show_waiting(count);
+        if (count == 0) dock->refresh();
+    });
+    QObject::connect(&recorder, &ivora::history::HistoryRecorder::write_failed, &window,
+                     [&window](const QString& message) { window.statusBar()->showMessage(message); });
+}
+
 void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::set_up_language(app, arguments.en);
-    auto msystem = std::make_unique<ivora::MeasurementSystem>(ivora::create_measurers(arguments, hardware_measurers()));
+    ivora::Measurers measurers = ivora::create_measurers(arguments, hardware_measurers());
+    const ivora::BenchIdentity bench = bench_of(measurers);
+    auto msystem = std::make_unique<ivora::MeasurementSystem>(std::move(measurers));
     auto product = std::make_unique<ivora::Ivora>(ivora::read_json(arguments.config));
     ivora::BenchSession session(std::move(msystem), std::move(product), std::make_unique<ivora::IVCComparator>());
     ivora::SoundPlayer player;
     connect_sound(session, player);
+    const ivora::history::HistoryLocation history = history_location(arguments);
+    ivora::history::HistoryRecorder recorder(history, ivora::history::HistoryRecorder::default_queue_path());
+    ivora::RunHistory run_history(recorder);
+    run_history.set_bench(bench);
+    ivora::history::RunBrowser browser(history);
     const ivora::Settings defaults;
     ivora::AutoProbe auto_probe(session, std::make_unique<ivora::IVCComparator>(),
                                 {defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time});
@@ -55,7 +101,11 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
                      [&player](int, bool passed) { player.record_made(passed); });
     ivora::IvoraWindow window(session);
     window.attach_auto_probe(auto_probe);
+    add_history(window, session, recorder, run_history, browser);
     window.resize(1200, 600);
+    // The window's size and docks as the operator left them.
+    QSettings layout(QSettings::IniFormat, QSettings::UserScope, "Ivora", "window");
+    window.use_layout_store(&layout);
     window.show();
     session.start();
     if (!arguments.board.isEmpty()) window.open_board(arguments.board);

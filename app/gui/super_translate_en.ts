@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>ivora</name>
+    <message>
+        <source>Прибор не подключён</source>
+        <translation>The device is not connected</translation>
+    </message>
+    <message>
+        <source>Прибор занят другой программой</source>
+        <translation>The device is in use by another program</translation>
+    </message>
+</context>
+<context>
     <name>report</name>
     <message>
         <source>годен</source>
@@ -519,10 +530,6 @@
         <translation>Opening the board image</translation>
     </message>
     <message>
-        <source>Для данной платы изображение не задано!</source>
-        <translation>This board has no image!</translation>
-    </message>
-    <message>
         <source>Внимание</source>
         <translation>Attention</translation>
     </message>
@@ -567,40 +574,16 @@
         <translation>Open board</translation>
     </message>
     <message>
-        <source>Формат файла не подходит</source>
-        <translation>The file format does not fit</translation>
-    </message>
-    <message>
         <source>Открыть изображение платы</source>
         <translation>Open board image</translation>
-    </message>
-    <message>
-        <source>Не удалось загрузить изображение платы</source>
-        <translation>The board image could not be loaded</translation>
     </message>
     <message>
         <source>Ошибка открытия точки</source>
         <translation>Error opening pin</translation>
     </message>
     <message>
-        <source>Неверный формат номера точки. Номер точки может принимать только целочисленное значение!</source>
-        <translation>Wrong pin number format. A pin number can only be a whole number!</translation>
-    </message>
-    <message>
-        <source>Точка с таким номером не найдена на данной плате.</source>
-        <translation>No pin with this number on this board.</translation>
-    </message>
-    <message>
         <source>Ом</source>
         <translation>Ohm</translation>
-    </message>
-    <message>
-        <source>Открыть файл</source>
-        <translation>Open file</translation>
-    </message>
-    <message>
-        <source>Сохранить файл</source>
-        <translation>Save file</translation>
     </message>
     <message>
         <source>Сохранить ВАХ</source>
@@ -609,10 +592,6 @@
     <message>
         <source>Кривая содержит недопустимые отсчёты</source>
         <translation>the curve holds invalid samples</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить изображение</source>
-        <translation>The picture could not be saved</translation>
     </message>
     <message>
         <source>Программное обеспечение для работы с устройствами линейки Corvane, предназначенными для поиска неисправностей на печатных платах в ручном режиме (при помощи ручных щупов).</source>
@@ -633,38 +612,6 @@
     <message>
         <source>Справка</source>
         <translation>About</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить файл настроек</source>
-        <translation>Could not save the settings file</translation>
-    </message>
-    <message>
-        <source>Не удалось выполнить калибровку</source>
-        <translation>Calibration failed</translation>
-    </message>
-    <message>
-        <source>Не удалось создать файл платы</source>
-        <translation>Could not create the board file</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить файл платы</source>
-        <translation>Could not save the board file</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить измерение точки</source>
-        <translation>Could not save the measurement of the pin</translation>
-    </message>
-    <message>
-        <source>Не удалось открыть файл настроек</source>
-        <translation>Could not open the settings file</translation>
-    </message>
-    <message>
-        <source>Не удалось применить настройки измерений</source>
-        <translation>Could not apply the measurement settings</translation>
-    </message>
-    <message>
-        <source>Не удалось подобрать оптимальные настройки</source>
-        <translation>Could not find the optimal settings</translation>
     </message>
     <message>
         <source>Подробности</source>
@@ -715,6 +662,58 @@
         <translation>Fail threshold</translation>
     </message>
     <message>
+        <source>Отменить</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Удалить точку</source>
+        <translation>Delete pin</translation>
+    </message>
+    <message>
+        <source>Имя элемента…</source>
+        <translation>Element name…</translation>
+    </message>
+    <message>
+        <source>Имя точки…</source>
+        <translation>Pin name…</translation>
+    </message>
+    <message>
+        <source>Имя элемента</source>
+        <translation>Element name</translation>
+    </message>
+    <message>
+        <source>Имя точки</source>
+        <translation>Pin name</translation>
+    </message>
+    <message>
+        <source>Обозначение элемента на плате (например, U1):</source>
+        <translation>The element&apos;s designator on the board (for example, U1):</translation>
+    </message>
+    <message>
+        <source>Имя вывода на элементе (например, 8 или VCC):</source>
+        <translation>The pin&apos;s name on its element (for example, 8 or VCC):</translation>
+    </message>
+    <message>
+        <source>Точки без эталона: %1. Запишите их эталоны в режиме записи.</source>
+        <translation>Pins without a reference: %1. Record their references in write mode.</translation>
+    </message>
+    <message>
+        <source>Добавление точки</source>
+        <translation>adding a pin</translation>
+    </message>
+    <message>
+        <source>Удаление точки</source>
+        <translation>deleting a pin</translation>
+    </message>
+    <message>
+        <source>Перемещение точки</source>
+        <translation>moving a pin</translation>
+    </message>
+    <message>
         <source>Результаты тестирования</source>
         <translation>Test results</translation>
     </message>
@@ -748,7 +747,7 @@
     </message>
     <message>
         <source>Не удалось записать результат точки</source>
-        <translation>Could not record the pin's result</translation>
+        <translation>Could not record the pin&apos;s result</translation>
     </message>
     <message>
         <source>Сохраните плату, чтобы составить по ней отчёт</source>
@@ -780,7 +779,7 @@
     </message>
     <message>
         <source>Результат точки записывается только в режиме тестирования</source>
-        <translation>A pin's result is recorded in test mode only</translation>
+        <translation>A pin&apos;s result is recorded in test mode only</translation>
     </message>
     <message>
         <source>На плате нет точек</source>
@@ -821,6 +820,238 @@
     <message>
         <source>Время</source>
         <translation>Time</translation>
+    </message>
+    <message>
+        <source>Точка %1: нет результатов</source>
+        <translation>Pin %1: no results</translation>
+    </message>
+    <message>
+        <source>Точка %1: отказов %2 из %3</source>
+        <translation>Pin %1: failed %2 of %3</translation>
+    </message>
+    <message>
+        <source>История проверок</source>
+        <translation>Test history</translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Дата</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Оператор</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>введите или отсканируйте</source>
+        <translation>type or scan</translation>
+    </message>
+    <message>
+        <source>Серийный номер:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>Оператор:</source>
+        <translation>Operator:</translation>
+    </message>
+    <message>
+        <source>Карта отказов</source>
+        <translation>Failure map</translation>
+    </message>
+    <message>
+        <source>Окрасить выводы платы по частоте отказов в выбранных проверках</source>
+        <translation>Colour the board&apos;s pins by how often they failed in the selected runs</translation>
+    </message>
+    <message>
+        <source>История недоступна: %1</source>
+        <translation>History unavailable: %1</translation>
+    </message>
+    <message>
+        <source>история: ждут записи %1</source>
+        <translation>history: %1 results waiting</translation>
+    </message>
+    <message>
+        <source>История ведётся в %1. Чтобы вести её в %2, запустите программу с --history %2.</source>
+        <translation>The history is kept in %1. To keep it in %2, start the program with --history %2.</translation>
+    </message>
+    <message>
+        <source>Пароль истории не записан в файл настроек: задайте его в ~/.pgpass или в переменной PGPASSWORD.</source>
+        <translation>The history password is not written to the settings file: give it in ~/.pgpass or in the PGPASSWORD variable.</translation>
+    </message>
+    <message>
+        <source>&amp;Плата</source>
+        <translation>&amp;Board</translation>
+    </message>
+    <message>
+        <source>&amp;Точки</source>
+        <translation>&amp;Pins</translation>
+    </message>
+    <message>
+        <source>&amp;График</source>
+        <translation>P&amp;lot</translation>
+    </message>
+    <message>
+        <source>&amp;Режим</source>
+        <translation>&amp;Mode</translation>
+    </message>
+    <message>
+        <source>&amp;Справка</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>Сервис</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Клавиши стенда</source>
+        <translation>Bench keys</translation>
+    </message>
+    <message>
+        <source>Щёлкните поле и нажмите клавишу или педаль; до трёх клавиш на команду</source>
+        <translation>Click a field and press a key or the pedal; up to three keys per command</translation>
+    </message>
+    <message>
+        <source>Подбор параметров: %v / %m</source>
+        <translation>Finding settings: %v / %m</translation>
+    </message>
+    <message>
+        <source>Отменить подбор</source>
+        <translation>Cancel search</translation>
+    </message>
+    <message>
+        <source>Устройство: %1</source>
+        <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>Плата: %1</source>
+        <translation>Board: %1</translation>
+    </message>
+    <message>
+        <source>Плата не сохранена</source>
+        <translation>Board not saved</translation>
+    </message>
+    <message>
+        <source>Точек нет</source>
+        <translation>No pins</translation>
+    </message>
+    <message>
+        <source>Точка %1 / %2</source>
+        <translation>Pin %1 / %2</translation>
+    </message>
+    <message>
+        <source>Не удалось выполнить калибровку. Проверьте подключение щупов и повторите.</source>
+        <translation>Calibration failed. Check the probe connection and try again.</translation>
+    </message>
+    <message>
+        <source>Калибровка выполнена</source>
+        <translation>Calibration done</translation>
+    </message>
+    <message>
+        <source>У этой платы нет изображения. Загрузите его в режиме записи командой «Загрузить изображение платы».</source>
+        <translation>This board has no picture. Load one in write mode with &quot;Load board picture&quot;.</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл платы. Выберите другую папку или имя файла.</source>
+        <translation>Could not create the board file. Choose another folder or file name.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл платы. Выберите другую папку или имя файла.</source>
+        <translation>Could not save the board file. Choose another folder or file name.</translation>
+    </message>
+    <message>
+        <source>Плата сохранена</source>
+        <translation>Board saved</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл платы: файл повреждён или это не файл платы. Выберите файл .uzf или .json.</source>
+        <translation>Could not open the board file: it is damaged or not a board file. Choose a .uzf or .json file.</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить изображение платы. Выберите файл PNG, JPG или BMP.</source>
+        <translation>Could not load the board picture. Choose a PNG, JPG or BMP file.</translation>
+    </message>
+    <message>
+        <source>Номер точки должен быть целым числом. Введите номер ещё раз.</source>
+        <translation>The pin number must be a whole number. Enter the number again.</translation>
+    </message>
+    <message>
+        <source>Точки с номером %1 на этой плате нет. Введите номер от 0 до %2.</source>
+        <translation>This board has no pin %1. Enter a number from 0 to %2.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить эталон точки. Проверьте подключение устройства и повторите.</source>
+        <translation>Could not save the pin&apos;s reference. Check the device connection and try again.</translation>
+    </message>
+    <message>
+        <source>эталон</source>
+        <translation>reference</translation>
+    </message>
+    <message>
+        <source>Результат точки записан</source>
+        <translation>Pin result recorded</translation>
+    </message>
+    <message>
+        <source>Открыть файл настроек</source>
+        <translation>Open settings file</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл настроек. Выберите файл настроек (.ini), сохранённый программой.</source>
+        <translation>Could not open the settings file. Choose a settings file (.ini) saved by the program.</translation>
+    </message>
+    <message>
+        <source>Сохранить файл настроек</source>
+        <translation>Save settings file</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл настроек. Выберите другую папку или имя файла.</source>
+        <translation>Could not save the settings file. Choose another folder or file name.</translation>
+    </message>
+    <message>
+        <source>Не удалось применить настройки измерений. Проверьте подключение устройства и повторите.</source>
+        <translation>Could not apply the measurement settings. Check the device connection and try again.</translation>
+    </message>
+    <message>
+        <source>Не удалось начать подбор параметров. Проверьте подключение устройства.</source>
+        <translation>Could not start the settings search. Check the device connection.</translation>
+    </message>
+    <message>
+        <source>Подбор параметров завершён</source>
+        <translation>Settings search finished</translation>
+    </message>
+    <message>
+        <source>Подбор параметров отменён, параметры прежние</source>
+        <translation>Settings search cancelled; the settings are unchanged</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить снимок окна. Выберите другую папку или имя файла.</source>
+        <translation>Could not save the window snapshot. Choose another folder or file name.</translation>
+    </message>
+    <message>
+        <source>виртуальный</source>
+        <translation>virtual</translation>
+    </message>
+    <message>
+        <source>прошивка %1.%2.%3</source>
+        <translation>firmware %1.%2.%3</translation>
+    </message>
+    <message>
+        <source>Сохранить эталон или записать результат</source>
+        <translation>Save reference or record result</translation>
+    </message>
+    <message>
+        <source> МГц</source>
+        <translation> MHz</translation>
+    </message>
+    <message>
+        <source> кГц</source>
+        <translation> kHz</translation>
+    </message>
+    <message>
+        <source>%1 В, %2 мА</source>
+        <translation>%1 V, %2 mA</translation>
     </message>
 </context>
 </TS>

@@ -2,8 +2,10 @@
 // the curve controls.
 #include "app/ivora_window.h"
 
+#include "app/bench_status_bar.h"
 #include "app/form_loader.h"
 #include "app/results_dock.h"
+#include "app/text_field_keys.h"
 #include "core/errors.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
@@ -53,6 +55,7 @@ IvoraWindow::IvoraWindow(BenchSession& session, QWidget* parent) : QMainWindow(p
     _build_parts();
     _connect_actions();
     _connect_session();
+    apply_key_bindings(_key_bindings);
 }
 
 void IvoraWindow::_build_parts() {
@@ -65,8 +68,8 @@ void IvoraWindow::_build_parts() {
     setMinimumWidth(700);
     move(50, 50);
 
-    _create_board_window();
-    _connect_board_window();
+    _create_board_dock();
+    _connect_board_view();
     connect(_action("add_cursor_action"), &QAction::toggled, this, &IvoraWindow::_on_add_cursor);
     connect(_action("remove_cursor_action"), &QAction::toggled, this, &IvoraWindow::_on_del_cursor);
     low_panel_settings = std::make_unique<LowSettingsPanel>(this);
@@ -76,9 +79,13 @@ void IvoraWindow::_build_parts() {
     _create_viewer();
     _settings_window = new SettingsWindow(this, *this);
     _create_layout();
-    _board_window->set_board(_session.plan());
+    board_window().set_board(_session.plan());
     _create_option_buttons();
     _create_pin_number_field();
+    _status_bar = new BenchStatusBar(this);
+    setStatusBar(_status_bar);
+    for (QLineEdit* field : {num_point_line_edit, _comment_field()}) new TextFieldKeys(field, main_widget);
+    main_widget->setFocusPolicy(Qt::StrongFocus);
 }
 
 void IvoraWindow::_connect_actions() {
@@ -98,11 +105,12 @@ void IvoraWindow::_connect_session() {
     connect(&_session, &BenchSession::connection_changed, this, &IvoraWindow::_show_connection);
     connect(&_session, &BenchSession::work_mode_changed, this, &IvoraWindow::_show_work_mode);
     connect(&_session, &BenchSession::current_pin_changed, this, &IvoraWindow::_show_current_pin);
-    connect(&_session, &BenchSession::pin_appended, this, &IvoraWindow::_on_pin_appended);
+    connect(&_session, &BenchSession::pins_changed, this, &IvoraWindow::_show_pins);
     connect(&_session, &BenchSession::board_changed, this, &IvoraWindow::_show_board);
     connect(&_session, &BenchSession::file_state_changed, this, &IvoraWindow::_update_title);
     connect(&_session, &BenchSession::threshold_changed, this,
             [this](double threshold) { _score_wrapper->set_threshold(threshold); });
+    _connect_status_bar();
     _init_threshold();
     _session.set_sound_enabled(_action("sound_enabled_action")->isChecked());
     _create_results_dock();
@@ -110,12 +118,12 @@ void IvoraWindow::_connect_session() {
 
 void IvoraWindow::_create_results_dock() {
     // Made after the board connections, so that its colours follow a rebuilt board.
-    _results_dock = new ResultsDock(_session, *_board_window, this);
+    _results_dock = new ResultsDock(_session, board_window(), this);
     addDockWidget(Qt::BottomDockWidgetArea, _results_dock);
     const QList<QAction*> actions = {_results_dock->record_action(), _results_dock->next_failed_action(),
                                      _results_dock->next_untested_action(), _results_dock->report_action()};
-    findChild<QToolBar*>("toolBar_test")->addActions(actions);
-    addActions(actions);  // shortcuts hold while the tool bar is hidden
+    findChild<QToolBar*>("toolBar_test")->addAction(_results_dock->record_action());
+    addActions(actions);  // shortcuts hold while the dock or the tool bar is hidden
 }
 
 MeasurementPlan& IvoraWindow::measurement_plan() const {
@@ -281,9 +289,12 @@ void IvoraWindow::_on_del_cursor(bool state) {
 }
 
 void IvoraWindow::_on_auto_calibration() {
-    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                         QCoreApplication::translate("t", "Не удалось выполнить калибровку"),
-                         [&] { _session.calibrate(); });
+    const bool calibrated = run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Не удалось выполнить калибровку. Проверьте подключение щупов и повторите."),
+        [&] { _session.calibrate(); });
+    if (calibrated)
+        _status_bar->showMessage(QCoreApplication::translate("t", "Калибровка выполнена"), BenchStatusBar::message_ms);
 }
 
 }  // namespace ivora

@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -34,6 +35,8 @@ void IvoraWindow::_create_auto_mode_action() {
     _auto_mode_action->setToolTip(
         QCoreApplication::translate("t", "Записывать вывод, как только кривая устоится, и переходить к следующему"));
     findChild<QToolBar*>("toolBar_test")->addAction(_auto_mode_action);
+    findChild<QMenu*>("mode_menu")->addAction(_auto_mode_action);
+    _show_shortcuts_in_tool_tips();
     connect(_auto_mode_action, &QAction::toggled, _auto_probe, &AutoProbe::set_enabled);
 }
 

@@ -1,10 +1,15 @@
-// Main window: board files, the board picture, pin navigation, new pins,
-// saved references and pin comments.
+// Main window: board files, the board dock, pin navigation, plan edits with
+// undo, saved references and pin comments.
 #include "app/ivora_window.h"
+
+#include "app/board_dock.h"
+#include "app/history_dock.h"
+#include "app/results_dock.h"
 
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
+#include "session/plan_editor.h"
 #include "ui/command_failure.h"
 #include "ui/dialogs.h"
 #include "views/board_view.h"
@@ -12,9 +17,17 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <tuple>
 
 namespace ivora {
 
@@ -28,11 +41,57 @@ QString error_title() {
 
 }  // namespace
 
-void IvoraWindow::_connect_board_window() {
-    BoardView* view = _board_window->workspace();
+void IvoraWindow::_create_board_dock() {
+    _board_dock = new BoardDock(this);
+    // Beside the plot, left of the score and options.
+    addDockWidget(Qt::RightDockWidgetArea, _board_dock);
+    splitDockWidget(_board_dock, findChild<QDockWidget*>("options_dock_widget"), Qt::Horizontal);
+    resizeDocks({_board_dock}, {420}, Qt::Horizontal);
+}
+
+BoardWidget& IvoraWindow::board_window() const {
+    return _board_dock->board();
+}
+
+void IvoraWindow::use_layout_store(QSettings* store) {
+    _layout_store = store;
+    restoreGeometry(store->value("main_window/geometry").toByteArray());
+    restoreState(store->value("main_window/state").toByteArray());
+}
+
+void IvoraWindow::_connect_board_view() {
+    BoardView* view = board_window().workspace();
     connect(view, &BoardView::point_selected, this, &IvoraWindow::_on_board_pin_selected);
     connect(view, &BoardView::on_right_click, this, &IvoraWindow::_on_board_right_click);
     connect(view, &BoardView::point_moved, this, &IvoraWindow::_on_board_pin_moved);
+    connect(view, &BoardView::point_context_menu, this, &IvoraWindow::_on_board_context_menu);
+}
+
+void IvoraWindow::_create_edit_actions() {
+    QUndoStack& stack = _session.plan_editor().stack();
+    QAction* undo = stack.createUndoAction(this, QCoreApplication::translate("t", "Отменить"));
+    undo->setObjectName("undo_action");
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = stack.createRedoAction(this, QCoreApplication::translate("t", "Повторить"));
+    redo->setObjectName("redo_action");
+    redo->setShortcuts({QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence::Redo});
+    auto* remove = new QAction(QCoreApplication::translate("t", "Удалить точку"), this);
+    remove->setObjectName("delete_point_action");
+    remove->setShortcut(QKeySequence::Delete);
+    connect(remove, &QAction::triggered, this, &IvoraWindow::_delete_current_pin);
+    // Window actions, so that their keys work wherever the focus is; text
+    // fields keep their own Delete and undo.
+    addActions({undo, redo, remove});
+    const std::vector<std::tuple<const char*, QString, void (IvoraWindow::*)()>> renames = {
+        {"rename_element_action", QCoreApplication::translate("t", "Имя элемента…"),
+         &IvoraWindow::_rename_current_element},
+        {"rename_pin_action", QCoreApplication::translate("t", "Имя точки…"), &IvoraWindow::_rename_current_pin},
+    };
+    for (const auto& [name, text, handler] : renames) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+    }
 }
 
 void IvoraWindow::_connect_board_actions() {
@@ -53,9 +112,11 @@ void IvoraWindow::_connect_board_actions() {
     connect(findChild<QPushButton*>("save_comment_push_button"), &QPushButton::clicked, this,
             &IvoraWindow::_on_save_comment);
     connect(_comment_field(), &QLineEdit::returnPressed, this, &IvoraWindow::_on_save_comment);
+    _create_edit_actions();
 }
 
-QString IvoraWindow::_reference_directory() const {
+QString IvoraWindow::_dialog_folder() const {
+    if (!_last_dialog_folder.isEmpty() && QDir(_last_dialog_folder).exists()) return _last_dialog_folder;
     // Created one level at a time, right before a board file dialog opens.
     QDir directory(boards_folder());
     QDir().mkpath(directory.path());
@@ -63,19 +124,46 @@ QString IvoraWindow::_reference_directory() const {
     return directory.filePath("Reference");
 }
 
-void IvoraWindow::_show_board_window() {
-    // An open board window hidden behind the main window comes to the front too.
-    _board_window->show();
-    _board_window->raise();
-    _board_window->activateWindow();
+QString IvoraWindow::_remember_folder(const QString& chosen_path) {
+    if (!chosen_path.isEmpty()) _last_dialog_folder = QFileInfo(chosen_path).absolutePath();
+    return chosen_path;
 }
 
-void IvoraWindow::_open_board_window_if_needed() {
-    if (_session.plan().image) _show_board_window();
+void IvoraWindow::_show_board_dock() {
+    // Shown again after the operator closed it; raising a dock activates nothing.
+    _board_dock->show();
+    _board_dock->raise();
 }
 
 void IvoraWindow::_show_board() {
-    _board_window->set_board(_session.plan());
+    board_window().set_board(_session.plan());
+}
+
+void IvoraWindow::_show_pins() {
+    board_window().show_pins(_session.plan());
+}
+
+void IvoraWindow::add_history(HistoryDock* dock, HistoryWaitingLabel* waiting) {
+    _history_dock = dock;
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    // A tab beside the parameter panel: both need the full height.
+    const auto docks = findChildren<QDockWidget*>();
+    const auto panel = std::find_if(docks.begin(), docks.end(), [this, dock](QDockWidget* other) {
+        return other != dock && dockWidgetArea(other) == Qt::RightDockWidgetArea;
+    });
+    if (panel != docks.end()) {
+        tabifyDockWidget(*panel, dock);
+        (*panel)->raise();
+    }
+    statusBar()->addPermanentWidget(waiting);
+    // After _show_board, which makes the markers the failure map colours, and
+    // after the bench's history learnt the board type (main() connects it first).
+    const auto show = [this] { _history_dock->show_board(_session.plan(), board_window().workspace()); };
+    // Verdict colours come back where the failure map was.
+    connect(dock, &HistoryDock::failure_map_hidden, _results_dock, &ResultsDock::paint_markers);
+    connect(&_session, &BenchSession::board_changed, dock, show);
+    connect(&_session, &BenchSession::file_state_changed, dock, show);
+    show();
 }
 
 QString IvoraWindow::title_text(const QString& base, const std::optional<QString>& file_path, bool modified) {
@@ -100,112 +188,105 @@ bool IvoraWindow::_may_discard_changes() {
 }
 
 void IvoraWindow::_on_open_board_image() {
-    if (_session.plan().image) {
-        _show_board_window();
-        return;
-    }
-    dialogs().message(this, QMessageBox::Information, QCoreApplication::translate("t", "Открытие изображения платы"),
-                      QCoreApplication::translate("t", "Для данной платы изображение не задано!"));
+    // The dock shows the pins of a board without a picture too.
+    _show_board_dock();
 }
 
 void IvoraWindow::_on_new_board() {
     if (!_may_discard_changes()) return;
-    const QString directory = _reference_directory();
-    const QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
-                                                  QDir(directory).filePath("board.uzf"), board_file_filter);
+    const QString path =
+        _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
+                                                  QDir(_dialog_folder()).filePath("board.uzf"), board_file_filter));
     if (path.isEmpty()) return;
-    run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось создать файл платы"),
-                         [&] { _session.new_board(path); });
+    run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate("t", "Не удалось создать файл платы. Выберите другую папку или имя файла."),
+        [&] { _session.new_board(path); });
 }
 
-bool IvoraWindow::_check_measurement_plan() {
+void IvoraWindow::_show_pins_without_reference() {
     QStringList empty_pins;
     for (int number : _session.pins_without_measurements()) empty_pins << QString::number(number);
-    if (empty_pins.isEmpty()) return true;
-    const QString list = empty_pins.join(", ");
-    const QString text =
-        list.contains(',')
-            ? QCoreApplication::translate("t",
-                                          "Точки POINTS_PARAM не содержат сохраненных измерений. Для сохранения плана "
-                                          "тестирования все точки должны содержать сохраненные измерения")
-            : QCoreApplication::translate("t",
-                                          "Точка POINTS_PARAM не содержит сохраненных измерений. Для сохранения плана "
-                                          "тестирования все точки должны содержать сохраненные измерения");
-    // The refusal is the box's text; there is no failure message to add.
-    show_command_failure(this, error_title(), QString(text).replace("POINTS_PARAM", list), "");
-    return false;
+    if (empty_pins.isEmpty()) return;
+    statusBar()->showMessage(
+        QCoreApplication::translate("t", "Точки без эталона: %1. Запишите их эталоны в режиме записи.")
+            .arg(empty_pins.join(", ")));
 }
 
 bool IvoraWindow::_save_board_to(const QString& path) {
-    return run_operator_command(this, error_title(),
-                                QCoreApplication::translate("t", "Не удалось сохранить файл платы"),
-                                [&] { _session.save_board(path); });
+    const bool saved = run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate("t", "Не удалось сохранить файл платы. Выберите другую папку или имя файла."),
+        [&] { _session.save_board(path); });
+    if (saved) statusBar()->showMessage(QCoreApplication::translate("t", "Плата сохранена"), 5000);
+    return saved;
 }
 
 bool IvoraWindow::_on_save_board_as() {
-    if (!_check_measurement_plan()) return false;
-    const QString directory = _reference_directory();
-    const QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить плату"),
-                                                  QDir(directory).filePath("board.uzf"), board_file_filter);
+    const QString path =
+        _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить плату"),
+                                                  QDir(_dialog_folder()).filePath("board.uzf"), board_file_filter));
     return !path.isEmpty() && _save_board_to(path);
 }
 
 bool IvoraWindow::_on_save_board() {
-    if (!_check_measurement_plan()) return false;
     if (!_session.file_path()) return _on_save_board_as();
     return _save_board_to(*_session.file_path());
 }
 
 void IvoraWindow::_on_load_board() {
     if (!_may_discard_changes()) return;
-    const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть плату"), QString(),
-                                                  "Board Files (*.json *.uzf)");
+    const QString path = _remember_folder(dialogs().open_file_name(
+        this, QCoreApplication::translate("t", "Открыть плату"), _dialog_folder(), "Board Files (*.json *.uzf)"));
     if (!path.isEmpty()) open_board(path);
 }
 
 void IvoraWindow::open_board(const QString& path) {
-    const bool loaded =
-        run_operator_command(this, error_title(), QCoreApplication::translate("t", "Формат файла не подходит"),
-                             [&] { _session.open_board(path); });
-    if (loaded) _open_board_window_if_needed();
+    const bool loaded = run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate(
+            "t", "Не удалось открыть файл платы: файл повреждён или это не файл платы. Выберите файл .uzf или .json."),
+        [&] { _session.open_board(path); });
+    if (loaded) _show_board_dock();
 }
 
 void IvoraWindow::_on_load_board_image() {
-    const QString path = dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
-                                                  QString(), "Image Files (*.png *.jpg *.bmp)");
+    const QString path =
+        _remember_folder(dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
+                                                  _dialog_folder(), "Image Files (*.png *.jpg *.bmp)"));
     if (path.isEmpty()) return;
-    const bool added = run_operator_command(this, error_title(),
-                                            QCoreApplication::translate("t", "Не удалось загрузить изображение платы"),
-                                            [&] { _session.add_board_image(path); });
-    if (added) _show_board_window();
+    const bool added = run_operator_command(
+        this, error_title(),
+        QCoreApplication::translate("t", "Не удалось загрузить изображение платы. Выберите файл PNG, JPG или BMP."),
+        [&] { _session.add_board_image(path); });
+    if (added) _show_board_dock();
 }
 
 void IvoraWindow::_on_go_left_pin() {
     _session.go_prev_pin();
-    _open_board_window_if_needed();
 }
 
 void IvoraWindow::_on_go_right_pin() {
     _session.go_next_pin();
-    _open_board_window_if_needed();
 }
 
 void IvoraWindow::_on_go_selected_pin() {
     const QString title = QCoreApplication::translate("t", "Ошибка открытия точки");
     bool ok = false;
     const int number = num_point_line_edit->text().trimmed().toInt(&ok, 10);
-    if (!ok) {
-        show_command_failure(
-            this, title,
-            QCoreApplication::translate(
-                "t", "Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"),
-            "");
+    const int count = _session.plan().pin_count();
+    if (!ok || number < 0 || number >= count) {
+        const QString text =
+            !ok ? QCoreApplication::translate("t", "Номер точки должен быть целым числом. Введите номер ещё раз.")
+                : QCoreApplication::translate("t", "Точки с номером %1 на этой плате нет. Введите номер от 0 до %2.")
+                      .arg(number)
+                      .arg(count - 1);
+        show_command_failure(this, title, text, "");
+        // The field shows the current pin again rather than the refused text.
+        _show_current_pin();
         return;
     }
-    const bool moved = run_operator_command(
-        this, title, QCoreApplication::translate("t", "Точка с таким номером не найдена на данной плате."),
-        [&] { _session.go_pin(number); });
-    if (moved) _open_board_window_if_needed();
+    _session.go_pin(number);
 }
 
 void IvoraWindow::_on_board_pin_selected(int number) {
@@ -221,23 +302,52 @@ void IvoraWindow::_on_board_right_click(QPointF point) {
     _session.append_pin(point.x(), point.y());
 }
 
-void IvoraWindow::_on_pin_appended(int number) {
-    const Pin& pin = _session.plan().get_current_pin();
-    _board_window->add_point(pin.x, pin.y, number);
+void IvoraWindow::_on_board_context_menu(int number, QPoint global_position) {
+    if (_session.work_mode() != WorkMode::write) return;
+    _session.go_pin(number);  // the menu's commands act on the current pin
+    QMenu menu(this);
+    for (const char* name : {"delete_point_action", "rename_element_action", "rename_pin_action"})
+        menu.addAction(_action(name));
+    menu.exec(global_position);
+}
+
+void IvoraWindow::_delete_current_pin() {
+    if (_session.plan().pin_count() > 0) _session.plan_editor().delete_pin(_session.plan().get_current_index());
+}
+
+void IvoraWindow::_rename_current_element() {
+    if (_session.plan().pin_count() == 0) return;
+    const int number = _session.plan().get_current_index();
+    const std::optional<std::string>& name = _session.plan().elements[_session.plan().place_of(number).element].name;
+    const std::optional<QString> entered =
+        dialogs().text(this, QCoreApplication::translate("t", "Имя элемента"),
+                       QCoreApplication::translate("t", "Обозначение элемента на плате (например, U1):"),
+                       QString::fromStdString(name.value_or("")));
+    if (entered) _session.plan_editor().rename_element(number, entered->trimmed().toStdString());
+}
+
+void IvoraWindow::_rename_current_pin() {
+    if (_session.plan().pin_count() == 0) return;
+    const int number = _session.plan().get_current_index();
+    const std::optional<std::string>& name = _session.plan().get_current_pin().name;
+    const std::optional<QString> entered =
+        dialogs().text(this, QCoreApplication::translate("t", "Имя точки"),
+                       QCoreApplication::translate("t", "Имя вывода на элементе (например, 8 или VCC):"),
+                       QString::fromStdString(name.value_or("")));
+    if (entered) _session.plan_editor().rename_pin(number, entered->trimmed().toStdString());
 }
 
 void IvoraWindow::_on_new_pin() {
-    QPointF point(0, 0);
-    if (_session.plan().image) {
-        // A new pin of a board with a picture starts in the middle of the visible part.
-        BoardView* view = _board_window->workspace();
-        point = view->mapToScene(view->width() / 2, view->height() / 2);
-    }
+    // A new pin starts in the middle of the visible part of the board.
+    BoardView* view = board_window().workspace();
+    const QPointF point = view->mapToScene(view->width() / 2, view->height() / 2);
     _session.append_pin(point.x(), point.y());
 }
 
 void IvoraWindow::_on_save_pin() {
-    run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось сохранить измерение точки"),
+    run_operator_command(this, error_title(),
+                         QCoreApplication::translate(
+                             "t", "Не удалось сохранить эталон точки. Проверьте подключение устройства и повторите."),
                          [&] { _session.save_current_pin(_comment_field()->text().toStdString()); });
 }
 

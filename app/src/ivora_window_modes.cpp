@@ -1,25 +1,27 @@
-// Main window: work modes, the current pin of the plan and the board window.
+// Main window: work modes, the current pin of the plan, the bench keys, the
+// status bar and closing.
 #include "app/ivora_window.h"
+
+#include "app/bench_status_bar.h"
+#include "app/results_dock.h"
 
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
 #include "views/board_view.h"
+#include "views/ivc_viewer.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
 #include <QToolBar>
+#include <QVariant>
 
 namespace ivora {
-
-void IvoraWindow::_create_board_window() {
-    _board_window = std::make_unique<BoardWidget>();
-    _board_window->resize(600, 600);
-    _board_window->setWindowIcon(QIcon(QString::fromStdString(data_path("media/ico.png"))));
-    _board_window->setWindowTitle("Ivora - Board");
-}
 
 void IvoraWindow::_create_pin_number_field() {
     num_point_line_edit = new QLineEdit(this);
@@ -52,15 +54,26 @@ void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
     for (const char* name : {"next_point_action", "last_point_action"}) _action(name)->setEnabled(walking);
     num_point_line_edit->setEnabled(walking);
     const bool writing = mode == WorkMode::write;
-    for (const char* name : {"new_point_action", "save_point_action", "add_board_image_action"}) {
+    for (const char* name : {"new_point_action", "save_point_action", "add_board_image_action", "delete_point_action",
+                             "rename_element_action", "rename_pin_action"}) {
         _action(name)->setEnabled(writing);
     }
 }
 
+void IvoraWindow::_show_legend(WorkMode mode) {
+    // Curve B is the second probe only when comparing two; otherwise it is the pin's reference.
+    const bool second_probe = mode == WorkMode::compare && _session.measurer_count() > 1;
+    test_curve_plot->set_legend_title("A: " + _session.measurer_name(0));
+    reference_curve_plot->set_legend_title(
+        "B: " + (second_probe ? _session.measurer_name(1) : QCoreApplication::translate("t", "эталон")));
+}
+
 void IvoraWindow::_show_work_mode(WorkMode mode) {
     _show_work_mode_actions(mode);
+    _show_legend(mode);
     _comment_field()->setEnabled(mode != WorkMode::compare);
-    _board_window->workspace()->allow_drag(mode == WorkMode::write);
+    board_window().workspace()->allow_drag(mode == WorkMode::write);
+    if (mode == WorkMode::test) _show_pins_without_reference();
     for (const auto& [parameter, buttons] : _option_buttons) {
         for (const auto& [name, button] : buttons) button->setEnabled(mode != WorkMode::test);
     }
@@ -76,10 +89,99 @@ void IvoraWindow::_show_current_pin() {
     const bool has_pin = plan.pin_count() > 0;
     const int index = plan.get_current_index();
     num_point_line_edit->setText(has_pin ? QString::number(index) : QString());
-    if (has_pin) _board_window->workspace()->select_point(index);
+    if (has_pin) board_window().workspace()->select_point(index);
+    _status_bar->show_pin(index, plan.pin_count());
     if (_session.work_mode() == WorkMode::compare) return;
     _comment_field()->setText(has_pin ? QString::fromStdString(plan.get_current_pin().comment.value_or(""))
                                       : QString());
+}
+
+void IvoraWindow::apply_key_bindings(const KeyBindings& bindings) {
+    _key_bindings = bindings;
+    // In write mode the record keys save the reference, in test mode they
+    // record the result: only the action of the present mode is enabled.
+    const std::vector<std::pair<KeyBindings::Command, QAction*>> bound = {
+        {KeyBindings::Command::record, _action("save_point_action")},
+        {KeyBindings::Command::record, _results_dock->record_action()},
+        {KeyBindings::Command::next_pin, _action("next_point_action")},
+        {KeyBindings::Command::previous_pin, _action("last_point_action")},
+    };
+    for (const auto& [command, action] : bound) action->setShortcuts(bindings.keys(command));
+    _show_shortcuts_in_tool_tips();
+}
+
+void IvoraWindow::_show_shortcuts_in_tool_tips() {
+    for (QAction* action : findChildren<QAction*>()) {
+        // The form's tool-tip is kept once, so that rebinding replaces the keys shown.
+        if (!action->property("plain_tool_tip").isValid()) action->setProperty("plain_tool_tip", action->toolTip());
+        QString tip = action->property("plain_tool_tip").toString();
+        QStringList keys;
+        for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::NativeText);
+        if (!keys.isEmpty()) tip += " (" + keys.join(", ") + ")";
+        action->setToolTip(tip);
+    }
+}
+
+void IvoraWindow::_connect_status_bar() {
+    const auto show_board = [this] { _status_bar->show_board(_session.file_path()); };
+    connect(&_session, &BenchSession::file_state_changed, this, show_board);
+    connect(&_session, &BenchSession::connection_changed, this,
+            [this] { _status_bar->show_device(_session.device_description()); });
+    connect(&_session, &BenchSession::search_progress, _status_bar, &BenchStatusBar::show_search_progress);
+    connect(&_session, &BenchSession::search_finished, this, &IvoraWindow::_on_search_finished);
+    connect(&_session, &BenchSession::pin_recorded, this, [this] {
+        _status_bar->showMessage(QCoreApplication::translate("t", "Результат точки записан"),
+                                 BenchStatusBar::message_ms);
+    });
+    connect(_status_bar, &BenchStatusBar::cancel_search_requested, &_session, &BenchSession::cancel_optimal_search);
+    show_board();
+    _status_bar->show_device(_session.device_description());
+}
+
+void IvoraWindow::_fit_tool_bars(int width) {
+    // No button may move behind an overflow chevron: the bars wrap into a
+    // second row when even their icons do not fit in one; otherwise texts go
+    // beside the icons, one bar after another from the mode bar on, while
+    // everything still fits.
+    QList<QToolBar*> tool_bars;
+    for (QToolBar* tool_bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (toolBarArea(tool_bar) == Qt::TopToolBarArea) tool_bars << tool_bar;
+    }
+    const auto set_style = [](QToolBar* tool_bar, Qt::ToolButtonStyle style) {
+        tool_bar->setToolButtonStyle(style);
+        tool_bar->layout()->invalidate();  // its size hint is cached until the next layout pass
+    };
+    for (QToolBar* tool_bar : tool_bars) {
+        removeToolBarBreak(tool_bar);
+        set_style(tool_bar, Qt::ToolButtonIconOnly);
+    }
+    const auto needed = [&tool_bars] {
+        int sum = 0;
+        for (QToolBar* tool_bar : tool_bars) sum += tool_bar->sizeHint().width();
+        return sum;
+    };
+    if (needed() > width) {
+        _wrap_tool_bars(tool_bars, width);
+        return;
+    }
+    for (QToolBar* tool_bar : tool_bars) {
+        set_style(tool_bar, Qt::ToolButtonTextBesideIcon);
+        if (needed() <= width) continue;
+        set_style(tool_bar, Qt::ToolButtonIconOnly);
+        return;
+    }
+}
+
+void IvoraWindow::_wrap_tool_bars(const QList<QToolBar*>& tool_bars, int width) {
+    int row = 0;
+    for (QToolBar* tool_bar : tool_bars) {
+        const int bar_width = tool_bar->sizeHint().width();
+        if (row > 0 && row + bar_width > width) {
+            insertToolBarBreak(tool_bar);
+            row = 0;
+        }
+        row += bar_width;
+    }
 }
 
 void IvoraWindow::closeEvent(QCloseEvent* event) {
@@ -87,7 +189,10 @@ void IvoraWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    _board_window->close();
+    if (_layout_store) {
+        _layout_store->setValue("main_window/geometry", saveGeometry());
+        _layout_store->setValue("main_window/state", saveState());
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -3,6 +3,9 @@
 // the tool-bar style that follows the window width.
 #include "app/ivora_window.h"
 
+#include "app/bench_status_bar.h"
+#include "app/history_dock.h"
+
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/number_format.h"
@@ -96,38 +99,46 @@ void IvoraWindow::_on_threshold_inc() {
 
 void IvoraWindow::_show_settings_window() {
     _update_threshold_in_settings_wnd(_session.threshold());
+    _settings_window->show_key_bindings(_key_bindings);
     _settings_window->open();
     _loaded_settings.reset();
 }
 
 void IvoraWindow::_on_open_settings() {
-    const QString path =
-        dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть файл"), ".", settings_file_filter);
+    const QString path = _remember_folder(dialogs().open_file_name(
+        this, QCoreApplication::translate("t", "Открыть файл настроек"), _dialog_folder(), settings_file_filter));
     if (path.isEmpty()) return;
     auto settings = std::make_unique<Settings>();
     // A file with values the product does not offer is refused whole; the
     // settings in use stay as they are.
-    const bool read = run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                                           QCoreApplication::translate("t", "Не удалось открыть файл настроек"), [&] {
-                                               settings->import_(nullptr, path);
-                                               check_settings_values(*settings, _session.product());
-                                           });
+    const bool read = run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate(
+            "t", "Не удалось открыть файл настроек. Выберите файл настроек (.ini), сохранённый программой."),
+        [&] {
+            settings->import_(nullptr, path);
+            check_settings_values(*settings, _session.product());
+        });
     if (!read) return;
     _loaded_settings = std::move(settings);
     _update_threshold_in_settings_wnd(_loaded_settings->score_threshold);
+    _settings_window->show_key_bindings(_loaded_settings->key_bindings);
 }
 
 void IvoraWindow::_save_settings_to_file() {
-    QString path = dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить файл"), "settings.ini",
-                                            settings_file_filter);
+    QString path = _remember_folder(
+        dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить файл настроек"),
+                                 QDir(_dialog_folder()).filePath("settings.ini"), settings_file_filter));
     if (path.isEmpty()) return;
     if (!path.endsWith(".ini")) path += ".ini";
-    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                         QCoreApplication::translate("t", "Не удалось сохранить файл настроек"), [&] {
-                             Settings settings;
-                             _store_settings(settings);
-                             settings.export_(nullptr, path);
-                         });
+    run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Не удалось сохранить файл настроек. Выберите другую папку или имя файла."),
+        [&] {
+            Settings settings;
+            _store_settings(settings);
+            settings.export_(nullptr, path);
+        });
 }
 
 void IvoraWindow::_store_settings(Settings& settings) {
@@ -138,6 +149,8 @@ void IvoraWindow::_store_settings(Settings& settings) {
     settings.hide_curve_a = _action("hide_curve_a_action")->isChecked();
     settings.hide_curve_b = _action("hide_curve_b_action")->isChecked();
     settings.sound_enabled = _session.sound_enabled();
+    settings.key_bindings = _settings_window->edited_key_bindings();
+    if (_history_dock) _history_dock->store_in(settings);
     if (_auto_probe) {
         settings.auto_mode = _auto_probe->enabled();
         settings.steady_turns = _auto_probe->parameters().steady_turns;
@@ -147,6 +160,8 @@ void IvoraWindow::_store_settings(Settings& settings) {
 }
 
 void IvoraWindow::_load_settings() {
+    // The key table shows the loaded file's keys or the operator's edits: either way they hold now.
+    apply_key_bindings(_settings_window->edited_key_bindings());
     _session.set_fail_threshold(
         optional_threshold_from_text(_settings_window->fail_threshold_value_lineEdit()->text()));
     const double threshold = _get_threshold_value();
@@ -162,22 +177,26 @@ void IvoraWindow::_load_settings() {
 void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
     _show_work_mode_actions(loaded.work_mode);
     _session.set_work_mode(loaded.work_mode);
-    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                         QCoreApplication::translate("t", "Не удалось применить настройки измерений"), [&] {
-                             // A file may leave settings out; those keep their present values.
-                             MeasurementSettings settings = _session.device_settings();
-                             if (loaded.max_voltage) settings.max_voltage = *loaded.max_voltage;
-                             if (loaded.internal_resistance) settings.internal_resistance = *loaded.internal_resistance;
-                             if (loaded.frequency) {
-                                 settings.probe_signal_frequency = loaded.frequency->first;
-                                 settings.sampling_rate = loaded.frequency->second;
-                             }
-                             _session.apply_settings(settings);
-                         });
+    run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate(
+            "t", "Не удалось применить настройки измерений. Проверьте подключение устройства и повторите."),
+        [&] {
+            // A file may leave settings out; those keep their present values.
+            MeasurementSettings settings = _session.device_settings();
+            if (loaded.max_voltage) settings.max_voltage = *loaded.max_voltage;
+            if (loaded.internal_resistance) settings.internal_resistance = *loaded.internal_resistance;
+            if (loaded.frequency) {
+                settings.probe_signal_frequency = loaded.frequency->first;
+                settings.sampling_rate = loaded.frequency->second;
+            }
+            _session.apply_settings(settings);
+        });
     _action("hide_curve_a_action")->setChecked(loaded.hide_curve_a);
     _action("hide_curve_b_action")->setChecked(loaded.hide_curve_b);
     _action("sound_enabled_action")->setChecked(loaded.sound_enabled);
     _session.set_threshold(loaded.score_threshold);
+    if (_history_dock) _history_dock->take_from(loaded);
     _session.set_fail_threshold(loaded.fail_threshold);
     if (_auto_probe) {
         // The settings file checked the number of steady turns when it was read.
@@ -187,9 +206,22 @@ void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
 }
 
 void IvoraWindow::_on_search_optimal() {
-    run_operator_command(this, QCoreApplication::translate("t", "Ошибка"),
-                         QCoreApplication::translate("t", "Не удалось подобрать оптимальные настройки"),
-                         [&] { _session.search_optimal_settings(); });
+    // The same action stops a search under way.
+    if (_session.searching()) {
+        _session.cancel_optimal_search();
+        return;
+    }
+    run_operator_command(
+        this, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Не удалось начать подбор параметров. Проверьте подключение устройства."),
+        [&] { _session.start_optimal_search(); });
+}
+
+void IvoraWindow::_on_search_finished(bool applied) {
+    _status_bar->hide_search_progress();
+    _status_bar->showMessage(applied ? QCoreApplication::translate("t", "Подбор параметров завершён")
+                                     : QCoreApplication::translate("t", "Подбор параметров отменён, параметры прежние"),
+                             BenchStatusBar::message_ms);
 }
 
 QString IvoraWindow::screenshot_file_name(const QDateTime& time) {
@@ -214,8 +246,10 @@ void IvoraWindow::_on_save_image() {
             throw ValueError("Cannot encode the picture as PNG");
         write_file_atomically(path.toStdString(), png);
     } catch (const std::exception& error) {
-        show_command_failure(this, QCoreApplication::translate("t", "Ошибка"),
-                             QCoreApplication::translate("t", "Не удалось сохранить изображение"), error.what());
+        show_command_failure(
+            this, QCoreApplication::translate("t", "Ошибка"),
+            QCoreApplication::translate("t", "Не удалось сохранить снимок окна. Выберите другую папку или имя файла."),
+            error.what());
     }
 }
 
@@ -236,21 +270,8 @@ void IvoraWindow::_about_product_message() {
     if (clicked == "Перейти" || clicked == "Go") QDesktopServices::openUrl(QUrl(site));
 }
 
-int IvoraWindow::tool_bar_width_limit(bool windows, Language language) {
-    if (windows) return language == Language::en ? 1100 : 1350;
-    return language == Language::en ? 1300 : 1600;
-}
-
 void IvoraWindow::resizeEvent(QResizeEvent* event) {
-#ifdef Q_OS_WIN
-    constexpr bool windows = true;
-#else
-    constexpr bool windows = false;
-#endif
-    const bool narrow = event->size().width() < tool_bar_width_limit(windows, application_language());
-    for (const char* name : {"toolBar_write", "toolBar_cursor", "toolBar_mode"}) {
-        findChild<QToolBar*>(name)->setToolButtonStyle(narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    }
+    _fit_tool_bars(event->size().width());
     QMainWindow::resizeEvent(event);
 }
 

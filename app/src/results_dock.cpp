@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QTableView>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -59,7 +60,10 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     _view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_view, &QTableView::clicked, this, [this](const QModelIndex& index) { _session.go_pin(_pin_of(index)); });
     connect(_view, &QTableView::customContextMenuRequested, this, &ResultsDock::_show_context_menu);
-    layout->addWidget(_filter_box);
+    auto* tools = new QToolBar(body);
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools->addWidget(_filter_box);
+    layout->addWidget(tools);
     layout->addWidget(_view);
     setWidget(body);
 
@@ -76,20 +80,21 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     connect(_next_untested_action, &QAction::triggered, this, [this] { _go_next(ResultsFilterKind::untested); });
     _report_action = _new_action("report_action", QCoreApplication::translate("t", "Отчёт…"), QKeySequence());
     connect(_report_action, &QAction::triggered, this, &ResultsDock::_write_report);
+    tools->addActions({_next_failed_action, _next_untested_action, _report_action});
 
     connect(&session, &BenchSession::pin_recorded, this, &ResultsDock::_paint_marker);
     connect(&session, &BenchSession::pin_threshold_changed, this, &ResultsDock::_paint_marker);
-    connect(&session, &BenchSession::pin_appended, this, &ResultsDock::_paint_marker);
+    connect(&session, &BenchSession::pins_changed, this, &ResultsDock::paint_markers);
     // A new reference may change the current pin's verdict.
     connect(&session, &BenchSession::current_pin_changed, this,
             [this] { _paint_marker(_session.plan().get_current_index()); });
-    connect(&session, &BenchSession::board_changed, this, &ResultsDock::_paint_markers);
-    connect(&session, &BenchSession::threshold_changed, this, &ResultsDock::_paint_markers);
-    connect(&session, &BenchSession::fail_threshold_changed, this, &ResultsDock::_paint_markers);
+    connect(&session, &BenchSession::board_changed, this, &ResultsDock::paint_markers);
+    connect(&session, &BenchSession::threshold_changed, this, &ResultsDock::paint_markers);
+    connect(&session, &BenchSession::fail_threshold_changed, this, &ResultsDock::paint_markers);
     connect(&session, &BenchSession::work_mode_changed, this,
             [this](WorkMode mode) { _record_action->setEnabled(mode == WorkMode::test); });
     _record_action->setEnabled(session.work_mode() == WorkMode::test);
-    _paint_markers();
+    paint_markers();
 }
 
 QAction* ResultsDock::_new_action(const char* object_name, const QString& text, const QKeySequence& shortcut) {
@@ -160,7 +165,7 @@ void ResultsDock::_set_own_threshold(int pin) {
     if (ok) _session.set_pin_pass_threshold(pin, percent / 100.0);
 }
 
-void ResultsDock::_paint_markers() {
+void ResultsDock::paint_markers() {
     for (std::size_t pin = 0; pin < _session.test_run().pin_count(); ++pin) _paint_marker(static_cast<int>(pin));
 }
 

@@ -47,7 +47,10 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     const QCommandLineOption en_option("en", "Use English version");
     const QCommandLineOption config_option("config", "Path to specific Ivora config file", "CONFIG");
     const QCommandLineOption open_option("open", "Board file to open", "FILE");
-    parser.addOptions({ref_option, en_option, config_option, open_option});
+    const QCommandLineOption history_option(
+        "history", "Test history: postgresql://user@host/db or a SQLite file (default: one in the user's data folder)",
+        "URL");
+    parser.addOptions({ref_option, en_option, config_option, open_option, history_option});
     // Single-dash long names would otherwise read as bundles of short flags.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
 
@@ -72,8 +75,12 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
         result.exit_status = 2;
         return result;
     }
-    result.arguments = CommandLine{positional.front(), parser.value(ref_option), parser.isSet(en_option),
-                                   parser.value(config_option), board};
+    result.arguments = CommandLine{positional.front(),
+                                   parser.value(ref_option),
+                                   parser.isSet(en_option),
+                                   parser.value(config_option),
+                                   board,
+                                   parser.value(history_option)};
     return result;
 }
 

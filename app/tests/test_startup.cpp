@@ -24,8 +24,10 @@ ParsedCommandLine parse(QStringList arguments) {
 }
 
 TEST(CommandLine, ReadsEveryArgument) {
-    const ParsedCommandLine parsed = parse({"virtual", "--ref", "com:///dev/ttyACM0", "--en", "--config", "x.json"});
+    const ParsedCommandLine parsed = parse({"virtual", "--ref", "com:///dev/ttyACM0", "--en", "--config", "x.json",
+                                            "--history", "postgresql://bench@db/history"});
     ASSERT_TRUE(parsed.arguments);
+    EXPECT_EQ(parsed.arguments->history, "postgresql://bench@db/history");
     EXPECT_EQ(parsed.arguments->test, "virtual");
     EXPECT_EQ(parsed.arguments->ref, "com:///dev/ttyACM0");
     EXPECT_TRUE(parsed.arguments->en);
@@ -150,7 +152,7 @@ TEST(CreateMeasurers, DescriptionsGiveNamedVirtualMeasurers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.test + " / " + c.ref).toStdString());
-        const auto measurers = create_measurers(CommandLine{c.test, c.ref, false, {}, {}});
+        const auto measurers = create_measurers(CommandLine{c.test, c.ref, false, {}, {}, {}});
         ASSERT_EQ(measurers.size(), c.nominals.size());
         const std::vector<std::string> names = {"test", "ref"};
         for (std::size_t i = 0; i < measurers.size(); ++i) {

@@ -2,6 +2,7 @@
 // window, driven through its actions and the dialog seam.
 #include "window_fixture.h"
 
+#include "app/board_dock.h"
 #include "core/program_paths.h"
 #include "fake_dialogs.h"
 #include "feedback/score_wrapper.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 namespace ivora::test_support {
@@ -58,9 +60,12 @@ protected:
     std::shared_ptr<ScriptedMeasurer> measurer;
 };
 
-TEST_F(WindowBoard, WriteModeOnDefaultBoardShowsPinZeroWithoutReference) {
+TEST_F(WindowBoard, WriteModeOnANewBoardStartsWithoutAPin) {
     switch_mode("writing_mode_action");
     EXPECT_EQ(window->work_mode(), WorkMode::write);
+    EXPECT_TRUE(number_field()->text().isEmpty());
+    EXPECT_TRUE(window->board_window().workspace()->all_components().empty());
+    action("new_point_action")->trigger();
     EXPECT_EQ(number_field()->text(), "0");
     EXPECT_TRUE(number_field()->isEnabled());
     EXPECT_TRUE(comment_field()->isEnabled());
@@ -88,6 +93,7 @@ TEST_F(WindowBoard, WriteModeOnDefaultBoardShowsPinZeroWithoutReference) {
 
 TEST_F(WindowBoard, SavedReferenceBecomesCurveBAndIsScored) {
     switch_mode("writing_mode_action");
+    action("new_point_action")->trigger();
     comment_field()->setText("R12 pin 1");
     action("save_point_action")->trigger();
     const auto reference = plan().get_current_pin().get_reference_measurement();
@@ -108,23 +114,18 @@ TEST_F(WindowBoard, SavedReferenceBecomesCurveBAndIsScored) {
     EXPECT_FALSE(comment_field()->isEnabled());
 }
 
-TEST_F(WindowBoard, PlanCheckRefusesSavesOfPinsWithoutMeasurements) {
+TEST_F(WindowBoard, BoardsWithPinsWithoutReferenceAreSavedAndListedInTestMode) {
+    fake.file_names = {directory.filePath("empty")};
     action("save_file_action")->trigger();
-    ASSERT_EQ(fake.shown.size(), 1u);
-    EXPECT_EQ(last_dialog().title, "Ошибка");
-    EXPECT_EQ(last_dialog().icon, QMessageBox::Warning);
-    EXPECT_EQ(last_dialog().text,
-              "Точка 0 не содержит сохраненных измерений. Для сохранения плана тестирования "
-              "все точки должны содержать сохраненные измерения");
-    EXPECT_EQ(last_dialog().informative_text, "");
-    EXPECT_TRUE(fake.file_dialogs.empty()) << "refused before any file dialog";
+    EXPECT_TRUE(fake.shown.empty());
+    EXPECT_EQ(pin_count(load_board_from_ufiv(directory.filePath("empty.uzf").toStdString())), 0u);
 
     write_plan(6, {2, 5});
-    action("save_as_file_action")->trigger();
-    EXPECT_EQ(last_dialog().text,
-              "Точки 2, 5 не содержат сохраненных измерений. Для сохранения плана "
-              "тестирования все точки должны содержать сохраненные измерения");
-    EXPECT_TRUE(fake.file_dialogs.empty());
+    action("save_file_action")->trigger();
+    EXPECT_TRUE(fake.shown.empty());
+    EXPECT_EQ(pin_count(load_board_from_ufiv(directory.filePath("empty.uzf").toStdString())), 6u);
+    switch_mode("testing_mode_action");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Точки без эталона: 2, 5. Запишите их эталоны в режиме записи.");
 }
 
 TEST_F(WindowBoard, WriteSaveOpenTestRoundTrip) {
@@ -150,6 +151,7 @@ TEST_F(WindowBoard, WriteSaveOpenTestRoundTrip) {
     measurer->settings = IVMeasurerVirtual::default_settings();
     fake.file_names = {directory.filePath("board.uzf")};
     action("open_file_action")->trigger();
+    EXPECT_EQ(fake.file_dialogs.back().directory, directory.path()) << "the folder chosen last";
     EXPECT_EQ(plan().pin_count(), 2u);
     switch_mode("testing_mode_action");
     EXPECT_EQ(measurer->settings, first);
@@ -180,7 +182,8 @@ TEST_F(WindowBoard, FailedOpenKeepsBoardAndCurrentFile) {
     fake.file_names = {bad};
     action("open_file_action")->trigger();
     EXPECT_EQ(last_dialog().title, "Ошибка");
-    EXPECT_EQ(last_dialog().text, "Формат файла не подходит");
+    EXPECT_EQ(last_dialog().text,
+              "Не удалось открыть файл платы: файл повреждён или это не файл платы. Выберите файл .uzf или .json.");
     EXPECT_EQ(*window->current_file_path(), directory.filePath("good.uzf"));
 
     const std::size_t dialogs_before = fake.file_dialogs.size();
@@ -198,15 +201,16 @@ TEST_F(WindowBoard, PinNumbersNavigateWrapAndReportBadInput) {
         QString message;
     };
     const std::vector<Case> cases = {
-        {"abc", "Неверный формат номера точки. Номер точки может принимать только целочисленное значение!"},
-        {"3", "Точка с таким номером не найдена на данной плате."},
-        {"-1", "Точка с таким номером не найдена на данной плате."},
+        {"abc", "Номер точки должен быть целым числом. Введите номер ещё раз."},
+        {"3", "Точки с номером 3 на этой плате нет. Введите номер от 0 до 2."},
+        {"-1", "Точки с номером -1 на этой плате нет. Введите номер от 0 до 2."},
     };
     for (const Case& c : cases) {
         go_to(c.text);
         EXPECT_EQ(last_dialog().title, "Ошибка открытия точки") << c.text.toStdString();
         EXPECT_EQ(last_dialog().text, c.message) << c.text.toStdString();
         EXPECT_EQ(plan().get_current_index(), 1) << c.text.toStdString();
+        EXPECT_EQ(number_field()->text(), "1") << "the refused text is reverted";
     }
     go_to("2");
     action("next_point_action")->trigger();
@@ -220,9 +224,10 @@ TEST_F(WindowBoard, PinsAreAddedByRightClickOnlyInWriteMode) {
     BoardView* view = window->board_window().workspace();
     switch_mode("testing_mode_action");
     emit view->on_right_click(QPointF(12, 34));
-    EXPECT_EQ(plan().pin_count(), 1u);
+    EXPECT_EQ(plan().pin_count(), 0u);
 
     switch_mode("writing_mode_action");
+    action("new_point_action")->trigger();
     emit view->on_right_click(QPointF(12, 34));
     ASSERT_EQ(plan().pin_count(), 2u);
     EXPECT_EQ(plan().get_current_index(), 1);
@@ -230,13 +235,9 @@ TEST_F(WindowBoard, PinsAreAddedByRightClickOnlyInWriteMode) {
     EXPECT_EQ(plan().get_current_pin().y, 34);
     EXPECT_EQ(view->all_components<GraphicsManualPinItem>().size(), 2u);
 
-    action("new_point_action")->trigger();  // no picture: the new pin lies at the origin
-    EXPECT_EQ(plan().get_current_pin().x, 0);
-    EXPECT_EQ(plan().get_current_pin().y, 0);
-
     emit view->point_moved(0, QPointF(7, 8));
-    EXPECT_EQ(plan().get_current_index(), 0);
-    EXPECT_EQ(plan().get_current_pin().x, 7);
+    EXPECT_EQ(plan().elements[0].pins[0].x, 7);
+    EXPECT_EQ(view->all_components<GraphicsManualPinItem>()[0]->pos(), QPointF(7, 8));
 }
 
 TEST_F(WindowBoard, SaveWithoutFileFallsBackToSaveAsAndTheTitleShowsTheFile) {
@@ -265,33 +266,26 @@ TEST_F(WindowBoard, NewOpenAndCloseAskAboutSavingOnlyAfterChanges) {
     fake.file_names = {directory.filePath("second.uzf")};
     action("new_file_action")->trigger();
     EXPECT_EQ(fake.shown.size(), shown) << "nothing changed, nothing to ask";
-    EXPECT_EQ(plan().pin_count(), 1u);
+    EXPECT_EQ(plan().pin_count(), 0u);
     EXPECT_EQ(*window->current_file_path(), directory.filePath("second.uzf"));
-    const Board written = load_board_from_ufiv(directory.filePath("second.uzf").toStdString());
-    ASSERT_EQ(pin_count(written), 1u);
-    EXPECT_TRUE(written.elements[0].pins[0].measurements.empty());
+    EXPECT_EQ(pin_count(load_board_from_ufiv(directory.filePath("second.uzf").toStdString())), 0u);
 
     action("new_point_action")->trigger();  // a change
     struct Case {
         const char* command;
         int answer;  // 0 "Да", 1 "Нет", 2 "Отмена"
     };
-    for (const Case& c : std::vector<Case>{
-             {"new_file_action", 2}, {"open_file_action", 2}, {"close", 2}, {"save_file_action_refused", 0}}) {
+    for (const Case& c : std::vector<Case>{{"new_file_action", 2}, {"open_file_action", 2}, {"close", 2}}) {
         fake.answers = {c.answer};
         const std::size_t file_dialogs = fake.file_dialogs.size();
         if (std::string(c.command) == "close") {
             window->close();
             EXPECT_TRUE(window->isVisible()) << "Отмена keeps the window";
-        } else if (std::string(c.command) == "save_file_action_refused") {
-            // "Да" with a pin without measurement: the save is refused and so is the new board.
-            action("new_file_action")->trigger();
-            EXPECT_TRUE(last_dialog().text.startsWith("Точки 0, 1 ")) << last_dialog().text.toStdString();
         } else {
             action(c.command)->trigger();
         }
         EXPECT_EQ(fake.file_dialogs.size(), file_dialogs) << c.command;
-        EXPECT_EQ(plan().pin_count(), 2u) << c.command;
+        EXPECT_EQ(plan().pin_count(), 1u) << c.command;
     }
     EXPECT_EQ(fake.shown[shown].title, "Внимание");
     EXPECT_EQ(fake.shown[shown].buttons, QStringList({"Да", "Нет", "Отмена"}));
@@ -314,11 +308,11 @@ TEST_F(WindowBoard, PinIsChosenByClickingTheBoardPicture) {
               plan().get_current_pin().get_reference_measurement()->ivc.currents);
 }
 
-TEST_F(WindowBoard, BoardWindowOpensOnlyWithAPicture) {
+TEST_F(WindowBoard, BoardDockComesBackAndTakesThePicture) {
+    window->board_dock().close();
     action("open_window_board_action")->trigger();
-    EXPECT_EQ(last_dialog().title, "Открытие изображения платы");
-    EXPECT_EQ(last_dialog().text, "Для данной платы изображение не задано!");
-    EXPECT_FALSE(window->board_window().isVisible());
+    EXPECT_TRUE(window->board_window().isVisible());
+    EXPECT_TRUE(fake.shown.empty());
 
     switch_mode("writing_mode_action");
     const QString picture = directory.filePath("board.png");
@@ -333,7 +327,7 @@ TEST_F(WindowBoard, BoardWindowOpensOnlyWithAPicture) {
     ASSERT_TRUE(plan().image);
     EXPECT_TRUE(window->board_window().isVisible());
 
-    // A new pin on a board with a picture starts in the middle of what the board window shows.
+    // A new pin starts in the middle of what the board view shows.
     BoardView* view = window->board_window().workspace();
     const QPointF middle = view->mapToScene(view->width() / 2, view->height() / 2);
     action("new_point_action")->trigger();

@@ -63,7 +63,7 @@ TEST_F(WindowCommands, FailureShowsAWarningAndChangesNothing) {
              fake.file_names = {missing("board.uzf")};
              trigger("new_file_action")();
          },
-         "Не удалось создать файл платы"},
+         "Не удалось создать файл платы. Выберите другую папку или имя файла."},
         {"open a file that is no board",
          [&] {
              QFile file(directory.filePath("bad.json"));
@@ -73,25 +73,25 @@ TEST_F(WindowCommands, FailureShowsAWarningAndChangesNothing) {
              fake.file_names = {file.fileName()};
              trigger("open_file_action")();
          },
-         "Формат файла не подходит"},
+         "Не удалось открыть файл платы: файл повреждён или это не файл платы. Выберите файл .uzf или .json."},
         {"save the board into a missing folder",
          [&] {
              fake.file_names = {missing("board.uzf")};
              trigger("save_as_file_action")();
          },
-         "Не удалось сохранить файл платы"},
+         "Не удалось сохранить файл платы. Выберите другую папку или имя файла."},
         {"open the device configuration as a settings file",
          [this] {
              fake.file_names = {QDir::current().filePath("cur.ini")};
              window->_on_open_settings();
          },
-         "Не удалось открыть файл настроек"},
+         "Не удалось открыть файл настроек. Выберите файл настроек (.ini), сохранённый программой."},
         {"save settings where no folder can be made",
          [this] {
              fake.file_names = {blocked("settings.ini")};
              window->_save_settings_to_file();
          },
-         "Не удалось сохранить файл настроек"},
+         "Не удалось сохранить файл настроек. Выберите другую папку или имя файла."},
         {"apply settings without device",
          [&] {
              Settings settings;
@@ -101,25 +101,25 @@ TEST_F(WindowCommands, FailureShowsAWarningAndChangesNothing) {
              window->_on_open_settings();
              lost_device([this] { window->_load_settings(); })();
          },
-         "Не удалось применить настройки измерений"},
+         "Не удалось применить настройки измерений. Проверьте подключение устройства и повторите."},
         {"load a picture that is no picture",
          [&] {
              fake.file_names = {directory.filePath("kept.uzf")};
              trigger("add_board_image_action")();
          },
-         "Не удалось загрузить изображение платы"},
+         "Не удалось загрузить изображение платы. Выберите файл PNG, JPG или BMP."},
         {"screenshot into a missing folder",
          [&] {
              fake.file_names = {missing("shot.png")};
              trigger("save_screen_action")();
          },
-         "Не удалось сохранить изображение"},
+         "Не удалось сохранить снимок окна. Выберите другую папку или имя файла."},
         {"calibration without device", lost_device([this] { window->_on_auto_calibration(); }),
-         "Не удалось выполнить калибровку"},
+         "Не удалось выполнить калибровку. Проверьте подключение щупов и повторите."},
         {"optimal settings without device", lost_device(trigger("search_optimal_action")),
-         "Не удалось подобрать оптимальные настройки"},
+         "Не удалось начать подбор параметров. Проверьте подключение устройства."},
         {"save a pin's reference without device", lost_device(trigger("save_point_action")),
-         "Не удалось сохранить измерение точки"},
+         "Не удалось сохранить эталон точки. Проверьте подключение устройства и повторите."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,6 +23,7 @@ protected:
         build({measurer});
         finish_and_wait({measurer.get()});
         action("writing_mode_action")->trigger();
+        action("new_point_action")->trigger();  // a new board has no pin
         action("save_point_action")->trigger();
         action("new_point_action")->trigger();
         action("save_point_action")->trigger();

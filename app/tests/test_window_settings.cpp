@@ -3,6 +3,8 @@
 // optimal-settings search, screenshots, the about box and tool-bar styles.
 #include "window_fixture.h"
 
+#include "app/bench_status_bar.h"
+
 #include "core/number_format.h"
 #include "core/program_paths.h"
 #include "fake_dialogs.h"
@@ -14,6 +16,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QTemporaryDir>
@@ -91,7 +94,7 @@ TEST_F(WindowSettings, LoadedFileAppliesOnlyWithItsOwnThreshold) {
     fake.file_names = {path};
     window->_on_open_settings();
     EXPECT_EQ(threshold_field()->text(), "35%");
-    EXPECT_EQ(fake.file_dialogs.back().caption, "Открыть файл");
+    EXPECT_EQ(fake.file_dialogs.back().caption, "Открыть файл настроек");
     threshold_field()->setText("40%");
     window->_load_settings();
     EXPECT_DOUBLE_EQ(applied_threshold(), 0.4);
@@ -200,7 +203,7 @@ TEST_F(WindowSettings, UnwritableSettingsFileIsReportedAndTheWindowStays) {
     window->_save_settings_to_file();
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(fake.shown[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(fake.shown[0].text, "Не удалось сохранить файл настроек");
+    EXPECT_EQ(fake.shown[0].text, "Не удалось сохранить файл настроек. Выберите другую папку или имя файла.");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->connected());
 }
@@ -242,17 +245,31 @@ TEST_F(WindowSettings, AboutBoxNamesProductAndSite) {
     EXPECT_TRUE(box.informative_text.contains(IVORA_WEBSITE_URL)) << box.informative_text.toStdString();
 }
 
-TEST_F(WindowSettings, ToolBarsShowTextsFromTheWidthLimit) {
-    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(true, Language::en), 1100);
-    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(true, Language::ru), 1350);
-    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(false, Language::en), 1300);
-    EXPECT_EQ(IvoraWindow::tool_bar_width_limit(false, Language::ru), 1600);
-    auto* tool_bar = window->findChild<QToolBar*>("toolBar_mode");
-    window->resize(1599, 600);
-    EXPECT_EQ(tool_bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
-    window->resize(1600, 600);
-    EXPECT_EQ(tool_bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    EXPECT_EQ(window->findChild<QToolBar*>("toolBar_test")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+// Texts beside the icons only where every button then fits: the mode buttons
+// never move behind an overflow chevron.
+TEST_F(WindowSettings, ModeButtonsStayVisibleAtEveryWidth) {
+    auto* mode_bar = window->findChild<QToolBar*>("toolBar_mode");
+    for (int width : {1366, 1600, 1920, 2560}) {
+        window->resize(width, 700);
+        QCoreApplication::processEvents();
+        for (const char* name : {"comparing_mode_action", "writing_mode_action", "testing_mode_action"}) {
+            QWidget* button = mode_bar->widgetForAction(action(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_TRUE(button->isVisible()) << name << " at " << width;
+        }
+        // The window's own tool bars; the docks' bars follow their dock's width.
+        for (QToolBar* tool_bar : window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            for (QAction* item : tool_bar->actions()) {
+                if (QWidget* button = tool_bar->widgetForAction(item)) {
+                    EXPECT_TRUE(button->isVisible()) << item->objectName().toStdString() << " at " << width;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mode_bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << "room for the mode texts at 2560";
+    window->resize(900, 700);
+    EXPECT_EQ(mode_bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(action("writing_mode_action")->toolTip(), "Режим записи плана тестирования (Ctrl+2)");
 }
 
 class WindowSearch : public WindowTest {};
@@ -263,10 +280,30 @@ TEST_F(WindowSearch, OptimalSettingsAreAppliedAndShownInTheButtons) {
     capacitor->nominal = 1e-6;
     build({capacitor});
     action("search_optimal_action")->trigger();
+    ASSERT_TRUE(run_until([&] { return !session->searching(); }));
+    EXPECT_EQ(window->bench_status_bar().currentMessage(), "Подбор параметров завершён");
     const MeasurementSettings chosen = capacitor->get_settings();
     const auto options = Ivora().settings_to_options(chosen);
     EXPECT_EQ(options.size(), 3u) << "only offered options are chosen";
     for (const auto& [parameter, name] : options)
+        EXPECT_TRUE(window->option_button(parameter, name)->isChecked()) << name;
+}
+
+TEST_F(WindowSearch, CancelledMidwayLeavesTheSettingsAndButtonsAsTheyWere) {
+    auto measurer = scripted();
+    build({measurer});
+    const MeasurementSettings before = measurer->settings;
+    const auto checked = Ivora().settings_to_options(before);
+    action("search_optimal_action")->trigger();
+    ASSERT_TRUE(run_until([&] { return !(measurer->settings == before); })) << "the first trial is under way";
+    QPushButton* cancel = window->bench_status_bar().cancel_search_button();
+    EXPECT_TRUE(cancel->isVisible());
+    cancel->click();
+    EXPECT_FALSE(session->searching());
+    EXPECT_EQ(measurer->settings, before);
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(window->bench_status_bar().currentMessage(), "Подбор параметров отменён, параметры прежние");
+    for (const auto& [parameter, name] : checked)
         EXPECT_TRUE(window->option_button(parameter, name)->isChecked()) << name;
 }
 

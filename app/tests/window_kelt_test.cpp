@@ -125,6 +125,7 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
     std::vector<int> recorded;
     QObject::connect(&probe, &AutoProbe::pin_recorded, [&recorded](int pin, bool) { recorded.push_back(pin); });
     session.set_work_mode(WorkMode::write);
+    session.append_pin(0, 0);  // a new board has no pin
     session.append_pin(1, 1);
     session.append_pin(2, 2);
     session.go_pin(0);

@@ -29,6 +29,12 @@ QString FakeDialogs::open_file_name(QWidget*, const QString& caption, const QStr
     return pop_or(file_names, QString());
 }
 
+std::optional<QString> FakeDialogs::text(QWidget*, const QString& title, const QString& label, const QString&) {
+    shown.push_back({QMessageBox::NoIcon, title, label, QString(), {}});
+    if (texts.empty()) return std::nullopt;
+    return pop_or(texts, QString());
+}
+
 QString FakeDialogs::save_file_name(QWidget*, const QString& caption, const QString& directory, const QString& filter) {
     file_dialogs.push_back({caption, directory, filter});
     return pop_or(file_names, QString());

@@ -32,6 +32,7 @@ public:
             int default_button, const QString& informative_text) override;
     QString open_file_name(QWidget*, const QString& caption, const QString& directory, const QString& filter) override;
     QString save_file_name(QWidget*, const QString& caption, const QString& directory, const QString& filter) override;
+    std::optional<QString> text(QWidget*, const QString& title, const QString& label, const QString& text) override;
 
     // A file dialog that was asked for.
     struct FileDialog {
@@ -44,6 +45,7 @@ public:
     std::vector<FileDialog> file_dialogs;
     std::deque<int> answers;         // button indices for ask(); -1 (closed) when empty
     std::deque<QString> file_names;  // for open/save dialogs; "" (cancelled) when empty
+    std::deque<QString> texts;       // for text(); cancelled when empty
 };
 
 }  // namespace ivora::test_support

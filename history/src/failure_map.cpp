@@ -17,18 +17,29 @@ QColor failure_colour(const PinFailures& failures) {
     return QColor(mix(never.red(), always.red()), mix(never.green(), always.green()), mix(never.blue(), always.blue()));
 }
 
+std::vector<PinFailures> failures_per_pin(const Board& board, const std::map<int, PinFailures>& counts) {
+    std::vector<PinFailures> pins;
+    for (const Element& element : board.elements) {
+        for (std::size_t pin = 0; pin < element.pins.size(); ++pin) {
+            const auto found = counts.find(int(pins.size()));
+            pins.push_back(found == counts.end() ? PinFailures{} : found->second);
+        }
+    }
+    return pins;
+}
+
 std::vector<PinMarker> failure_markers(const Board& board, const std::map<int, PinFailures>& counts) {
+    const std::vector<PinFailures> failures = failures_per_pin(board, counts);
     std::vector<PinMarker> markers;
-    int index = 0;
     for (const Element& element : board.elements) {
         for (const Pin& pin : element.pins) {
-            const auto found = counts.find(index);
-            const PinFailures failures = found == counts.end() ? PinFailures{} : found->second;
-            const QString label = failures.failed > 0
-                                      ? QString("%1: %2/%3").arg(index).arg(failures.failed).arg(failures.tested)
-                                      : QString();
-            markers.push_back(PinMarker{QPointF(pin.x, pin.y), label, failure_colour(failures)});
-            ++index;
+            const int index = int(markers.size());
+            const PinFailures& pin_failures = failures[index];
+            const QString label =
+                pin_failures.failed > 0
+                    ? QString("%1: %2/%3").arg(index).arg(pin_failures.failed).arg(pin_failures.tested)
+                    : QString();
+            markers.push_back(PinMarker{QPointF(pin.x, pin.y), label, failure_colour(pin_failures)});
         }
     }
     return markers;

@@ -3,6 +3,8 @@
 
 #include "core/errors.h"
 
+#include <algorithm>
+
 namespace ivora {
 
 MeasurementPlan::MeasurementPlan(Board board, IVMeasurerBase* measurer_)
@@ -43,6 +45,41 @@ void MeasurementPlan::append_pin(Pin pin) {
     last.pins.push_back(std::move(pin));
     _all_pins.push_back({elements.size() - 1, last.pins.size() - 1});
     _current_pin_index = static_cast<int>(_all_pins.size()) - 1;
+}
+
+MeasurementPlan::PinPlace MeasurementPlan::place_of(int number) const {
+    if (number < 0 || number >= static_cast<int>(_all_pins.size()))
+        throw ValueError("Pin " + std::to_string(number) + " does not exists");
+    const PinLocation& location = _all_pins[static_cast<std::size_t>(number)];
+    return {location.element, location.pin};
+}
+
+int MeasurementPlan::number_of(PinPlace place) const {
+    for (std::size_t number = 0; number < _all_pins.size(); ++number) {
+        if (_all_pins[number].element == place.element && _all_pins[number].pin == place.index)
+            return static_cast<int>(number);
+    }
+    throw ValueError("No pin at that place of the board");
+}
+
+Pin MeasurementPlan::take_pin(int number) {
+    const PinPlace place = place_of(number);
+    std::vector<Pin>& pins = elements[place.element].pins;
+    Pin pin = std::move(pins[place.index]);
+    pins.erase(pins.begin() + static_cast<std::ptrdiff_t>(place.index));
+    const int current = _current_pin_index;
+    _build_series();
+    _current_pin_index = std::clamp(current, 0, std::max(0, static_cast<int>(_all_pins.size()) - 1));
+    return pin;
+}
+
+void MeasurementPlan::insert_pin(PinPlace place, Pin pin) {
+    if (place.element >= elements.size() || place.index > elements[place.element].pins.size())
+        throw ValueError("No such place on the board");
+    std::vector<Pin>& pins = elements[place.element].pins;
+    pins.insert(pins.begin() + static_cast<std::ptrdiff_t>(place.index), std::move(pin));
+    _build_series();
+    _current_pin_index = number_of(place);
 }
 
 void MeasurementPlan::go_next_pin() {

@@ -67,14 +67,26 @@ Searcher::Searcher(IVMeasurerBase& measurer, const ProductBase::ParameterMap& pa
 
 MeasurementSettings Searcher::search_optimal_settings() {
     const MeasurementSettings initial = _measurer.get_settings();
-    Indexes next{3, 1, 3};
-    for (int trial = 1; trial < _ITERATIONS; ++trial) {
-        _measurer.set_settings(_settings_for(next));
-        next = _autosetup_settings(_measurer.measure_iv_curve());
+    for (std::optional<MeasurementSettings> trial = first_trial(); trial;
+         trial = take_curve(_measurer.measure_iv_curve())) {
+        _measurer.set_settings(*trial);
     }
     _measurer.set_settings(initial);
+    return result();
+}
+
+MeasurementSettings Searcher::first_trial() {
+    _next = {3, 1, 3};
+    _trials_done = 0;
+    _areas.clear();
+    return _settings_for(_next);
+}
+
+std::optional<MeasurementSettings> Searcher::take_curve(const IVCurve& curve) {
+    _next = _autosetup_settings(curve);
     // The decision after the last trial is returned without being measured.
-    return _settings_for(next);
+    if (++_trials_done >= trial_count) return std::nullopt;
+    return _settings_for(_next);
 }
 
 MeasurementSettings Searcher::_settings_for(const Indexes& indexes) {

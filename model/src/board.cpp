@@ -124,7 +124,8 @@ Json Pin::to_json() const {
                  {"x", position_json(x)},
                  {"y", position_json(y)},
                  {"iv_curves", records_to_json(measurements)},
-                 {"pass_threshold", optional_json(pass_threshold)}};
+                 {"pass_threshold", optional_json(pass_threshold)},
+                 {"name", optional_json(name)}};
     return remove_unused(json);
 }
 
@@ -132,12 +133,13 @@ Pin Pin::create_from_json(const Json& json) {
     Pin pin(require_number(json, "x"), require_number(json, "y"), records_from_json<Measurement>(json, "iv_curves"),
             optional_string(json, "comment"));
     pin.pass_threshold = optional_number(json, "pass_threshold");
+    pin.name = optional_string(json, "name");
     return pin;
 }
 
 bool Pin::operator==(const Pin& other) const {
-    return std::tie(x, y, measurements, comment, pass_threshold) ==
-           std::tie(other.x, other.y, other.measurements, other.comment, other.pass_threshold);
+    return std::tie(x, y, measurements, comment, pass_threshold, name) ==
+           std::tie(other.x, other.y, other.measurements, other.comment, other.pass_threshold, other.name);
 }
 
 Element::Element(std::vector<Pin> pins_, std::optional<std::string> name_, std::optional<std::string> package_,

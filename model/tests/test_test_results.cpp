@@ -127,6 +127,7 @@ TEST(TestResults, ResultsAndPinThresholdsSurviveAValidatedRoundTrip) {
     set_test_result(first, recorded(0.1, "2026-12-24T10:00:00Z"));
     first.pass_threshold = 0.2;
     board.elements[0].pins[1].pass_threshold = 0.0;  // zero is a threshold, not "unset"
+    board.elements[0].pins[1].name = "8";
 
     const Json document = board.to_json();
     EXPECT_FALSE(_validate_json_with_schema(document, read_json_file(path_to_ufiv_schema())).second);
@@ -141,4 +142,7 @@ TEST(TestResults, ResultsAndPinThresholdsSurviveAValidatedRoundTrip) {
     wrong["elements"][0]["pins"][0]["pass_threshold"] = "low";
     EXPECT_TRUE(_validate_json_with_schema(wrong, read_json_file(path_to_ufiv_schema())).second);
     EXPECT_THROW(Board::create_from_json(wrong), ValueError);
+    Json unnamed = document;
+    unnamed["elements"][0]["pins"][1]["name"] = 8;
+    EXPECT_TRUE(_validate_json_with_schema(unnamed, read_json_file(path_to_ufiv_schema())).second);
 }

@@ -4,8 +4,9 @@
 #include "core/errors.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
-#include "measurement/searcher.h"
+#include "measurers/iv_measurer_virtual.h"
 #include "model/ufiv.h"
+#include "session/stepwise_search.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -13,6 +14,21 @@
 #include <algorithm>
 
 namespace ivora {
+
+namespace {
+
+// What a recorded result names as its measurer: "virtual", or the device
+// with its firmware, so that a report tells which unit tested the board.
+std::string identity_text(IVMeasurerBase& measurer) {
+    if (dynamic_cast<IVMeasurerVirtual*>(&measurer)) return "virtual";
+    const IVMeasurerIdentityInformation identity = measurer.get_identity_information();
+    if (identity.device_class.empty() && identity.name.empty()) return measurer.name();
+    const auto& firmware = identity.firmware_version;
+    return identity.device_class + " " + identity.name + ", firmware " + std::to_string(firmware[0]) + "." +
+           std::to_string(firmware[1]) + "." + std::to_string(firmware[2]);
+}
+
+}  // namespace
 
 BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
                            std::unique_ptr<IVCComparator> comparator, QObject* parent)
@@ -22,6 +38,10 @@ BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::uniq
       _comparator(std::move(comparator)),
       _plan(_fresh_plan()) {
     _rebuild_run();
+    _editor.set_plan(_plan.get());
+    connect(&_editor, &PlanEditor::about_to_edit, this, &BenchSession::_keep_results);
+    connect(&_editor, &PlanEditor::plan_edited, this, &BenchSession::_on_plan_edited);
+    connect(&_editor.stack(), &QUndoStack::cleanChanged, this, &BenchSession::file_state_changed);
 }
 
 BenchSession::~BenchSession() = default;
@@ -30,10 +50,38 @@ std::size_t BenchSession::measurer_count() const {
     return _msystem->measurers().size();
 }
 
+QString BenchSession::measurer_name(std::size_t index) const {
+    return QString::fromStdString(_msystem->measurers().at(index)->name());
+}
+
+QString BenchSession::device_description() {
+    QStringList parts;
+    for (const auto& measurer : _msystem->measurers()) {
+        if (dynamic_cast<IVMeasurerVirtual*>(measurer.get())) {
+            parts << QCoreApplication::translate("t", "виртуальный");
+            continue;
+        }
+        QString part = QString::fromStdString(measurer->url);
+        _device_calls([&] {
+            const IVMeasurerIdentityInformation identity = measurer->get_identity_information();
+            const auto& firmware = identity.firmware_version;
+            part += ": " + QString::fromStdString(identity.device_name) + ", " +
+                    QCoreApplication::translate("t", "прошивка %1.%2.%3")
+                        .arg(firmware[0])
+                        .arg(firmware[1])
+                        .arg(firmware[2]);
+        });
+        parts << part;
+    }
+    parts.removeDuplicates();
+    return parts.join("; ");
+}
+
 void BenchSession::start() {
     // A failing measurer stops the block; the loop reconnects it and the rest.
     _device_calls([&] {
         for (const auto& measurer : _msystem->measurers()) measurer->open_device();
+        _test_measurer_identity = identity_text(*_msystem->measurers()[0]);
     });
     _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
     set_work_mode(WorkMode::compare);
@@ -46,9 +94,14 @@ void BenchSession::start() {
 void BenchSession::_turn() {
     int pause_ms = loop_pause_ms;
     if (connected()) {
-        bool read = false;
-        _device_calls([&] { read = _read_curves(); });
-        if (!read && connected()) pause_ms = not_ready_poll_ms;
+        bool waiting = false;
+        _device_calls([&] {
+            if (_search)
+                _search_step();
+            else
+                waiting = !_read_curves();
+        });
+        if (waiting && connected()) pause_ms = not_ready_poll_ms;
     } else {
         _reconnect();
         if (!connected()) {
@@ -99,6 +152,7 @@ void BenchSession::_reconnect() {
     emit connection_changed(true);
     // Reopening resets a device's settings: the operator's options hold again.
     _device_calls([&] {
+        _test_measurer_identity = identity_text(*_msystem->measurers()[0]);
         _apply_checked_options();
         _msystem->trigger_measurements();
     });
@@ -120,6 +174,11 @@ void BenchSession::_device_command(const std::function<void()>& command) {
 }
 
 void BenchSession::_on_device_lost() {
+    // Reconnection applies the operator's options again, so there is nothing to restore.
+    if (_search) {
+        _search.reset();
+        emit search_finished(false);
+    }
     _test_curve.reset();
     _test_curve_settings.reset();
     if (_work_mode == WorkMode::compare) _reference_curve.reset();
@@ -203,13 +262,33 @@ void BenchSession::calibrate() {
     _device_command([&] { _msystem->calibrate(); });
 }
 
-void BenchSession::search_optimal_settings() {
-    _device_command([&] {
-        Searcher searcher(*_msystem->measurers()[0], _product->mparams);
-        const MeasurementSettings settings = searcher.search_optimal_settings();
-        _set_settings(settings);
-        _show_options(_product->settings_to_options(settings));
+void BenchSession::start_optimal_search() {
+    if (_search) return;
+    _device_command([&] { _search = std::make_unique<StepwiseSearch>(*_msystem->measurers()[0], _product->mparams); });
+    emit search_progress(0, StepwiseSearch::trial_count);
+}
+
+void BenchSession::cancel_optimal_search() {
+    if (!_search) return;
+    const MeasurementSettings initial = _search->initial_settings();
+    _search.reset();
+    _device_calls([&] {
+        _set_settings(initial);
+        _msystem->trigger_measurements();
     });
+    emit search_finished(false);
+}
+
+void BenchSession::_search_step() {
+    const int done = _search->trials_done();
+    const std::optional<MeasurementSettings> chosen = _search->step();
+    if (_search->trials_done() != done) emit search_progress(_search->trials_done(), StepwiseSearch::trial_count);
+    if (!chosen) return;
+    _search.reset();
+    _set_settings(*chosen);
+    _show_options(_product->settings_to_options(*chosen));
+    _msystem->trigger_measurements();
+    emit search_finished(true);
 }
 
 void BenchSession::set_threshold(double threshold) {
@@ -271,24 +350,20 @@ void BenchSession::go_pin(int number) {
     _show_current_pin();
 }
 
-void BenchSession::move_pin(int number, double x, double y) {
-    _plan->go_pin(number);
-    Pin& pin = _plan->get_current_pin();
-    pin.x = x;
-    pin.y = y;
-    _set_modified(true);
+void BenchSession::_keep_results() {
+    // The run knows pins by number, which an edit may change; the pins keep their results.
+    if (_run) _run->save_into(*_plan);
 }
 
-void BenchSession::append_pin(double x, double y) {
-    _plan->append_pin(Pin(x, y));
-    _set_modified(true);
-    emit pin_appended(_plan->get_current_index());
-    _rebuild_run();  // after the views have the new pin
+void BenchSession::_on_plan_edited() {
+    _run.reset();  // its results are in the pins already
+    _rebuild_run();
+    emit pins_changed();
     _show_current_pin();
 }
 
 void BenchSession::save_current_pin(const std::string& comment) {
-    if (_plan->pin_count() == 0) return;  // "New pin" gives the board one first
+    if (_plan->pin_count() == 0) return;  // a new board has none until the operator adds one
     _device_command([&] { _plan->save_last_measurement_as_reference(); });
     _plan->get_current_pin().comment = comment;
     _rebuild_run();  // the pin's result is scored against its new reference
@@ -305,14 +380,17 @@ void BenchSession::set_comment(const std::string& comment) {
 }
 
 std::unique_ptr<MeasurementPlan> BenchSession::_fresh_plan() const {
-    Board board({Element({Pin(0, 0)})});
-    return std::make_unique<MeasurementPlan>(std::move(board), _msystem->measurers()[0].get());
+    return std::make_unique<MeasurementPlan>(Board(), _msystem->measurers()[0].get());
 }
 
 void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path) {
-    _run.reset();  // it refers to the board being replaced
+    // Scored before anything changes: a board whose results cannot be scored
+    // leaves the open one as it was. The old run, which refers to the old board, is
+    // replaced before that board goes.
+    _run = _new_run(*plan);
     _plan = std::move(plan);
-    _rebuild_run();
+    _editor.set_plan(_plan.get());
+    emit test_run_changed();
     _file_path = path;
     _modified = false;
     emit file_state_changed();
@@ -335,6 +413,7 @@ void BenchSession::save_board(const QString& path) {
     _run->save_into(*_plan);
     _file_path = QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_plan));
     _modified = false;
+    _editor.stack().setClean();
     emit file_state_changed();
 }
 
@@ -367,7 +446,7 @@ void BenchSession::record_current_pin() {
                 .arg(number)
                 .toStdString());
     _run->record(static_cast<std::size_t>(number), *_test_curve, *_test_curve_settings, QDateTime::currentDateTimeUtc(),
-                 _msystem->measurers()[0]->name());
+                 _test_measurer_identity);
     _set_modified(true);
     emit pin_recorded(number);
 }
@@ -387,8 +466,12 @@ void BenchSession::set_pin_pass_threshold(int number, std::optional<double> thre
 void BenchSession::_rebuild_run() {
     // Results live in the run until saved; the new run takes them from the board.
     if (_run) _run->save_into(*_plan);
-    _run = std::make_unique<TestRun>(*_plan, comparator_scorer(*_comparator, *_product), _verdict_thresholds());
+    _run = _new_run(*_plan);
     emit test_run_changed();
+}
+
+std::unique_ptr<TestRun> BenchSession::_new_run(const Board& board) const {
+    return std::make_unique<TestRun>(board, comparator_scorer(*_comparator, *_product), _verdict_thresholds());
 }
 
 void BenchSession::_set_modified(bool modified) {

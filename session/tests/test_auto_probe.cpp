@@ -63,6 +63,7 @@ protected:
         });
         session->start();
         session->set_work_mode(WorkMode::write);
+        session->append_pin(0, 0);  // a new board has no pin
         session->append_pin(1, 1);
         session->append_pin(2, 2);
         session->go_pin(0);

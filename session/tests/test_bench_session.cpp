@@ -4,6 +4,10 @@
 // the current pin's reference and settings in test mode, and freezing.
 #include "session/bench_session.h"
 
+#include "history/history_recorder.h"
+#include "history/history_store.h"
+#include "session/run_history.h"
+
 #include "event_wait.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
@@ -177,9 +181,58 @@ TEST_F(Session, DeviceFailureInACommandIsReportedAndLosesTheDevice) {
     build({test});
     QSignalSpy connection(session.get(), &BenchSession::connection_changed);
     test->broken = true;
-    EXPECT_THROW(session->search_optimal_settings(), RuntimeError);
+    EXPECT_THROW(session->start_optimal_search(), RuntimeError);
     EXPECT_FALSE(session->connected());
     EXPECT_EQ(connection.count(), 1);
+}
+
+// The search measures one trial per step, so the loop keeps turning while a
+// trial waits for the device.
+TEST_F(Session, OptimalSearchCancelledMidwayLeavesTheSettingsAsTheyWere) {
+    build({test, ref});
+    const MeasurementSettings before(10000, 475, 12, 100);
+    session->apply_settings(before);
+    QSignalSpy progress(session.get(), &BenchSession::search_progress);
+    QSignalSpy finished(session.get(), &BenchSession::search_finished);
+    session->start_optimal_search();
+    ASSERT_TRUE(run_until([&] { return !(test->settings == before); })) << "the first trial is set up";
+    const int queries = test->readiness_queries;
+    run_for(60);
+    EXPECT_GT(test->readiness_queries, queries + 1) << "the loop turns while the trial measures";
+    test->finish();
+    ASSERT_TRUE(run_until([&] { return progress.count() == 2; }));
+    EXPECT_EQ(progress.last()[0].toInt(), 1);
+    EXPECT_EQ(progress.last()[1].toInt(), 2);
+
+    session->cancel_optimal_search();
+    EXPECT_FALSE(session->searching());
+    EXPECT_EQ(test->settings, before);
+    EXPECT_EQ(ref->settings, before);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0)[0].toBool());
+    finish_and_wait({test.get(), ref.get()});
+    finish_and_wait({test.get(), ref.get()});
+    EXPECT_TRUE(session->score()) << "the loop measures again";
+}
+
+TEST_F(Session, FinishedOptimalSearchAppliesItsChoiceToEveryMeasurer) {
+    build({test, ref});
+    QSignalSpy progress(session.get(), &BenchSession::search_progress);
+    QSignalSpy finished(session.get(), &BenchSession::search_finished);
+    QSignalSpy options(session.get(), &BenchSession::options_changed);
+    int triggers = test->triggers;
+    session->start_optimal_search();
+    for (int trial = 1; trial <= 2; ++trial) {
+        ASSERT_TRUE(run_until([&] { return test->triggers > triggers; })) << "trial " << trial << " starts";
+        triggers = test->triggers;
+        test->finish();
+        ASSERT_TRUE(run_until([&] { return progress.count() == trial + 1; }));
+    }
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0)[0].toBool());
+    EXPECT_FALSE(session->searching());
+    EXPECT_EQ(ref->settings, test->settings);
+    EXPECT_GE(options.count(), 1);
 }
 
 TEST_F(Session, TestModeShowsTheCurrentPinsReferenceWithItsSettings) {
@@ -187,6 +240,7 @@ TEST_F(Session, TestModeShowsTheCurrentPinsReferenceWithItsSettings) {
     finish_and_wait({test.get()});
     const MeasurementSettings first(10000, 475, 12, 100), second(100000, 4750, 3.3, 1000);
     session->set_work_mode(WorkMode::write);
+    session->append_pin(1, 2);  // a new board has no pin
     test->settings = first;
     session->save_current_pin("R1");
     session->append_pin(5, 6);
@@ -237,12 +291,62 @@ TEST_F(Session, UnfrozenMeasurerIsReadAgain) {
 TEST_F(Session, FailedNewBoardLeavesThePlanAndTheFile) {
     build({test});
     QTemporaryDir directory;
-    session->save_board(directory.filePath("kept"));  // pins without measurements are the window's concern
+    session->save_board(directory.filePath("kept"));  // a board without pins can be saved
     session->append_pin(1, 2);
     EXPECT_THROW(session->new_board(directory.filePath("missing/folder/board.uzf")), std::exception);
-    EXPECT_EQ(session->plan().pin_count(), 2u);
+    EXPECT_EQ(session->plan().pin_count(), 1u);
     EXPECT_EQ(session->file_path(), directory.filePath("kept.uzf"));
     EXPECT_TRUE(session->modified());
+}
+
+// One round trip through the undo stack: edits mark the board modified,
+// undoing them all gives back the saved plan and clears the mark.
+TEST_F(Session, PlanEditsUndoBackToTheSavedBoard) {
+    build({test});
+    QTemporaryDir directory;
+    for (int i = 0; i < 3; ++i) session->append_pin(10 * i, 5);
+    session->plan_editor().rename_element(0, "U1");
+    session->save_board(directory.filePath("board"));
+    const Board saved = session->plan();
+    QSignalSpy pins_changed(session.get(), &BenchSession::pins_changed);
+    QSignalSpy file_state(session.get(), &BenchSession::file_state_changed);
+    PlanEditor& editor = session->plan_editor();
+    QUndoStack& stack = editor.stack();
+
+    session->go_pin(2);
+    editor.delete_pin(1);
+    EXPECT_EQ(session->plan().pin_count(), 2u);
+    EXPECT_EQ(session->plan().get_current_pin().x, 20) << "the pin after the deleted one";
+    editor.rename_pin(1, "VCC");
+    session->move_pin(0, 7, 8);
+    session->move_pin(0, 7, 8);  // no movement, no edit
+    editor.rename_element(0, "");
+    EXPECT_EQ(stack.count(), 8) << "four edits before saving, four after";
+    EXPECT_TRUE(session->modified());
+    EXPECT_EQ(session->plan().elements[0].pins[1].name, "VCC");
+    EXPECT_FALSE(session->plan().elements[0].name);
+
+    while (!stack.isClean()) stack.undo();
+    EXPECT_EQ(static_cast<const Board&>(session->plan()), saved);
+    EXPECT_EQ(session->plan().get_current_index(), 1) << "the pin put back is current";
+    EXPECT_FALSE(session->modified());
+    EXPECT_EQ(session->file_path(), directory.filePath("board.uzf"));
+    EXPECT_EQ(pins_changed.count(), 8);
+    EXPECT_GE(file_state.count(), 2);
+
+    stack.redo();
+    EXPECT_EQ(session->plan().pin_count(), 2u);
+    EXPECT_TRUE(session->modified());
+    EXPECT_THROW(editor.delete_pin(5), ValueError);
+    EXPECT_EQ(stack.count(), 8) << "a failed edit is not recorded";
+
+    while (stack.canUndo()) stack.undo();
+    EXPECT_EQ(static_cast<const Board&>(session->plan()), Board()) << "back to the new board";
+
+    // A board opened or created starts a new history.
+    session->open_board(directory.filePath("board.uzf"));
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_FALSE(session->modified());
 }
 
 class Recording : public Session {
@@ -253,6 +357,7 @@ protected:
         build({test});
         finish_and_wait({test.get()});
         session->set_work_mode(WorkMode::write);
+        session->append_pin(1, 2);  // a new board has no pin
         session->save_current_pin("R1");
         session->append_pin(5, 6);
         session->set_work_mode(WorkMode::test);
@@ -277,6 +382,7 @@ TEST_F(Recording, StoresTheLiveCurveAndReplacesAnEarlierResult) {
     EXPECT_EQ(first->recorded.is_reference, false);
     EXPECT_EQ(first->recorded.ivc, *session->test_curve());
     EXPECT_EQ(first->recorded.settings, test->settings);
+    EXPECT_EQ(first->recorded.recorded_with, "test") << "a measurer without identity goes by its name";
     EXPECT_EQ(verdict(0), Verdict::pass);
 
     comparator.score = 0.9;
@@ -321,6 +427,17 @@ TEST_F(Recording, SavedResultsComeBackAndTheRunContinues) {
     EXPECT_EQ(verdict(2), Verdict::suspect);
 }
 
+TEST_F(Recording, ResultsFollowTheirPinsThroughDeleteAndUndo) {
+    session->record_current_pin();
+    ASSERT_EQ(verdict(0), Verdict::pass);
+    session->plan_editor().delete_pin(0);
+    EXPECT_EQ(session->test_run().pin_count(), 1u);
+    EXPECT_EQ(verdict(0), Verdict::untested) << "the pin after it had no result";
+    session->plan_editor().stack().undo();
+    EXPECT_EQ(verdict(0), Verdict::pass);
+    EXPECT_EQ(verdict(1), Verdict::untested);
+}
+
 TEST_F(Recording, VerdictsFollowTheThresholds) {
     session->record_current_pin();  // score 0.25
     struct Case {
@@ -341,6 +458,33 @@ TEST_F(Recording, VerdictsFollowTheThresholds) {
         EXPECT_EQ(verdict(0), c.expected) << c.pass << " " << c.fail.value_or(-1) << " " << c.pin_pass.value_or(-1);
     }
     EXPECT_THROW(session->set_pin_pass_threshold(5, 0.1), ValueError);
+}
+
+TEST_F(Recording, RecordedPinsReachTheHistoryWithTheOpenBoard) {
+    QTemporaryDir directory;
+    const auto location = history::parse_history_location(directory.filePath("history.sqlite"));
+    QString hash_before_saving;
+    {
+        history::HistoryRecorder recorder(location, QString());
+        RunHistory bench(recorder);
+        bench.follow(*session);
+        hash_before_saving = bench.board_hash();
+        session->save_board(directory.filePath("amplifier"));
+        bench.set_serial_number("AMP-7");
+        session->record_current_pin();
+        session->go_pin(1);
+        EXPECT_THROW(session->record_current_pin(), ValueError);  // no reference: nothing recorded
+    }
+    history::HistoryStore store(location);
+    const auto runs = store.runs({});
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].run.board_name, "amplifier.uzf");
+    EXPECT_EQ(runs[0].run.board_hash, hash_before_saving);  // saving keeps the board type
+    EXPECT_EQ(runs[0].run.serial_number, "AMP-7");
+    const auto pins = store.pin_results(runs[0].run.run_key);
+    ASSERT_EQ(pins.size(), 1u);
+    EXPECT_EQ(pins[0].pin_index, 0);
+    EXPECT_EQ(pins[0].verdict, Verdict::pass);
 }
 
 }  // namespace

@@ -62,9 +62,15 @@ void LowSettingsPanel::set_v_ampl(double max_v) {
                                     QCoreApplication::translate("t", " B"));
 }
 
+QString frequency_text(int hertz) {
+    // In the largest unit that keeps the number at 1 or more, as the option buttons read.
+    if (hertz >= 1000000) return QString::number(hertz / 1e6, 'g', 6) + QCoreApplication::translate("t", " МГц");
+    if (hertz >= 1000) return QString::number(hertz / 1e3, 'g', 6) + QCoreApplication::translate("t", " кГц");
+    return QString::number(hertz) + QCoreApplication::translate("t", " Гц");
+}
+
 void LowSettingsPanel::set_probe_freq(int probe_freq) {
-    _set("Частота", QCoreApplication::translate("t", "Частота: ") + QString::number(probe_freq) +
-                        QCoreApplication::translate("t", " Гц"));
+    _set("Частота", QCoreApplication::translate("t", "Частота: ") + frequency_text(probe_freq));
 }
 
 void LowSettingsPanel::set_cur(double current) {

@@ -3,6 +3,7 @@
 
 #include "core/atomic_file.h"
 #include "core/errors.h"
+#include "history/history_location.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +136,15 @@ void set_optional_real(QSettings& store, const QString& key, const std::optional
         set_parameter(store, key, float_to_str(*value));
     } else {
         remove_parameter(store, key);
+    }
+}
+
+// Files without the key stay as they were written before it existed.
+void set_optional_text(QSettings& store, const QString& key, const QString& value) {
+    if (value.isEmpty()) {
+        remove_parameter(store, key);
+    } else {
+        set_parameter(store, key, value);
     }
 }
 
@@ -362,6 +372,22 @@ void Settings::_read(QSettings& store) {
     steady_turns = get_parameter(store, "steady_turns", to_steady_turns, false, defaults.steady_turns).toInt();
     steadiness_threshold = real_or(store, "steadiness_threshold", defaults.steadiness_threshold);
     open_hold_time = real_or(store, "open_hold_time", defaults.open_hold_time);
+    key_bindings = defaults.key_bindings;
+    key_bindings.read(store);
+    operator_name = get_parameter(store, "operator_name", {}, false, QString()).toString();
+    // A password typed into the file by hand is dropped too: writing the
+    // settings back must not keep it.
+    set_history_url(get_parameter(store, "history_url", {}, false, QString()).toString());
+}
+
+bool Settings::set_history_url(const QString& url) {
+    if (url.trimmed().isEmpty()) {
+        _history_url.clear();
+        return false;
+    }
+    const history::HistoryLocation location = history::parse_history_location(url.trimmed());
+    _history_url = location.shown_form();
+    return !location.password.isEmpty();
 }
 
 void Settings::_write(QSettings& store) {
@@ -383,6 +409,9 @@ void Settings::_write(QSettings& store) {
     set_parameter(store, "steady_turns", steady_turns);
     set_parameter(store, "steadiness_threshold", float_to_str(steadiness_threshold));
     set_parameter(store, "open_hold_time", float_to_str(open_hold_time));
+    key_bindings.write(store);
+    set_optional_text(store, "operator_name", operator_name);
+    set_optional_text(store, "history_url", _history_url);
 }
 
 }  // namespace ivora

@@ -6,6 +6,9 @@
 #include "core/program_paths.h"
 
 #include <QFile>
+#include <QGridLayout>
+#include <QKeySequenceEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -70,6 +73,43 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsWindowHandlers& handlers
     // (on the way to "100") may still be typed, "101" or "%5" may not.
     for (QLineEdit* field : {_threshold_field, _fail_threshold_field})
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(R"(^(\d|\d\d|100)%?)"), field));
+    _build_key_table(form);
+}
+
+void SettingsWindow::_build_key_table(QWidget* form) {
+    auto* grid = require_child<QGridLayout>(form, "keysLayout");
+    int row = 0;
+    for (KeyBindings::Command command : KeyBindings::commands) {
+        grid->addWidget(new QLabel(KeyBindings::title(command), form), row, 0);
+        for (int slot = 0; slot < KeyBindings::keys_per_command; ++slot) {
+            auto* field = new QKeySequenceEdit(form);
+            // One key per field: a foot pedal sends a single key, not a chord.
+            connect(field, &QKeySequenceEdit::editingFinished, field, [field] {
+                if (field->keySequence().count() > 1) field->setKeySequence(QKeySequence(field->keySequence()[0]));
+            });
+            grid->addWidget(field, row, slot + 1);
+            _key_fields[command].push_back(field);
+        }
+        ++row;
+    }
+}
+
+void SettingsWindow::show_key_bindings(const KeyBindings& bindings) {
+    for (const auto& [command, fields] : _key_fields) {
+        const QList<QKeySequence> keys = bindings.keys(command);
+        for (int slot = 0; slot < static_cast<int>(fields.size()); ++slot)
+            fields[slot]->setKeySequence(slot < keys.size() ? keys[slot] : QKeySequence());
+    }
+}
+
+KeyBindings SettingsWindow::edited_key_bindings() const {
+    KeyBindings bindings;
+    for (const auto& [command, fields] : _key_fields) {
+        QList<QKeySequence> keys;
+        for (QKeySequenceEdit* field : fields) keys.push_back(field->keySequence());
+        bindings.set_keys(command, keys);
+    }
+    return bindings;
 }
 
 QString threshold_to_text(double threshold) {

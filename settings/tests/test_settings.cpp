@@ -52,6 +52,9 @@ TEST_F(SettingsFile, ExampleIsWrittenLineForLine) {
               "hide_curve_a=false\n"
               "hide_curve_b=false\n"
               "internal_resistance=475.00\n"
+              "key_next_pin=\"Right; PgDown\"\n"
+              "key_previous_pin=\"Left; PgUp\"\n"
+              "key_record=\"Space; Return; Enter\"\n"
               "max_voltage=5.00\n"
               "open_hold_time=3.00\n"
               "score_threshold=0.50\n"
@@ -75,6 +78,8 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         written.steady_turns = 7;
         written.steadiness_threshold = 0.08;
         written.open_hold_time = 1.25;
+        written.key_bindings.set_keys(KeyBindings::Command::record, {QKeySequence(Qt::Key_F9)});
+        written.key_bindings.set_keys(KeyBindings::Command::next_pin, {QKeySequence(Qt::Key_Space)});
         const QString file = path(QString("round_trip_%1.ini").arg(to_string(mode)));
         written.export_(nullptr, file);
 
@@ -91,6 +96,8 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         EXPECT_EQ(read.steady_turns, 7);
         EXPECT_DOUBLE_EQ(read.steadiness_threshold, 0.08);
         EXPECT_DOUBLE_EQ(read.open_hold_time, 1.25);
+        EXPECT_EQ(read.key_bindings, written.key_bindings);
+        EXPECT_EQ(read.key_bindings.keys(KeyBindings::Command::next_pin), QList<QKeySequence>{Qt::Key_Space});
         EXPECT_EQ(read.settings(), nullptr) << "import_ must not bind the file";
     }
 }
@@ -127,12 +134,15 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     settings.auto_mode = true;
     settings.steady_turns = 9;
     settings.open_hold_time = 0.1;
+    settings.operator_name = "Петров";
+    settings.set_history_url("postgresql://bench@db.shop/history");
     settings.import_(nullptr, write_file("minimal.ini", "[%General]\nscore_threshold=0.25\n"));
     const Settings defaults;
     EXPECT_EQ(settings.auto_mode, defaults.auto_mode);
     EXPECT_EQ(settings.steady_turns, defaults.steady_turns);
     EXPECT_DOUBLE_EQ(settings.steadiness_threshold, defaults.steadiness_threshold);
     EXPECT_DOUBLE_EQ(settings.open_hold_time, defaults.open_hold_time);
+    EXPECT_EQ(settings.key_bindings, defaults.key_bindings);  // files older than the bench keys
     EXPECT_FALSE(settings.max_voltage.has_value());
     EXPECT_FALSE(settings.fail_threshold.has_value());  // files older than the fail threshold
     EXPECT_FALSE(settings.frequency.has_value());
@@ -140,6 +150,32 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     EXPECT_EQ(settings.work_mode, WorkMode::compare);
     EXPECT_DOUBLE_EQ(settings.score_threshold, 0.25);
     EXPECT_THROW(settings.measurement_settings(), ValueError);
+    EXPECT_TRUE(settings.operator_name.isEmpty());
+    EXPECT_TRUE(settings.history_url().isEmpty());
+}
+
+TEST_F(SettingsFile, HistoryKeysRoundTripAndNeverKeepAPassword) {
+    Settings written;
+    written.operator_name = "Иванова";
+    EXPECT_TRUE(written.set_history_url(" postgresql://bench:s3cret@db.shop:5433/history "));
+    written.export_(nullptr, path("history.ini"));
+    const QByteArray text = read_file(path("history.ini"));
+    EXPECT_FALSE(text.contains("s3cret"));
+
+    Settings read;
+    read.import_(nullptr, path("history.ini"));
+    EXPECT_EQ(read.operator_name, "Иванова");
+    EXPECT_EQ(read.history_url(), "postgresql://bench@db.shop:5433/history");
+
+    // A password typed into the file by hand does not survive a save.
+    read.import_(nullptr, write_file("by_hand.ini",
+                                     "[%General]\nscore_threshold=0.5\n"
+                                     "history_url=postgresql://u:pw@h/db\n"));
+    EXPECT_EQ(read.history_url(), "postgresql://u@h/db");
+
+    EXPECT_FALSE(read.set_history_url("/var/lib/bench/history.sqlite"));
+    EXPECT_EQ(read.history_url(), "/var/lib/bench/history.sqlite");
+    EXPECT_THROW(read.set_history_url("ftp://h/db"), ValueError);
 }
 
 TEST_F(SettingsFile, SteadyTurnsAreAWholeNumberOfTwoOrMore) {

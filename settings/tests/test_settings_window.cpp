@@ -136,6 +136,13 @@ TEST_F(PanelTest, ShowsOneSettingsRecord) {
     EXPECT_TRUE(text("Напряжение").contains(QChar(0x0412)));
 }
 
+TEST(PanelFrequency, ReadsAsTheOptionButtons) {
+    const std::pair<int, const char*> cases[] = {
+        {10, "10 Гц"}, {999, "999 Гц"}, {1000, "1 кГц"}, {2500, "2.5 кГц"}, {100000, "100 кГц"}, {1000000, "1 МГц"},
+    };
+    for (const auto& [hertz, text] : cases) EXPECT_EQ(frequency_text(hertz), QString::fromUtf8(text)) << hertz;
+}
+
 TEST_F(PanelTest, IsABlackStripOfSixEmptyFieldsOnTwoRows) {
     QGridLayout* grid = panel.grid_param();
     ASSERT_EQ(grid->rowCount(), 2);

@@ -2,6 +2,8 @@
 #include "ui/dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <vector>
 
@@ -39,6 +41,12 @@ QString Dialogs::open_file_name(QWidget* parent, const QString& caption, const Q
 QString Dialogs::save_file_name(QWidget* parent, const QString& caption, const QString& directory,
                                 const QString& filter) {
     return QFileDialog::getSaveFileName(parent, caption, directory, filter);
+}
+
+std::optional<QString> Dialogs::text(QWidget* parent, const QString& title, const QString& label, const QString& text) {
+    bool ok = false;
+    const QString entered = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    return ok ? std::optional<QString>(entered) : std::nullopt;
 }
 
 namespace {

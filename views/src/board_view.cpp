@@ -1,10 +1,12 @@
-// Pin markers, the board view that numbers them, and the board window.
+// Pin markers with their labels, the board view that numbers them, and the
+// widget that fills it from a board.
 #include "views/board_view.h"
 
 #include "core/errors.h"
 #include "model/board.h"
 
-#include <QGraphicsEllipseItem>
+#include <QCursor>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -22,79 +24,57 @@ QPen pen_with_fallback(const QColor& color, std::optional<double> width, double 
     return QPen(color, width && *width != 0.0 ? *width : fallback);
 }
 
-// The marker keeps one size on screen: its scene size shrinks as the view zooms in.
-constexpr double kScreenSize = 5.0;
-constexpr double kSelectedGrowth = 2.5;
-
-// An ellipse of a marker. All markers look the same on screen at a given zoom,
-// so each look is stroked once into a cached sprite and then only copied:
-// stroking thousands of wide outlines made every zoom step lag.
-class MarkerEllipse : public QGraphicsEllipseItem {
-public:
-    using QGraphicsEllipseItem::QGraphicsEllipseItem;
-
-    // The outline of a full ellipse reaches half the pen width beyond the
-    // rectangle. The base class strokes the whole outline to learn this,
-    // which dominated loading and zooming a large board.
-    QRectF boundingRect() const override {
-        const double half_pen = pen().style() == Qt::NoPen ? 0.0 : pen().widthF() / 2;
-        return rect().adjusted(-half_pen, -half_pen, half_pen, half_pen);
-    }
-
-    QPainterPath shape() const override {
-        QPainterPath path;
-        path.addEllipse(boundingRect());
-        return path;
-    }
-
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
-        const QTransform transform = painter->worldTransform();
-        if (transform.type() > QTransform::TxScale) return QGraphicsEllipseItem::paint(painter, option, widget);
-        const qreal pixel_ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QImage& sprite = _sprite(transform.m11(), transform.m22(), pixel_ratio);
-        const QPointF centre = transform.map(rect().center());
-        const QSizeF size = QSizeF(sprite.size()) / pixel_ratio;
-        painter->save();
-        painter->resetTransform();
-        painter->drawImage(QPointF(centre.x() - size.width() / 2, centre.y() - size.height() / 2), sprite);
-        painter->restore();
-    }
-
-private:
-    // Everything that decides how the ellipse looks on the device.
-    using SpriteKey = std::tuple<double, double, double, double, QRgb, int, QRgb, qreal>;
-
-    const QImage& _sprite(double scale_x, double scale_y, qreal pixel_ratio) const {
-        // A handful of looks per zoom step; the cache is emptied now and then
-        // so that looks of earlier zoom steps do not pile up. Images rather
-        // than pixmaps, which must not outlive the application object.
-        static std::map<SpriteKey, QImage> sprites;
-        const SpriteKey key{
-            rect().width() * scale_x, rect().height() * scale_y, pen().widthF() * scale_x, scale_y / scale_x,
-            pen().color().rgba(),     brush().style(),           brush().color().rgba(),   pixel_ratio};
-        if (auto found = sprites.find(key); found != sprites.end()) return found->second;
-        if (sprites.size() >= 64) sprites.clear();
-        return sprites.emplace(key, _render(scale_x, scale_y, pixel_ratio)).first->second;
-    }
-
-    QImage _render(double scale_x, double scale_y, qreal pixel_ratio) const {
-        const QRectF bounds = QTransform::fromScale(scale_x, scale_y).mapRect(boundingRect());
-        const QSize pixels(static_cast<int>(std::ceil(bounds.width() * pixel_ratio)) + 2,
-                           static_cast<int>(std::ceil(bounds.height() * pixel_ratio)) + 2);
-        QImage sprite(pixels, QImage::Format_ARGB32_Premultiplied);
-        sprite.setDevicePixelRatio(pixel_ratio);
-        sprite.fill(Qt::transparent);
-        QPainter painter(&sprite);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(pixels.width() / (2 * pixel_ratio), pixels.height() / (2 * pixel_ratio));
-        painter.scale(scale_x, scale_y);
-        painter.translate(-rect().center());
-        painter.setPen(pen());
-        painter.setBrush(brush());
-        painter.drawEllipse(rect());
-        return sprite;
-    }
+// Marker geometry in screen pixels: the point, the ring around it and the
+// label's distance from the centre, plain and for the current pin.
+struct MarkerLook {
+    double point_radius;
+    double ring_radius;
+    double ring_width;
+    QColor ring_colour;
+    double label_offset;
 };
+// A label keeps a gap to its ring wider than a cell of the label space.
+const MarkerLook kPlain{4.0, 6.5, 2.0, Pen::get_purple_pen().color(), 12.0};
+const MarkerLook kCurrent{6.0, 11.0, 3.0, QColor(255, 230, 0), 17.0};
+
+const MarkerLook& look(bool selected) {
+    return selected ? kCurrent : kPlain;
+}
+
+double outer_radius(const MarkerLook& marker_look) {
+    return marker_look.ring_radius + marker_look.ring_width / 2 + 1;
+}
+
+// All markers of one fill and state look the same on screen, so each look is
+// drawn once into a sprite and then only copied. Images rather than pixmaps,
+// which must not outlive the application object.
+const QImage& marker_sprite(const QColor& fill, bool selected, qreal pixel_ratio) {
+    using Key = std::tuple<QRgb, bool, qreal>;
+    static std::map<Key, QImage> sprites;
+    const Key key{fill.rgba(), selected, pixel_ratio};
+    if (auto found = sprites.find(key); found != sprites.end()) return found->second;
+    // Verdict and failure-map colours are few, but drop them all now and then.
+    if (sprites.size() >= 64) sprites.clear();
+    const MarkerLook& marker_look = look(selected);
+    const int side = static_cast<int>(std::ceil(2 * outer_radius(marker_look) * pixel_ratio));
+    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(pixel_ratio);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(side / (2 * pixel_ratio), side / (2 * pixel_ratio));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(QPointF(), marker_look.point_radius, marker_look.point_radius);
+    painter.setPen(QPen(marker_look.ring_colour, marker_look.ring_width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(), marker_look.ring_radius, marker_look.ring_radius);
+    return sprites.emplace(key, std::move(sprite)).first->second;
+}
+
+QRectF centred_square(double half_side) {
+    return QRectF(-half_side, -half_side, 2 * half_side, 2 * half_side);
+}
 
 }  // namespace
 
@@ -112,83 +92,160 @@ QPen Pen::get_purple_pen(std::optional<double> width) {
     return pen_with_fallback(QColor(255, 0, 255), width, 0.67);
 }
 
-// --- GraphicsManualPinItem ---------------------------------------------------------
-
-GraphicsManualPinItem::GraphicsManualPinItem(const QPointF& position, int number)
-    : AbstractComponent(true, true, true), _number(number) {
-    setPos(position);
-    setZValue(Z::NEW_MANUAL_ELEMENT_PIN);
+QString pin_label(int number, const Element& element, std::size_t index) {
+    const QString number_text = QString::number(number);
+    if (!element.name || element.name->empty()) return number_text;
+    const std::optional<std::string>& pin_name = element.pins.at(index).name;
+    const QString pin_text =
+        pin_name && !pin_name->empty() ? QString::fromStdString(*pin_name) : QString::number(index + 1);
+    return number_text + " " + QString::fromStdString(*element.name) + "." + pin_text;
 }
 
-double GraphicsManualPinItem::point_radius() const {
-    return _ellipses.empty() ? 0.0 : _ellipses[0].item->rect().width() / 2;
+// --- GraphicsManualPinItem ---------------------------------------------------------
+
+GraphicsManualPinItem::GraphicsManualPinItem(const QPointF& position, int number, const QString& label)
+    : AbstractComponent(true, true, true), _number(number), _label(label.isEmpty() ? QString::number(number) : label) {
+    setFlag(QGraphicsItem::ItemHasNoContents, false);
+    // One size on screen at every zoom: a zoom step then changes no marker.
+    setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    setPos(position);
+    setZValue(Z::NEW_MANUAL_ELEMENT_PIN);
+    // Not kept in a static: font objects must not outlive the application object.
+    const QFontMetricsF metrics(label_font());
+    const double height = metrics.height() + 2;
+    _label_rect = QRectF(kPlain.label_offset, -height / 2, metrics.horizontalAdvance(_label) + 6, height);
+}
+
+QFont GraphicsManualPinItem::label_font() {
+    QFont font;
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
 }
 
 double GraphicsManualPinItem::ring_radius() const {
-    return _ellipses.size() < 2 ? 0.0 : _ellipses[1].item->rect().width() / 2;
+    return look(_selected).ring_radius;
+}
+
+void GraphicsManualPinItem::show_label(bool shown) {
+    if (shown == _label_shown) return;
+    _label_shown = shown;
+    update();
 }
 
 void GraphicsManualPinItem::select(bool selected) {
     if (selected == _selected) return;
     _selected = selected;
-    _redraw();
-}
-
-void GraphicsManualPinItem::update_scale(double scale) {
-    if (_ellipses.empty()) _create_ellipses();
-    _scale_factor = kScreenSize / scale;
-    _redraw();
+    setZValue(_selected ? Z::SELECTED_ELEMENT_PIN : Z::NEW_MANUAL_ELEMENT_PIN);
+    update();
 }
 
 QRectF GraphicsManualPinItem::boundingRect() const {
-    return _bounds;
+    // Large enough for either state, so that selecting changes no geometry.
+    const QRectF current_label = _label_rect.translated(kCurrent.label_offset - kPlain.label_offset, 0);
+    return centred_square(outer_radius(kCurrent)).united(current_label);
+}
+
+QPainterPath GraphicsManualPinItem::shape() const {
+    QPainterPath path;
+    path.addEllipse(centred_square(outer_radius(look(_selected))));
+    return path;
+}
+
+void GraphicsManualPinItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    const qreal pixel_ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QImage& sprite = marker_sprite(fill(), _selected, pixel_ratio);
+    const QSizeF size = QSizeF(sprite.size()) / pixel_ratio;
+    painter->drawImage(QPointF(-size.width() / 2, -size.height() / 2), sprite);
+    if (!label_shown()) return;
+    const QRectF rect = _label_rect.translated(look(_selected).label_offset - kPlain.label_offset, 0);
+    // Light text on a dark plate reads on any board picture.
+    painter->fillRect(rect, QColor(0, 0, 0, _selected ? 220 : 160));
+    painter->setFont(label_font());
+    painter->setPen(_selected ? kCurrent.ring_colour : QColor(Qt::white));
+    painter->drawText(rect, Qt::AlignCenter, _label);
 }
 
 void GraphicsManualPinItem::set_fill(const QColor& fill) {
     _fill = fill;
-    if (!_ellipses.empty()) _ellipses[0].item->setBrush(this->fill());
+    update();
 }
 
 QColor GraphicsManualPinItem::fill() const {
     return _fill.isValid() ? _fill : Pen::get_pin_pen().color();
 }
 
-void GraphicsManualPinItem::_create_ellipses() {
-    const QPen point_pen = Pen::get_pin_pen();
-    auto* point = new MarkerEllipse(this);
-    point->setBrush(fill());
-    auto* ring = new MarkerEllipse(this);
-    ring->setBrush(Qt::NoBrush);
-    _ellipses = {{point, Pen::pin_point_radius, point_pen}, {ring, Pen::pin_inner_radius, Pen::get_purple_pen()}};
-    for (const Ellipse& ellipse : _ellipses) ellipse.item->setZValue(Z::NEW_MANUAL_ELEMENT_PIN);
-}
-
-void GraphicsManualPinItem::_redraw() {
-    setZValue(_selected ? Z::SELECTED_ELEMENT_PIN : Z::NEW_MANUAL_ELEMENT_PIN);
-    if (!_scale_factor) return;
-    prepareGeometryChange();
-    const double growth = _selected ? kSelectedGrowth : 1.0;
-    for (const Ellipse& ellipse : _ellipses) {
-        const double radius = *_scale_factor * ellipse.base_radius * growth;
-        ellipse.item->setRect(-radius, -radius, 2 * radius, 2 * radius);
-        QPen pen = ellipse.base_pen;
-        pen.setWidthF(ellipse.base_pen.widthF() * *_scale_factor);
-        ellipse.item->setPen(pen);
-    }
-    // Cached: the scene asks for it far more often than the marker changes.
-    _bounds = childrenBoundingRect();
-}
-
 // --- BoardView -------------------------------------------------------------------------
+
+// Screen area around the view in cells of a few pixels, each either free or
+// covered by a marker or a shown label. Coordinates are scene positions
+// times the zoom: panning moves everything alike and changes no overlap.
+class BoardView::LabelSpace {
+public:
+    explicit LabelSpace(const QRectF& area)
+        : _area(area),
+          _columns(static_cast<int>(std::ceil(area.width() / kCell)) + 1),
+          _rows(static_cast<int>(std::ceil(area.height() / kCell)) + 1),
+          _taken(static_cast<std::size_t>(_columns) * _rows, 0) {}
+
+    bool contains(const QPointF& point) const { return _area.contains(point); }
+
+    bool is_free(const QRectF& rect) const {
+        bool free = true;
+        _for_cells(rect, [&](std::size_t cell) { return free = !_taken[cell]; });
+        return free;
+    }
+
+    void take(const QRectF& rect) {
+        _for_cells(rect, [&](std::size_t cell) {
+            _taken[cell] = 1;
+            return true;
+        });
+    }
+
+private:
+    // Rectangles closer than a cell may count as overlapping.
+    static constexpr double kCell = 3.0;
+
+    // Visits the cells under `rect` until `visit` returns false.
+    template <class Visit>
+    void _for_cells(const QRectF& rect, Visit visit) const {
+        const int left = std::max(0, static_cast<int>((rect.left() - _area.left()) / kCell));
+        const int right = std::min(_columns - 1, static_cast<int>((rect.right() - _area.left()) / kCell));
+        const int top = std::max(0, static_cast<int>((rect.top() - _area.top()) / kCell));
+        const int bottom = std::min(_rows - 1, static_cast<int>((rect.bottom() - _area.top()) / kCell));
+        for (int row = top; row <= bottom; ++row)
+            for (int column = left; column <= right; ++column)
+                if (!visit(static_cast<std::size_t>(row) * _columns + column)) return;
+    }
+
+    QRectF _area;
+    int _columns;
+    int _rows;
+    std::vector<unsigned char> _taken;  // bytes: faster to set than packed bits
+};
 
 BoardView::BoardView(const std::optional<QPixmap>& background, QWidget* parent)
     : ExtendedScene(background, 0.001, parent) {
     connect(this, &ExtendedScene::on_component_left_click, this, &BoardView::_on_component_left_click);
+    connect(this, &ExtendedScene::on_component_right_click, this, &BoardView::_on_component_right_click);
     connect(this, &ExtendedScene::on_component_moved, this, &BoardView::_on_component_moved);
+    layout_labels();
 }
 
-void BoardView::add_point(const QPointF& position, int number) {
-    add_component(new GraphicsManualPinItem(position, number));
+BoardView::~BoardView() = default;
+
+void BoardView::add_point(const QPointF& position, int number, const QString& label) {
+    auto* marker = new GraphicsManualPinItem(position, number, label);
+    add_component(marker);
+    if (!_label_space->contains(marker->pos() * scale_factor())) return;
+    _take_marker_space(*marker);
+    _place_label(*marker);
+}
+
+void BoardView::remove_points() {
+    remove_components();
+    layout_labels();
 }
 
 GraphicsManualPinItem& BoardView::_marker(int number) const {
@@ -202,6 +259,14 @@ void BoardView::select_point(int number) {
     GraphicsManualPinItem& marker = _marker(number);
     remove_all_selections();
     marker.select(true);
+    _keep_in_sight(marker);
+}
+
+void BoardView::_keep_in_sight(const GraphicsManualPinItem& marker) {
+    const QRectF visible = visible_scene_rect();
+    const double margin = outer_radius(kCurrent) / scale_factor();
+    if (visible.adjusted(margin, margin, -margin, -margin).contains(marker.pos())) return;
+    move(visible.center() - marker.pos());
 }
 
 void BoardView::set_point_style(int number, const QColor& fill, const QString& tool_tip) {
@@ -210,8 +275,45 @@ void BoardView::set_point_style(int number, const QColor& fill, const QString& t
     marker.setToolTip(tool_tip);
 }
 
+void BoardView::view_changed() {
+    layout_labels();
+}
+
+void BoardView::layout_labels() {
+    // The labels of markers just outside the view decide those inside too.
+    const double margin = 100.0;
+    const QRectF visible = visible_scene_rect();
+    const QRectF area(visible.topLeft() * scale_factor(), visible.size() * scale_factor());
+    _label_space = std::make_unique<LabelSpace>(area.adjusted(-margin, -margin, margin, margin));
+    std::vector<GraphicsManualPinItem*> nearby;
+    for (GraphicsManualPinItem* marker : all_components<GraphicsManualPinItem>()) {
+        if (_label_space->contains(marker->pos() * scale_factor())) nearby.push_back(marker);
+    }
+    for (const GraphicsManualPinItem* marker : nearby) _take_marker_space(*marker);
+    for (GraphicsManualPinItem* marker : nearby) _place_label(*marker);
+}
+
+void BoardView::_take_marker_space(const GraphicsManualPinItem& marker) {
+    _label_space->take(_screen_rect(marker, centred_square(outer_radius(kPlain))));
+}
+
+void BoardView::_place_label(GraphicsManualPinItem& marker) {
+    const QRectF label = _screen_rect(marker, marker.label_rect());
+    marker.show_label(_label_space->is_free(label));
+    if (marker.label_shown()) _label_space->take(label);
+}
+
+QRectF BoardView::_screen_rect(const GraphicsManualPinItem& marker, const QRectF& local) const {
+    return local.translated(marker.pos() * scale_factor());
+}
+
 void BoardView::_on_component_left_click(AbstractComponent* component) {
     if (auto* marker = dynamic_cast<GraphicsManualPinItem*>(component)) emit point_selected(marker->number());
+}
+
+void BoardView::_on_component_right_click(AbstractComponent* component) {
+    if (auto* marker = dynamic_cast<GraphicsManualPinItem*>(component))
+        emit point_context_menu(marker->number(), QCursor::pos());
 }
 
 void BoardView::_on_component_moved(AbstractComponent* component) {
@@ -229,7 +331,7 @@ QPixmap board_picture_to_pixmap(const QImage& picture) {
 
 BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
-    // The picture is fitted to the window's size, so the view must fill it.
+    // The picture is fitted to the widget's size, so the view must fill it.
     layout->setContentsMargins(0, 0, 0, 0);
     _workspace = new BoardView(std::nullopt, this);
     layout->addWidget(_workspace);
@@ -242,13 +344,27 @@ void BoardWidget::set_board(const Board& board) {
         _workspace->set_background(board_picture_to_pixmap(*board.image));
         _workspace->scale_to_window_size(width(), height());
     }
-    int number = 0;
-    for (const Element& element : board.elements)
-        for (const Pin& pin : element.pins) add_point(pin.x, pin.y, number++);
+    _add_pins(board);
 }
 
-void BoardWidget::add_point(double x, double y, int number) {
-    _workspace->add_point(QPointF(x, y), number);
+void BoardWidget::show_pins(const Board& board) {
+    _workspace->remove_points();
+    _add_pins(board);
+}
+
+void BoardWidget::_add_pins(const Board& board) {
+    int number = 0;
+    for (const Element& element : board.elements) {
+        for (std::size_t index = 0; index < element.pins.size(); ++index) {
+            const Pin& pin = element.pins[index];
+            add_point(pin.x, pin.y, number, pin_label(number, element, index));
+            ++number;
+        }
+    }
+}
+
+void BoardWidget::add_point(double x, double y, int number, const QString& label) {
+    _workspace->add_point(QPointF(x, y), number, label);
 }
 
 }  // namespace ivora

@@ -62,6 +62,15 @@ ExtendedScene::ExtendedScene(const std::optional<QPixmap>& background, double zo
 }
 
 void ExtendedScene::clear_scene() {
+    remove_components();
+    _scene->clear();
+    _background = nullptr;
+    resetTransform();
+    _scale = 1.0;
+    view_changed();
+}
+
+void ExtendedScene::remove_components() {
     _current_component = nullptr;
     _drag_state = DragState::no_drag;
     // Newest first: the scene drops an item from the end of its item list in
@@ -71,10 +80,6 @@ void ExtendedScene::clear_scene() {
         delete _components.back();
         _components.pop_back();
     }
-    _scene->clear();
-    _background = nullptr;
-    resetTransform();
-    _scale = 1.0;
 }
 
 void ExtendedScene::set_background(const QPixmap& background) {
@@ -104,6 +109,11 @@ void ExtendedScene::zoom(double factor, const QPoint& position) {
 
 void ExtendedScene::move(const QPointF& delta) {
     without_anchor(*this, [&] { translate(delta.x(), delta.y()); });
+    view_changed();
+}
+
+QRectF ExtendedScene::visible_scene_rect() const {
+    return mapToScene(viewport()->rect()).boundingRect();
 }
 
 void ExtendedScene::scale_to_window_size(double width, double height) {
@@ -113,6 +123,7 @@ void ExtendedScene::scale_to_window_size(double width, double height) {
     resetTransform();
     _scale = factor;
     zoom(factor, QPoint(0, 0));
+    view_changed();
 }
 
 void ExtendedScene::_update_component_scales() {
@@ -133,13 +144,14 @@ void ExtendedScene::wheelEvent(QWheelEvent* event) {
     zoom(factor, event->position().toPoint());
     _scale *= factor;
     _update_component_scales();
+    view_changed();
 }
 
 void ExtendedScene::mousePressEvent(QMouseEvent* event) {
     // Presses are handled here alone: items get no mouse events of their own.
     switch (event->button()) {
         case Qt::LeftButton:
-            _on_left_press(event->pos());
+            _on_left_press(event->pos(), event->modifiers());
             break;
         case Qt::RightButton:
             if (AbstractComponent* component = _component_at(event->pos()))
@@ -155,7 +167,7 @@ void ExtendedScene::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void ExtendedScene::_on_left_press(const QPoint& position) {
+void ExtendedScene::_on_left_press(const QPoint& position, Qt::KeyboardModifiers modifiers) {
     _press_point = mapToScene(position);
     AbstractComponent* component = _component_at(position);
     if (!component) {
@@ -170,7 +182,8 @@ void ExtendedScene::_on_left_press(const QPoint& position) {
         if (component->unique_selection()) remove_all_selections();
         component->select(true);
     }
-    if (component->draggable() && _drag_allowed) {
+    // Only a deliberate Ctrl-drag moves a component: a plain click must never shift a pin.
+    if (component->draggable() && _drag_allowed && modifiers.testFlag(Qt::ControlModifier)) {
         _drag_state = DragState::drag_component;
         _current_component = component;
     }
@@ -193,6 +206,8 @@ void ExtendedScene::mouseReleaseEvent(QMouseEvent* event) {
     if (moved) emit on_component_moved(moved);
 }
 
-void ExtendedScene::resizeEvent(QResizeEvent*) {}
+void ExtendedScene::resizeEvent(QResizeEvent*) {
+    view_changed();
+}
 
 }  // namespace ivora

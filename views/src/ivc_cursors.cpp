@@ -17,6 +17,7 @@ namespace {
 std::unique_ptr<QwtPlotCurve> make_cursor_curve() {
     auto curve = std::make_unique<QwtPlotCurve>();
     curve->setPen(QPen(Qt::white, 2));
+    curve->setItemAttribute(QwtPlotItem::Legend, false);
     return curve;
 }
 

@@ -7,6 +7,7 @@
 #include <qwt_interval.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_grid.h>
+#include <qwt_plot_legenditem.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
 #include <qwt_text.h>
@@ -45,6 +46,7 @@ std::unique_ptr<QwtPlotMarker> make_text_marker(const QwtText& text, double x, d
 std::unique_ptr<QwtPlotCurve> make_line(const QPen& pen, QPointF from, QPointF to) {
     auto line = std::make_unique<QwtPlotCurve>();
     line->setPen(pen);
+    line->setItemAttribute(QwtPlotItem::Legend, false);
     line->setSamples(QVector<QPointF>{from, to});
     return line;
 }
@@ -74,7 +76,15 @@ protected:
 
 PlotCurve::PlotCurve(IvcViewer* owner) : _owner(owner) {
     setRenderHint(QwtPlotItem::RenderAntialiased);
+    setItemAttribute(QwtPlotItem::Legend, false);
     set_curve_params(QColor(255, 0, 0, 200));
+}
+
+void PlotCurve::set_legend_title(const QString& title) {
+    setTitle(title);
+    setItemAttribute(QwtPlotItem::Legend, !title.isEmpty());
+    setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
+    if (plot()) plot()->replot();
 }
 
 void PlotCurve::set_curve(std::optional<Curve> curve) {
@@ -103,6 +113,7 @@ IvcViewer::IvcViewer(Viewer* owner, QWidget* parent, bool solid_axis_enabled, co
     setCanvasBackground(QBrush(back_color, Qt::SolidPattern));
     canvas()->setCursor(Qt::ArrowCursor);
     canvas()->installEventFilter(this);
+    _setup_legend();
     _setup_axis_lines();
     _setup_axes(axis_sign_enabled);
     setAxisScale(QwtPlot::xBottom, -_min_borders.first, _min_borders.first);
@@ -125,6 +136,20 @@ void IvcViewer::_setup_grid(bool solid_axis_enabled) {
     _grid->setMajorPen(solid_axis_enabled ? QPen(_grid_color, 0, Qt::SolidLine) : QPen(kDottedGrey, 0, Qt::DotLine));
     _grid->setMinorPen(QPen(kDottedGrey, 0, Qt::DotLine));
     _grid->attach(this);
+}
+
+void IvcViewer::_setup_legend() {
+    // Inside the canvas, so that the curves keep the whole width.
+    _legend = std::make_unique<QwtPlotLegendItem>();
+    _legend->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    _legend->setTextPen(QPen(_grid_color));
+    _legend->setBorderPen(QPen(_grid_color));
+    _legend->setBackgroundBrush(QBrush(canvasBackground().color()));
+    _legend->setBorderRadius(4);
+    QFont font = _legend->font();
+    font.setPointSize(11);
+    _legend->setFont(font);
+    _legend->attach(this);
 }
 
 void IvcViewer::_setup_axis_lines() {
@@ -241,6 +266,7 @@ void IvcViewer::clear_center_text() {
 }
 
 void IvcViewer::_detach_all() {
+    _legend->detach();
     _horizontal_axis_line->detach();
     _vertical_axis_line->detach();
     _grid->detach();
@@ -249,6 +275,7 @@ void IvcViewer::_detach_all() {
 }
 
 void IvcViewer::_attach_all() {
+    _legend->attach(this);
     _cursors.attach();
     _vertical_axis_line->attach(this);
     _horizontal_axis_line->attach(this);

@@ -3,6 +3,9 @@
 
 #include "core/number_format.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -47,7 +50,9 @@ std::optional<std::size_t> find_near_cursor(const std::vector<QPointF>& cursors,
 }
 
 std::string cursor_label(double x, double y) {
-    return "x = " + format_number(x) + ", y = " + format_number(y);
+    return QCoreApplication::translate("t", "%1 В, %2 мА")
+        .arg(QString::fromStdString(format_number(x)), QString::fromStdString(format_number(y)))
+        .toStdString();
 }
 
 }  // namespace ivora

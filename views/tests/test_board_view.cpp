@@ -25,30 +25,13 @@ TEST(Pen, PaletteAndFallbackWidths) {
     EXPECT_EQ(Pen::get_purple_pen().color(), QColor(255, 0, 255));
 }
 
-TEST(GraphicsManualPinItem, KeepsItsScreenSizeAndGrowsWhenSelected) {
-    GraphicsManualPinItem marker({10, 20}, 4);
-    EXPECT_EQ(marker.zValue(), Z::NEW_MANUAL_ELEMENT_PIN);
-    marker.update_scale(1.0);
-    EXPECT_DOUBLE_EQ(marker.point_radius(), 1.25);
-    EXPECT_NEAR(marker.ring_radius(), 4.165, 1e-12);
-    marker.update_scale(0.5);
-    EXPECT_DOUBLE_EQ(marker.point_radius(), 2.5);
-
-    marker.update_scale(1.0);
-    const QList<QGraphicsItem*> children = marker.childItems();
-    ASSERT_EQ(children.size(), 2);
-    auto* point = static_cast<QGraphicsEllipseItem*>(children[0]);
-    EXPECT_DOUBLE_EQ(point->pen().widthF(), 7.15);
-    EXPECT_EQ(point->brush().color(), Pen::color());
-    marker.select();
-    EXPECT_DOUBLE_EQ(marker.point_radius(), 3.125);
-    EXPECT_DOUBLE_EQ(point->pen().widthF(), 7.15);
-    EXPECT_EQ(marker.zValue(), Z::SELECTED_ELEMENT_PIN);
-    // The hit area follows the enlarged ellipses.
-    EXPECT_GT(marker.boundingRect().width(), 2 * 2.5 * 4.165);
-    marker.select(false);
-    EXPECT_NEAR(marker.ring_radius(), 4.165, 1e-12);
-    EXPECT_EQ(marker.zValue(), Z::NEW_MANUAL_ELEMENT_PIN);
+TEST(PinLabel, NumberAloneOrWithElementAndPinName) {
+    Element unnamed({Pin(0, 0), Pin(1, 1)});
+    Element named({Pin(0, 0), Pin(1, 1)}, "U1");
+    named.pins[1].name = "VCC";
+    EXPECT_EQ(pin_label(4, unnamed, 1), "4");
+    EXPECT_EQ(pin_label(7, named, 0), "7 U1.1");  // unnamed pin: its place on the element
+    EXPECT_EQ(pin_label(8, named, 1), "8 U1.VCC");
 }
 
 QImage picture(int width, int height, QImage::Format format = QImage::Format_RGB32) {
@@ -85,7 +68,7 @@ TEST_F(BoardWidgetTest, SetBoardFitsThePictureAndNumbersPinsInPlanOrder) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(markers()[i]->number(), i);
         EXPECT_EQ(markers()[i]->pos(), positions[i]);
-        EXPECT_DOUBLE_EQ(markers()[i]->point_radius(), 1.25 / fitted);
+        EXPECT_EQ(markers()[i]->label(), QString::number(i));
     }
     EXPECT_TRUE(view().has_background());
 
@@ -95,9 +78,67 @@ TEST_F(BoardWidgetTest, SetBoardFitsThePictureAndNumbersPinsInPlanOrder) {
     EXPECT_DOUBLE_EQ(view().scale_factor(), 1.0);
     ASSERT_EQ(markers().size(), 1u);
     EXPECT_EQ(markers()[0]->pos(), QPointF(7, 8));
-    EXPECT_DOUBLE_EQ(markers()[0]->point_radius(), 1.25);
     window.add_point(20, 30, 1);
     EXPECT_EQ(markers().size(), 2u);
+}
+
+TEST_F(BoardWidgetTest, MarkersKeepTheirScreenSizeAtEveryZoom) {
+    window.set_board(board_with_pins(picture(1200, 1200)));
+    auto screen_size = [&] {
+        return markers()[0]->deviceTransform(view().viewportTransform()).mapRect(markers()[0]->boundingRect()).size();
+    };
+    const QSizeF fitted = screen_size();
+    view().zoom(3.0, QPoint(300, 300));
+    EXPECT_EQ(screen_size(), fitted);
+}
+
+TEST_F(BoardWidgetTest, ShowPinsKeepsZoomAndPanning) {
+    window.set_board(board_with_pins(picture(1200, 1200)));
+    view().zoom(2.0, QPoint(100, 100));
+    const QTransform transform = view().transform();
+    Board fewer({Element({Pin(300, 200)}, std::string("R4"))});
+    window.show_pins(fewer);
+    ASSERT_EQ(markers().size(), 1u);
+    EXPECT_EQ(markers()[0]->label(), "0 R4.1");
+    EXPECT_EQ(view().transform(), transform);
+}
+
+// Labels of pins 40 scene units apart: shown side by side at scale 1; zoomed
+// out to 4 pixels apart, every label but the last would cover markers.
+TEST_F(BoardWidgetTest, LabelsHideWhenTheyWouldOverlap) {
+    std::vector<Pin> row;
+    for (int i = 0; i < 5; ++i) row.emplace_back(100 + 40 * i, 300);
+    window.set_board(Board({Element(row)}, picture(600, 600)));
+    auto shown = [&] {
+        std::vector<bool> labels;
+        for (GraphicsManualPinItem* marker : markers()) labels.push_back(marker->label_shown());
+        return labels;
+    };
+    ASSERT_DOUBLE_EQ(view().scale_factor(), 1.0);
+    EXPECT_EQ(shown(), std::vector<bool>(5, true));
+    view().scale_to_window_size(60, 60);  // scale 0.1: 4 pixels apart
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, false, true}));
+    view().select_point(1);  // the current pin's label always shows
+    EXPECT_EQ(shown(), (std::vector<bool>{false, true, false, false, true}));
+    view().scale_to_window_size(600, 600);
+    EXPECT_EQ(shown(), std::vector<bool>(5, true));
+}
+
+TEST_F(BoardWidgetTest, SelectingAPinOutsideTheViewBringsItIntoTheMiddle) {
+    window.set_board(Board({Element({Pin(100, 100), Pin(800, 650), Pin(1190, 990)})}, picture(1200, 1000)));
+    view().scale_to_window_size(1200, 1200);  // scale 1: the picture overflows the view
+    ASSERT_FALSE(view().visible_scene_rect().contains(QPointF(800, 650)));
+    view().select_point(1);
+    const QPointF middle = view().mapToScene(view().viewport()->rect().center());
+    EXPECT_NEAR(middle.x(), 800, 2);
+    EXPECT_NEAR(middle.y(), 650, 2);
+    // A pin in the picture's corner comes as far in as the picture allows.
+    view().select_point(2);
+    EXPECT_TRUE(view().visible_scene_rect().contains(QPointF(1190, 990)));
+    // A pin already in sight does not move the view.
+    const QTransform transform = view().transform();
+    view().select_point(1);
+    EXPECT_EQ(view().transform(), transform);
 }
 
 TEST_F(BoardWidgetTest, SelectPointIsUniqueAndRejectsUnknownNumbers) {
@@ -132,7 +173,7 @@ TEST_F(BoardWidgetTest, PointStyleColoursOneMarkerAndCanBeCleared) {
     EXPECT_THROW(view().set_point_style(9, Qt::red), ValueError);
 }
 
-TEST_F(BoardWidgetTest, ClickAndDragEmitPinSignals) {
+TEST_F(BoardWidgetTest, ClickAndCtrlDragEmitPinSignals) {
     window.set_board(board_with_pins(std::nullopt));
     std::vector<bool> selected_at_signal;
     QObject::connect(&view(), &BoardView::point_selected,
@@ -140,6 +181,7 @@ TEST_F(BoardWidgetTest, ClickAndDragEmitPinSignals) {
     QSignalSpy selected(&view(), &BoardView::point_selected);
     QSignalSpy moved(&view(), &BoardView::point_moved);
     QSignalSpy right(&view(), &ExtendedScene::on_right_click);
+    QSignalSpy menu(&view(), &BoardView::point_context_menu);
 
     QTest::mousePress(view().viewport(), Qt::LeftButton, {}, at({300, 200}));
     QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, at({300, 200}));
@@ -147,26 +189,31 @@ TEST_F(BoardWidgetTest, ClickAndDragEmitPinSignals) {
     EXPECT_EQ(selected[0][0].toInt(), 1);
     EXPECT_EQ(selected_at_signal, std::vector<bool>{false});  // signalled before the selection changes
     EXPECT_TRUE(markers()[1]->is_selected());
-    ASSERT_EQ(moved.count(), 1);  // a click without movement reports the position too
+    EXPECT_EQ(moved.count(), 0) << "a plain click moves nothing";
+    QTest::mousePress(view().viewport(), Qt::LeftButton, Qt::ControlModifier, at({300, 200}));
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, Qt::ControlModifier, at({300, 200}));
+    ASSERT_EQ(moved.count(), 1);
     EXPECT_EQ(moved[0][0].toInt(), 1);
     EXPECT_EQ(moved[0][1].toPointF(), QPointF(300, 200));
 
     QTest::mousePress(view().viewport(), Qt::RightButton, {}, at({500, 400}));
     EXPECT_EQ(right.count(), 0);
-    EXPECT_EQ(selected.count(), 1);
+    ASSERT_EQ(menu.count(), 1);
+    EXPECT_EQ(menu[0][0].toInt(), 2);
     QTest::mousePress(view().viewport(), Qt::RightButton, {}, at({400, 100}));
     ASSERT_EQ(right.count(), 1);
 
     view().allow_drag(false);
-    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, at({100, 100}));
-    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, at({100, 100}));
-    EXPECT_EQ(selected.count(), 2);
+    QTest::mousePress(view().viewport(), Qt::LeftButton, Qt::ControlModifier, at({100, 100}));
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, Qt::ControlModifier, at({100, 100}));
+    EXPECT_EQ(selected.count(), 3);
     EXPECT_EQ(moved.count(), 1);
 }
 
-TEST_F(BoardWidgetTest, MarkersAreDrawnAtTheirPinsAndGrowWhenSelected) {
+TEST_F(BoardWidgetTest, MarkersAreDrawnAtTheirPinsAndTheCurrentOneStandsOut) {
     window.set_board(Board({Element({Pin(50, 50), Pin(150, 50)})}));
     view().select_point(1);
+    view().set_point_style(0, Qt::red);
     QApplication::processEvents();
     const QImage shown = view().viewport()->grab().toImage();
     auto colour_at = [&](QPointF scene_point, int dx) {
@@ -179,11 +226,10 @@ TEST_F(BoardWidgetTest, MarkersAreDrawnAtTheirPinsAndGrowWhenSelected) {
                std::abs(shown_colour.green() - expected.green()) < 16 &&
                std::abs(shown_colour.blue() - expected.blue()) < 16;
     };
-    const QColor purple(255, 0, 255);
-    EXPECT_TRUE(close_to(colour_at({50, 50}, 0), Pen::color()));
-    EXPECT_TRUE(close_to(colour_at({50, 50}, 4), purple));         // the ring of a plain marker
-    EXPECT_TRUE(close_to(colour_at({150, 50}, 4), Pen::color()));  // still the point of a selected one
-    EXPECT_TRUE(close_to(colour_at({150, 50}, 10), purple));
+    EXPECT_TRUE(close_to(colour_at({50, 50}, 0), Qt::red)) << "the verdict colour fills the point";
+    EXPECT_TRUE(close_to(colour_at({50, 50}, -6), QColor(255, 0, 255)));  // the ring of a plain marker
+    EXPECT_TRUE(close_to(colour_at({150, 50}, 0), Pen::color()));
+    EXPECT_TRUE(close_to(colour_at({150, 50}, -11), QColor(255, 230, 0)));  // the current pin's wider ring
     EXPECT_TRUE(close_to(colour_at({100, 50}, 0), Qt::black));
 }
 

@@ -50,8 +50,8 @@ protected:
 
     QPoint at(QPointF scene_point) { return view.mapFromScene(scene_point); }
 
-    void press(QPoint position, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mousePress(view.viewport(), button, {}, position);
+    void press(QPoint position, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mousePress(view.viewport(), button, modifiers, position);
     }
     void release(QPoint position, Qt::MouseButton button = Qt::LeftButton) {
         QTest::mouseRelease(view.viewport(), button, {}, position);
@@ -150,7 +150,7 @@ TEST_F(ExtendedSceneTest, ComponentsByClassInTheOrderOfAdding) {
     EXPECT_DOUBLE_EQ(first->last_scale, 1.0);  // told the scale when added
 }
 
-TEST_F(ExtendedSceneTest, LeftPressSelectsAndDragsComponent) {
+TEST_F(ExtendedSceneTest, LeftPressSelectsAndCtrlDragsComponent) {
     auto* other = new Square({100, 100});
     auto* square = new Square({300, 300});
     view.add_component(other);
@@ -160,7 +160,15 @@ TEST_F(ExtendedSceneTest, LeftPressSelectsAndDragsComponent) {
     QSignalSpy moved(&view, &ExtendedScene::on_component_moved);
     QSignalSpy right(&view, &ExtendedScene::on_right_click);
 
+    // A plain press selects but never moves: a stray drag must not shift a pin.
     press(at({302, 298}));
+    EXPECT_TRUE(square->selected);
+    EXPECT_NE(view.drag_state(), ExtendedScene::DragState::drag_component);
+    release(at({302, 298}));
+    EXPECT_EQ(moved.count(), 0);
+    clicked.clear();
+
+    press(at({302, 298}), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(view.drag_state(), ExtendedScene::DragState::drag_component);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked[0][0].value<AbstractComponent*>(), square);
@@ -176,7 +184,7 @@ TEST_F(ExtendedSceneTest, LeftPressSelectsAndDragsComponent) {
     EXPECT_EQ(view.drag_state(), ExtendedScene::DragState::no_drag);
 
     // A click without movement still reports the move.
-    press(at({400, 350}));
+    press(at({400, 350}), Qt::LeftButton, Qt::ControlModifier);
     release(at({400, 350}));
     EXPECT_EQ(moved.count(), 2);
     EXPECT_EQ(right.count(), 0);
@@ -193,7 +201,7 @@ TEST_F(ExtendedSceneTest, NoDraggingWhenNotAllowedOrNotDraggable) {
     QSignalSpy moved(&view, &ExtendedScene::on_component_moved);
     const QTransform transform = view.transform();
 
-    press(at({300, 300}));
+    press(at({300, 300}), Qt::LeftButton, Qt::ControlModifier);
     move_to(at({350, 350}));
     release(at({350, 350}));
     EXPECT_TRUE(square->selected);
@@ -201,7 +209,7 @@ TEST_F(ExtendedSceneTest, NoDraggingWhenNotAllowedOrNotDraggable) {
     EXPECT_EQ(view.transform(), transform);  // no panning either
 
     view.allow_drag(true);
-    press(at({100, 100}));
+    press(at({100, 100}), Qt::LeftButton, Qt::ControlModifier);
     move_to(at({150, 150}));
     release(at({150, 150}));
     EXPECT_TRUE(fixed->selected);

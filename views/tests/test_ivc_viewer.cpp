@@ -156,6 +156,25 @@ TEST_F(IvcViewerTest, LowerTextSitsInTheLowerLeftCorner) {
     EXPECT_TRUE(markers().empty());
 }
 
+// The legend lists the titled curves and nothing else: no untitled curve,
+// axis line or cursor cross.
+TEST_F(IvcViewerTest, LegendHoldsOnlyTitledCurves) {
+    PlotCurve* a = plot().add_curve();
+    PlotCurve* b = plot().add_curve();
+    plot().add_curve();
+    plot().set_state_adding_cursor(true);
+    press(0.5, 0.1);
+    a->set_legend_title("A: test");
+    b->set_legend_title("B: ref");
+    std::vector<QString> listed;
+    for (QwtPlotItem* item : plot().itemList()) {
+        if (item->testItemAttribute(QwtPlotItem::Legend)) listed.push_back(item->title().text());
+    }
+    EXPECT_EQ(listed, (std::vector<QString>{"A: test", "B: ref"}));
+    b->set_legend_title("");
+    EXPECT_FALSE(b->testItemAttribute(QwtPlotItem::Legend));
+}
+
 TEST_F(IvcViewerTest, AddingModeAddsCursorsEvenOnTopOfOthers) {
     press(0.5, 0.1);  // no mode: nothing happens
     EXPECT_TRUE(plot().cursors().cursors().empty());

@@ -53,9 +53,9 @@ TEST(FindNearCursor, StrictWindowAndLastWins) {
 }
 
 TEST(CursorLabel, ShortestTextWithDecimalPoint) {
-    EXPECT_EQ(cursor_label(1.5, -0.25), "x = 1.5, y = -0.25");
-    EXPECT_EQ(cursor_label(0.0, 2.0), "x = 0.0, y = 2.0");
-    EXPECT_EQ(cursor_label(round_to_hundredths(1.23456), round_to_hundredths(-0.129)), "x = 1.23, y = -0.13");
+    EXPECT_EQ(cursor_label(1.5, -0.25), "1.5 В, -0.25 мА");
+    EXPECT_EQ(cursor_label(0.0, 2.0), "0.0 В, 2.0 мА");
+    EXPECT_EQ(cursor_label(round_to_hundredths(5.2249), round_to_hundredths(3.849)), "5.22 В, 3.85 мА");
 }
 
 }  // namespace

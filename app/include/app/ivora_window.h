@@ -7,8 +7,10 @@
 #include "app/form_loader.h"
 #include "core/shell_types.h"
 #include "product/ivora.h"
+#include "settings/key_bindings.h"
 #include "settings/settings_window.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -23,12 +25,18 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QSettings;
+class QToolBar;
 
 namespace ivora {
 
 class AutoProbe;
 class BenchSession;
+class BenchStatusBar;
+class BoardDock;
 class BoardWidget;
+class HistoryDock;
+class HistoryWaitingLabel;
 class LowSettingsPanel;
 class MeasurementPlan;
 class PlotCurve;
@@ -58,7 +66,12 @@ public:
     PlotCurve* reference_curve() const { return reference_curve_plot; }
     QRadioButton* option_button(Ivora::Parameter parameter, const std::string& option_name) const;
     MeasurementPlan& measurement_plan() const;
-    BoardWidget& board_window() const { return *_board_window; }
+    // The board view, in its dock.
+    BoardWidget& board_window() const;
+    BoardDock& board_dock() const { return *_board_dock; }
+    // Restores the window's size and dock layout from `store` (not owned,
+    // outliving the window) and saves them there when the window closes.
+    void use_layout_store(QSettings* store);
     ResultsDock& results_dock() const { return *_results_dock; }
     SettingsWindow& settings_window() const { return *_settings_window; }
     LowSettingsPanel& parameter_panel() const { return *low_panel_settings; }
@@ -69,13 +82,19 @@ public:
     // Loads a board file as the Open command does; a file that does not load
     // is reported in a message box and the current board stays.
     void open_board(const QString& path);
+    BenchStatusBar& bench_status_bar() const { return *_status_bar; }
+    const KeyBindings& key_bindings() const { return _key_bindings; }
+    // The bench keys become the shortcuts of their actions.
+    void apply_key_bindings(const KeyBindings& bindings);
+    // The test history: the dock follows the open board, the note of waiting
+    // results sits in the status bar. Both become the window's children.
+    void add_history(HistoryDock* dock, HistoryWaitingLabel* waiting);
+    HistoryDock* history_dock() const { return _history_dock; }
     // Hands-free probing (not owned, outlives the window): the "Авто" action,
     // the steadiness bar beside the score and the state in the status bar.
     void attach_auto_probe(AutoProbe& probe);
     QAction* auto_mode_action() const { return _auto_mode_action; }
     SteadinessIndicator* steadiness_indicator() const { return _steadiness; }
-    // The width from which the tool bars show texts beside their icons.
-    static int tool_bar_width_limit(bool windows, Language language);
     // "ivora_2021-03-05_14-07-09.png" for that local time.
     static QString screenshot_file_name(const QDateTime& time);
 
@@ -121,26 +140,36 @@ private:
     void _on_del_cursor(bool state);
 
     // Work modes and current pin.
-    void _create_board_window();
+    void _create_board_dock();
     void _create_pin_number_field();
     void _connect_mode_actions();
     void _show_work_mode_actions(WorkMode mode);
     void _show_work_mode(WorkMode mode);
+    void _show_legend(WorkMode mode);
     void _show_current_pin();
     QLineEdit* _comment_field() const;
+    void _connect_status_bar();
+    // The tool-tips of all actions name their shortcuts; run again for actions made later.
+    void _show_shortcuts_in_tool_tips();
+    void _fit_tool_bars(int width);
+    void _wrap_tool_bars(const QList<QToolBar*>& tool_bars, int width);
 
     // Board files and pin commands.
-    void _connect_board_window();
-    void _show_board_window();
+    void _connect_board_view();
+    void _create_edit_actions();
+    void _show_board_dock();
     void _connect_board_actions();
-    QString _reference_directory() const;
-    void _open_board_window_if_needed();
+    // File dialogs start in the folder the last one chose, at first in the
+    // boards folder; _remember_folder passes the chosen path through.
+    QString _dialog_folder() const;
+    QString _remember_folder(const QString& chosen_path);
     void _show_board();
+    void _show_pins();
     void _update_title();
     bool _may_discard_changes();
     void _on_open_board_image();
     void _on_new_board();
-    bool _check_measurement_plan();
+    void _show_pins_without_reference();
     bool _save_board_to(const QString& path);
     bool _on_save_board_as();
     bool _on_save_board();
@@ -152,7 +181,10 @@ private:
     void _on_board_pin_selected(int number);
     void _on_board_pin_moved(int number, QPointF point);
     void _on_board_right_click(QPointF point);
-    void _on_pin_appended(int number);
+    void _on_board_context_menu(int number, QPoint global_position);
+    void _delete_current_pin();
+    void _rename_current_element();
+    void _rename_current_pin();
     void _on_new_pin();
     void _on_save_pin();
     void _on_save_comment();
@@ -173,6 +205,7 @@ private:
     void _apply_loaded_settings(const Settings& loaded);
     void _show_settings_window();
     void _on_search_optimal();
+    void _on_search_finished(bool applied);
     void _on_save_image();
     void _about_product_message();
 
@@ -180,7 +213,8 @@ private:
     QString _base_title;  // the form's title with the version
     std::unique_ptr<ScoreWrapper> _score_wrapper;
     std::unique_ptr<Settings> _loaded_settings;  // pending, not yet applied
-    std::unique_ptr<BoardWidget> _board_window;
+    BoardDock* _board_dock = nullptr;
+    QSettings* _layout_store = nullptr;
     std::unique_ptr<LowSettingsPanel> low_panel_settings;
     QWidget* main_widget = nullptr;
     Viewer* _iv_window = nullptr;
@@ -190,12 +224,16 @@ private:
     ResultsDock* _results_dock = nullptr;
     std::map<Ivora::Parameter, OptionButtons> _option_buttons;
     QLineEdit* num_point_line_edit = nullptr;
+    BenchStatusBar* _status_bar = nullptr;
+    KeyBindings _key_bindings;
+    QString _last_dialog_folder;
     AutoProbe* _auto_probe = nullptr;
     QAction* _auto_mode_action = nullptr;
     SteadinessIndicator* _steadiness = nullptr;
     QLabel* _contact_state_label = nullptr;
     bool _hide_curve_test = false;
     bool _hide_curve_ref = false;
+    HistoryDock* _history_dock = nullptr;
 };
 
 }  // namespace ivora

@@ -30,6 +30,9 @@ public:
     QAction* report_action() const { return _report_action; }
     QTableView* table_view() const { return _view; }
     QComboBox* filter_box() const { return _filter_box; }
+    // Every marker of the board in its verdict's colour, as after another
+    // overlay (the failure map) was taken off.
+    void paint_markers();
 
 private:
     QAction* _new_action(const char* object_name, const QString& text, const QKeySequence& shortcut);
@@ -38,7 +41,6 @@ private:
     void _write_report();
     void _set_own_threshold(int pin);
     void _show_context_menu(const QPoint& position);
-    void _paint_markers();
     void _paint_marker(int pin);
     int _pin_of(const QModelIndex& index) const;
 

@@ -23,8 +23,9 @@ struct CommandLine {
     QString test;  // measurer description: "virtual" or a device URL with "com:"
     QString ref;   // the same for the second measurer; empty when not given
     bool en = false;
-    QString config;  // product option document; empty for the default one
-    QString board;   // board file to open at start; empty for none
+    QString config;   // product option document; empty for the default one
+    QString board;    // board file to open at start; empty for none
+    QString history;  // where the test history is kept; empty for the settings' or the default one
 };
 
 // The outcome of reading the command line: the arguments, or the text to print

@@ -17,6 +17,10 @@ namespace ivora::history {
 
 QColor failure_colour(const PinFailures& failures);
 
+// The counts of every pin of a board, in board order: nothing counted for a
+// pin that no run recorded.
+std::vector<PinFailures> failures_per_pin(const Board& board, const std::map<int, PinFailures>& counts);
+
 // One marker per pin, in board order. Pins that failed are labelled
 // "<pin number>: <failed>/<tested>", which reads the same in every language;
 // the others carry no label, so that dense boards stay readable.

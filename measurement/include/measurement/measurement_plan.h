@@ -29,6 +29,21 @@ public:
     // Appends the pin to the last element (creating one on a board without
     // elements) and makes it current.
     void append_pin(Pin pin);
+    // Where pin `number` sits: its element and its place on the element.
+    // ValueError "Pin {n} does not exists" outside the series.
+    struct PinPlace {
+        std::size_t element;
+        std::size_t index;
+    };
+    PinPlace place_of(int number) const;
+    // Removes pin `number` from its element (the element stays, even when
+    // empty) and returns it; the current pin keeps its number while there is one.
+    Pin take_pin(int number);
+    // Puts `pin` back at `place` and makes it current; ValueError outside the board.
+    void insert_pin(PinPlace place, Pin pin);
+    // The number of the pin at `place`.
+    int number_of(PinPlace place) const;
+
     // Cycle through the series; no-ops on a plan without pins.
     void go_next_pin();
     void go_prev_pin();

@@ -30,6 +30,15 @@ public:
     // unless a measurer error ends the search, which then reaches the caller.
     MeasurementSettings search_optimal_settings();
 
+    // The same search for a caller that measures by itself, one trial at a
+    // time: first_trial() gives the settings of the first trial, and
+    // take_curve() the settings of the next one after the curve measured
+    // under the previous, or nothing once result() holds the decision.
+    MeasurementSettings first_trial();
+    std::optional<MeasurementSettings> take_curve(const IVCurve& curve);
+    MeasurementSettings result() { return _settings_for(_next); }
+    static constexpr int trial_count = 2;
+
     bool maximize_square = true;
     static constexpr int _ITERATIONS = 3;
 
@@ -47,6 +56,8 @@ private:
     std::size_t _next_frequency() const;
 
     IVMeasurerBase& _measurer;
+    Indexes _next{3, 1, 3};
+    int _trials_done = 0;
     std::optional<std::size_t> _frequency_index;
     std::optional<std::size_t> _resistance_index;
     std::optional<std::size_t> _voltage_index;

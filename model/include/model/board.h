@@ -29,6 +29,9 @@ public:
     // The pin's own pass threshold (a score fraction, key "pass_threshold"),
     // used in test runs instead of the operator's; other readers ignore it.
     std::optional<double> pass_threshold;
+    // The pin's name on its element ("8" of "U1.8", key "name"), given by the
+    // operator; other readers ignore it.
+    std::optional<std::string> name;
 
     // The first measurement marked as reference, or nothing. More than two
     // references raise ValueError "Too many reference curves; can't choose".

@@ -13,6 +13,7 @@
 #include "measurement/test_run.h"
 #include "model/measurement.h"
 #include "product/ivora.h"
+#include "session/plan_editor.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -28,6 +29,7 @@ namespace ivora {
 
 class IVCComparator;
 class MeasurementSystem;
+class StepwiseSearch;
 
 class BenchSession : public QObject {
     Q_OBJECT
@@ -46,7 +48,7 @@ public:
     static constexpr int first_reconnect_pause_ms = 200;
     static constexpr int longest_reconnect_pause_ms = 2000;
 
-    // `msystem` holds at least one measurer; the plan starts as a board of one pin.
+    // `msystem` holds at least one measurer; the plan starts as a board without pins.
     BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
                  std::unique_ptr<IVCComparator> comparator, QObject* parent = nullptr);
     ~BenchSession() override;
@@ -57,6 +59,7 @@ public:
 
     const Ivora& product() const { return *_product; }
     std::size_t measurer_count() const;
+    QString measurer_name(std::size_t index) const;
     MeasurementPlan& plan() const { return *_plan; }
     std::optional<WorkMode> work_mode() const { return _work_mode; }
 
@@ -64,6 +67,9 @@ public:
     // Why the device was lost (the failure's message); empty while connected.
     QString disconnect_reason() const { return QString::fromStdString(_device.last_error()); }
     int reconnect_pause_ms() const { return _reconnect_pause_ms; }
+    // For the operator: "virtual", or per measurer its port, product and
+    // firmware ("/dev/ttyACM0: IVM-10, firmware 1.2.3"), joined by "; ".
+    QString device_description();
 
     // The curves on screen: "test" (curve A) and "ref" (curve B), and their
     // score when both are there.
@@ -80,7 +86,13 @@ public:
     MeasurementSettings device_settings();
     void freeze(std::size_t measurer_index, bool frozen);
     void calibrate();
-    void search_optimal_settings();
+    // The optimal-settings search runs one step per loop turn in place of
+    // reading curves; it reports progress and ends with search_finished.
+    // RuntimeError without a device. Cancelling gives the measurers their
+    // settings from before the search.
+    void start_optimal_search();
+    void cancel_optimal_search();
+    bool searching() const { return _search != nullptr; }
     double threshold() const { return _threshold; }
     void set_threshold(double threshold);  // clamped to [0, 1]
     // The score at which a recorded pin fails; until set, halfway between the
@@ -95,8 +107,10 @@ public:
     void go_prev_pin();
     // ValueError for a number outside the plan; the current pin stays then.
     void go_pin(int number);
-    void move_pin(int number, double x, double y);
-    void append_pin(double x, double y);
+    // Plan edits go through the editor, which the operator can undo.
+    PlanEditor& plan_editor() { return _editor; }
+    void move_pin(int number, double x, double y) { _editor.move_pin(number, x, y); }
+    void append_pin(double x, double y) { _editor.append_pin(x, y); }
     // Stores the last curve of the test measurer as the current pin's
     // reference together with the comment; nothing on a plan without pins.
     void save_current_pin(const std::string& comment);
@@ -113,13 +127,15 @@ public:
 
     // Board files. Every failure passes on and leaves the plan as it was.
     const std::optional<QString>& file_path() const { return _file_path; }
-    bool modified() const { return _modified; }
-    // A fresh board of one pin, written to `path` at once.
+    // Changed since opened or saved, by a change that cannot be undone or by
+    // edits that have not all been undone.
+    bool modified() const { return _modified || !_editor.stack().isClean(); }
+    // A fresh board without pins, written to `path` at once.
     void new_board(const QString& path);
     void open_board(const QString& path);
     void save_board(const QString& path);
     void add_board_image(const QString& path);
-    // Numbers of the pins without a saved measurement; a board with any cannot be saved.
+    // Numbers of the pins without a saved measurement; the board can be saved all the same.
     std::vector<int> pins_without_measurements() const;
 
 signals:
@@ -136,12 +152,16 @@ signals:
     void connection_changed(bool connected);
     void work_mode_changed(WorkMode mode);
     void current_pin_changed();
-    void pin_appended(int number);
+    // Pins were added, deleted, moved or renamed (or such an edit undone).
+    void pins_changed();
     void board_changed();
     // The file name or the modified mark changed.
     void file_state_changed();
     void threshold_changed(double threshold);
     void sound_enabled_changed(bool enabled);
+    void search_progress(int trials_done, int trial_count);
+    // `applied`: the chosen settings hold; otherwise those from before do.
+    void search_finished(bool applied);
     void fail_threshold_changed(double threshold);
     // The current pin got a new result.
     void pin_recorded(int pin);
@@ -160,6 +180,7 @@ private:
     void _turn();
     // Whether the measurements were complete and read.
     bool _read_curves();
+    void _search_step();
     void _schedule_turn(int pause_ms);
     void _reconnect();
     void _device_calls(const std::function<void()>& block);
@@ -173,13 +194,18 @@ private:
     std::unique_ptr<MeasurementPlan> _fresh_plan() const;
     void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
     void _set_modified(bool modified);
+    void _keep_results();
+    void _on_plan_edited();
     VerdictThresholds _verdict_thresholds() const;
     void _rebuild_run();
+    std::unique_ptr<TestRun> _new_run(const Board& board) const;
 
     std::unique_ptr<MeasurementSystem> _msystem;
     std::unique_ptr<Ivora> _product;
     std::unique_ptr<IVCComparator> _comparator;
     std::unique_ptr<MeasurementPlan> _plan;
+    PlanEditor _editor;
+    std::unique_ptr<StepwiseSearch> _search;
     DeviceErrorsHandler _device;
     std::optional<WorkMode> _work_mode;
     Options _checked_options;
@@ -192,6 +218,7 @@ private:
     std::optional<IVCurve> _reference_curve;
     std::optional<double> _score;
     std::optional<MeasurementSettings> _test_curve_settings;
+    std::string _test_measurer_identity;  // read whenever the device opens
     double _threshold = 0.5;
     std::optional<double> _fail_threshold;
     std::unique_ptr<TestRun> _run;

@@ -24,6 +24,9 @@ struct PanelParameters {
     QString score;                   // text of the score display
 };
 
+// "100 Гц", "10 кГц", "2.5 кГц", "1 МГц": as the frequency option buttons read.
+QString frequency_text(int hertz);
+
 class LowSettingsPanel : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,5 @@
 // The operator's settings (measurement settings, threshold, sound, hidden
-// curves, work mode, hands-free probing) and their INI file, read and written through QSettings.
+// curves, work mode, hands-free probing, bench keys) and their INI file, read and written through QSettings.
 // All keys lie in the group "General"; QSettings writes that group as
 // "[%General]" because it keeps "[General]" for keys outside any group.
 #pragma once
@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/shell_types.h"
 #include "model/measurement.h"
+#include "settings/key_bindings.h"
 
 #include <QObject>
 #include <QSettings>
@@ -147,6 +148,17 @@ public:
     int steady_turns = 4;
     double steadiness_threshold = 0.05;
     double open_hold_time = 3.0;
+    KeyBindings key_bindings;
+    // Who tests, for the test history (key "operator_name"); empty leaves the key out.
+    QString operator_name;
+
+    // Where the test history is kept (key "history_url"): a PostgreSQL URL or
+    // a SQLite file; empty for the history file in the user's data folder.
+    const QString& history_url() const { return _history_url; }
+    // Keeps the URL without its password, which is never written to a file;
+    // true when one was left out, so the caller can tell the operator.
+    // ValueError for a text that names no history.
+    bool set_history_url(const QString& url);
 
 protected:
     void _read(QSettings& store) override;
@@ -154,6 +166,7 @@ protected:
 
 private:
     std::set<SettingsEditor*> _active_editors;
+    QString _history_url;
 };
 
 }  // namespace ivora

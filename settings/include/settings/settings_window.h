@@ -3,11 +3,16 @@
 // run time; every button leads to a handler of the main window.
 #pragma once
 
+#include "settings/key_bindings.h"
+
 #include <QDialog>
 #include <QString>
 
+#include <map>
 #include <optional>
+#include <vector>
 
+class QKeySequenceEdit;
 class QLineEdit;
 
 namespace ivora {
@@ -37,7 +42,15 @@ public:
     // The field holding the fail threshold; empty leaves it to its default.
     QLineEdit* fail_threshold_value_lineEdit() const { return _fail_threshold_field; }
 
+    // The key table: one row per bench command, a field per key.
+    void show_key_bindings(const KeyBindings& bindings);
+    KeyBindings edited_key_bindings() const;
+    QKeySequenceEdit* key_field(KeyBindings::Command command, int slot) const { return _key_fields.at(command)[slot]; }
+
 private:
+    void _build_key_table(QWidget* form);
+
+    std::map<KeyBindings::Command, std::vector<QKeySequenceEdit*>> _key_fields;
     QLineEdit* _threshold_field = nullptr;
     QLineEdit* _fail_threshold_field = nullptr;
 };

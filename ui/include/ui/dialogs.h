@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace ivora {
@@ -30,6 +32,10 @@ public:
                                    const QString& filter);
     virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& directory,
                                    const QString& filter);
+
+    // A line of text to enter, starting with `text`; nothing when the user cancelled.
+    virtual std::optional<QString> text(QWidget* parent, const QString& title, const QString& label,
+                                        const QString& text);
 };
 
 // The dialogs in use: the real ones unless a test installed others.

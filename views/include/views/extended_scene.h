@@ -1,6 +1,7 @@
 // A zoomable, pannable picture view: a background picture with interactive
 // components on top, wheel zoom about the pointer, panning by dragging the
-// empty picture, selecting and dragging components, and click signals.
+// empty picture, selecting components, dragging them with Ctrl held, and
+// click signals.
 #pragma once
 
 #include <QGraphicsItem>
@@ -51,6 +52,8 @@ public:
 
     // Deletes every item, forgets the background and returns to scale 1.
     void clear_scene();
+    // Deletes the components, keeping the background, zoom and panning.
+    void remove_components();
     // Puts the picture at the scene origin; ValueError when one is already set.
     void set_background(const QPixmap& background);
     // The scene takes ownership of the component.
@@ -77,6 +80,8 @@ public:
     void scale_to_window_size(double width, double height);
 
     double scale_factor() const { return _scale; }
+    // The view's part of the scene.
+    QRectF visible_scene_rect() const;
     DragState drag_state() const { return _drag_state; }
     bool has_background() const { return _background != nullptr; }
 
@@ -93,12 +98,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Called whenever the zoom, the panning or the view's size may have changed.
+    virtual void view_changed() {}
     // The view keeps its transform when resized: no re-fit.
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     AbstractComponent* _component_at(const QPoint& position) const;
-    void _on_left_press(const QPoint& position);
+    void _on_left_press(const QPoint& position, Qt::KeyboardModifiers modifiers);
     void _update_component_scales();
 
     double _zoom_speed;

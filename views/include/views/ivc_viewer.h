@@ -18,6 +18,7 @@
 #include <vector>
 
 class QwtPlotGrid;
+class QwtPlotLegendItem;
 class QwtPlotMarker;
 
 namespace ivora {
@@ -53,6 +54,8 @@ public:
     void clear_curve();
     const std::optional<Curve>& get_curve() const { return _curve; }
     void set_curve_params(const QColor& color = QColor(0, 0, 0, 200));
+    // The curve's entry in the plot's legend; an empty title leaves it out.
+    void set_legend_title(const QString& title);
     IvcViewer* owner() const { return _owner; }
 
 private:
@@ -189,6 +192,7 @@ private:
     void _replot_canvas();
     void _setup_canvas_frame();
     void _setup_grid(bool solid_axis_enabled);
+    void _setup_legend();
     void _setup_axis_lines();
     void _setup_axes(bool axis_sign_enabled);
     void _on_press(const QPoint& position, Qt::MouseButton button);
@@ -212,6 +216,7 @@ private:
     std::unique_ptr<QwtPlotMarker> _center_marker;
     std::optional<QString> _lower_text;
     std::unique_ptr<QwtPlotMarker> _lower_marker;
+    std::unique_ptr<QwtPlotLegendItem> _legend;
 };
 
 // The widget the main window embeds: a box layout holding one IvcViewer.

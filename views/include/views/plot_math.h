@@ -36,8 +36,9 @@ double minor_step_from_ticks(QList<double> ticks);
 std::optional<std::size_t> find_near_cursor(const std::vector<QPointF>& cursors, QPointF point,
                                             std::pair<double, double> steps, double k_radius);
 
-// "x = 1.5, y = -0.25": each coordinate as the shortest text that reads back
-// as the same double, with at least one digit after the point.
+// "1.5 В, -0.25 мА" (volts, milliamperes; translated): each coordinate as the
+// shortest text that reads back as the same double, with at least one digit
+// after the point.
 std::string cursor_label(double x, double y);
 
 }  // namespace ivora

@@ -1,0 +1,49 @@
+// The main window's status bar: the device, the board file and the position
+// of the current pin stay on its right; save, calibration and search report
+// their completion as messages; a running optimal-settings search shows its
+// progress with a button to cancel it.
+#pragma once
+
+#include <QStatusBar>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace ivora {
+
+class BenchStatusBar : public QStatusBar {
+    Q_OBJECT
+
+public:
+    // How long a completion message stays.
+    static constexpr int message_ms = 5000;
+
+    explicit BenchStatusBar(QWidget* parent = nullptr);
+
+    void show_device(const QString& description);
+    void show_board(const std::optional<QString>& path);
+    // `index` counts from 0; "Точка 5 / 40", or "Точек нет" for an empty plan.
+    void show_pin(int index, int count);
+    void show_search_progress(int trials_done, int trial_count);
+    void hide_search_progress();
+
+    static QString pin_text(int index, int count);
+    QLabel* pin_label() const { return _pin; }
+    QPushButton* cancel_search_button() const { return _cancel_search; }
+
+signals:
+    void cancel_search_requested();
+
+private:
+    QLabel* _device = nullptr;
+    QLabel* _board = nullptr;
+    QLabel* _pin = nullptr;
+    QProgressBar* _search_progress = nullptr;
+    QPushButton* _cancel_search = nullptr;
+};
+
+}  // namespace ivora

@@ -1,0 +1,91 @@
+// The test history in the window: the dock with the serial number and operator
+// of the run going on, the recent runs of the open board type, the results of
+// the run clicked (read-only) and the failure-map toggle that colours the
+// board's markers; and the status-bar note of results not yet written.
+#pragma once
+
+#include "history/run_browser.h"
+
+#include <QDockWidget>
+#include <QLabel>
+
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QTableWidget;
+
+namespace ivora {
+
+class BoardView;
+class RunHistory;
+class Settings;
+
+class HistoryDock : public QDockWidget {
+    Q_OBJECT
+
+public:
+    // `bench` and `browser` outlive the dock.
+    HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidget* parent = nullptr);
+
+    // The plan now open, whose board type the bench already knows: its runs
+    // are listed; the failure map is drawn on `markers` (the plan's markers,
+    // not owned) while it is on.
+    void show_board(const Board& board, BoardView* markers);
+    // Reads the runs again, keeping the selection: after results were written.
+    void refresh();
+    void set_operator_name(const QString& name);
+    // The operator and a history other than the default one go into a
+    // settings file, never its password, which the dock then says; one read
+    // back gives the operator again. The history itself stays where the
+    // program started it, which the dock then says too.
+    void store_in(Settings& settings);
+    void take_from(const Settings& settings);
+
+    QLineEdit* serial_field() const { return _serial; }
+    QLineEdit* operator_field() const { return _operator; }
+    QTableWidget* runs_table() const { return _runs_table; }
+    QTableWidget* results_table() const { return _results_table; }
+    QCheckBox* failure_map_toggle() const { return _failure_map; }
+    QLabel* note() const { return _note; }
+    // Keys of the runs the failure map counts: the selected ones, or all listed.
+    std::vector<QString> counted_runs() const;
+
+signals:
+    // The failure map was taken off the markers, which are plain again.
+    void failure_map_hidden();
+
+private:
+    QWidget* _build_fields();
+    void _mark_count_columns();
+    void _list_runs();
+    void _show_results(int row);
+    void _draw_failure_map();
+    void _show_problem(const std::exception& error);
+    void _show_note(const QString& note);
+
+    RunHistory& _bench;
+    history::RunBrowser& _browser;
+    const Board* _board = nullptr;
+    BoardView* _markers = nullptr;
+    bool _map_drawn = false;
+    std::vector<history::RunSummary> _runs;
+    QLineEdit* _serial;
+    QLineEdit* _operator;
+    QTableWidget* _runs_table;
+    QTableWidget* _results_table;
+    QCheckBox* _failure_map;
+    QLabel* _problem;
+    QLabel* _note;  // what the settings file does not carry
+};
+
+// "history: N results waiting" while results wait to be written; hidden otherwise.
+class HistoryWaitingLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit HistoryWaitingLabel(QWidget* parent = nullptr);
+    void show_waiting(int count);
+};
+
+}  // namespace ivora

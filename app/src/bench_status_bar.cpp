@@ -1,0 +1,58 @@
+// Status bar of the main window.
+#include "app/bench_status_bar.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace ivora {
+
+BenchStatusBar::BenchStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setObjectName("bench_status_bar");
+    _search_progress = new QProgressBar(this);
+    _search_progress->setFormat(QCoreApplication::translate("t", "Подбор параметров: %v / %m"));
+    _search_progress->setMaximumWidth(260);
+    _cancel_search = new QPushButton(QCoreApplication::translate("t", "Отменить подбор"), this);
+    connect(_cancel_search, &QPushButton::clicked, this, &BenchStatusBar::cancel_search_requested);
+    _device = new QLabel(this);
+    _board = new QLabel(this);
+    _pin = new QLabel(this);
+    for (QWidget* part : std::initializer_list<QWidget*>{_search_progress, _cancel_search, _device, _board, _pin})
+        addPermanentWidget(part);
+    hide_search_progress();
+}
+
+void BenchStatusBar::show_device(const QString& description) {
+    _device->setText(QCoreApplication::translate("t", "Устройство: %1").arg(description));
+}
+
+void BenchStatusBar::show_board(const std::optional<QString>& path) {
+    _board->setText(path ? QCoreApplication::translate("t", "Плата: %1").arg(QFileInfo(*path).fileName())
+                         : QCoreApplication::translate("t", "Плата не сохранена"));
+    _board->setToolTip(path.value_or(QString()));
+}
+
+QString BenchStatusBar::pin_text(int index, int count) {
+    if (count == 0) return QCoreApplication::translate("t", "Точек нет");
+    return QCoreApplication::translate("t", "Точка %1 / %2").arg(index + 1).arg(count);
+}
+
+void BenchStatusBar::show_pin(int index, int count) {
+    _pin->setText(pin_text(index, count));
+}
+
+void BenchStatusBar::show_search_progress(int trials_done, int trial_count) {
+    _search_progress->setRange(0, trial_count);
+    _search_progress->setValue(trials_done);
+    _search_progress->show();
+    _cancel_search->show();
+}
+
+void BenchStatusBar::hide_search_progress() {
+    _search_progress->hide();
+    _cancel_search->hide();
+}
+
+}  // namespace ivora

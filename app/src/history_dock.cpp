@@ -1,0 +1,276 @@
+// The history dock and the note of waiting results.
+#include "app/history_dock.h"
+
+#include "model/board_picture.h"
+#include "session/run_history.h"
+#include "settings/settings.h"
+#include "views/board_view.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace ivora {
+
+namespace {
+
+// Runs list: serial number, date, operator, then the counts of pass, suspect and fail.
+int count_column(Verdict verdict) {
+    return 3 + static_cast<int>(verdict) - static_cast<int>(Verdict::pass);
+}
+
+QString shown_time(const QDateTime& time) {
+    return time.isValid() ? time.toLocalTime().toString("dd.MM.yy HH:mm") : QString();
+}
+
+QTableWidget* read_only_table(const QStringList& headers, QWidget* parent) {
+    auto* table = new QTableWidget(0, headers.size(), parent);
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+void fill_row(QTableWidget& table, int row, const QStringList& cells) {
+    for (int column = 0; column < cells.size(); ++column)
+        table.setItem(row, column, new QTableWidgetItem(cells[column]));
+}
+
+// A light tint of the verdict's colour, so that the text stays readable.
+void tint(QTableWidgetItem& item, Verdict verdict) {
+    item.setBackground(verdict_colour(verdict).lighter(160));
+}
+
+QString failure_tool_tip(int pin, const history::PinFailures& failures) {
+    if (failures.tested == 0) return QCoreApplication::translate("t", "Точка %1: нет результатов").arg(pin);
+    return QCoreApplication::translate("t", "Точка %1: отказов %2 из %3")
+        .arg(pin)
+        .arg(failures.failed)
+        .arg(failures.tested);
+}
+
+}  // namespace
+
+HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidget* parent)
+    : QDockWidget(QCoreApplication::translate("t", "История проверок"), parent), _bench(bench), _browser(browser) {
+    setObjectName("history_dock");
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->addWidget(_build_fields());
+    _problem = new QLabel(body);
+    _problem->setWordWrap(true);
+    _problem->hide();
+    layout->addWidget(_problem);
+    _note = new QLabel(body);
+    _note->setWordWrap(true);
+    _note->hide();
+    layout->addWidget(_note);
+    auto* splitter = new QSplitter(Qt::Vertical, body);
+    _runs_table =
+        read_only_table({QCoreApplication::translate("t", "Серийный номер"), QCoreApplication::translate("t", "Дата"),
+                         QCoreApplication::translate("t", "Оператор"), "✔", "?", "✘"},
+                        splitter);
+    _mark_count_columns();
+    _runs_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    _runs_table->horizontalHeader()->setStretchLastSection(false);
+    _results_table =
+        read_only_table({QCoreApplication::translate("t", "Точка"), QCoreApplication::translate("t", "Вердикт"),
+                         QCoreApplication::translate("t", "Оценка"), QCoreApplication::translate("t", "Время")},
+                        splitter);
+    _results_table->setSelectionMode(QAbstractItemView::NoSelection);
+    layout->addWidget(splitter, 1);
+    // Wide enough for a run's row without scrolling.
+    body->setMinimumWidth(460);
+    setWidget(body);
+
+    connect(_runs_table, &QTableWidget::cellClicked, this, [this](int row, int) { _show_results(row); });
+    connect(_runs_table, &QTableWidget::itemSelectionChanged, this, &HistoryDock::_draw_failure_map);
+    connect(_failure_map, &QCheckBox::toggled, this, &HistoryDock::_draw_failure_map);
+}
+
+// The counts per verdict under short marks in their verdict's colour, so that
+// a run's row fits the dock; the header's tool-tip names the verdict.
+void HistoryDock::_mark_count_columns() {
+    for (const Verdict verdict : {Verdict::pass, Verdict::suspect, Verdict::fail}) {
+        QTableWidgetItem* header = _runs_table->horizontalHeaderItem(count_column(verdict));
+        header->setToolTip(verdict_text(verdict));
+        header->setForeground(verdict_colour(verdict).darker(130));
+    }
+}
+
+QWidget* HistoryDock::_build_fields() {
+    auto* fields = new QWidget(this);
+    auto* form = new QFormLayout(fields);
+    form->setContentsMargins(0, 0, 0, 0);
+    // A barcode scanner types the number and presses Enter, as a keyboard does.
+    _serial = new QLineEdit(fields);
+    _serial->setPlaceholderText(QCoreApplication::translate("t", "введите или отсканируйте"));
+    form->addRow(QCoreApplication::translate("t", "Серийный номер:"), _serial);
+    _operator = new QLineEdit(fields);
+    form->addRow(QCoreApplication::translate("t", "Оператор:"), _operator);
+    _failure_map = new QCheckBox(QCoreApplication::translate("t", "Карта отказов"), fields);
+    _failure_map->setToolTip(
+        QCoreApplication::translate("t", "Окрасить выводы платы по частоте отказов в выбранных проверках"));
+    form->addRow(_failure_map);
+    connect(_serial, &QLineEdit::editingFinished, this, [this] {
+        _bench.set_serial_number(_serial->text());
+        _serial->setText(_bench.serial_number());
+    });
+    connect(_operator, &QLineEdit::editingFinished, this, [this] { set_operator_name(_operator->text()); });
+    return fields;
+}
+
+void HistoryDock::set_operator_name(const QString& name) {
+    _bench.set_operator_name(name);
+    _operator->setText(_bench.operator_name());
+}
+
+void HistoryDock::store_in(Settings& settings) {
+    settings.operator_name = _bench.operator_name();
+    const history::HistoryLocation& in_use = _browser.location();
+    const bool default_history = in_use.shown_form() == history::default_history_location().shown_form();
+    settings.set_history_url(default_history ? QString() : in_use.shown_form());
+    if (in_use.password.isEmpty()) return;
+    // The file keeps the URL without it; the server's client library can read it from its own files.
+    _show_note(QCoreApplication::translate("t",
+                                           "Пароль истории не записан в файл настроек: задайте его в ~/.pgpass "
+                                           "или в переменной PGPASSWORD."));
+}
+
+void HistoryDock::_show_note(const QString& note) {
+    _note->setText(note);
+    _note->show();
+}
+
+void HistoryDock::take_from(const Settings& settings) {
+    if (!settings.operator_name.isEmpty()) set_operator_name(settings.operator_name);
+    const QString wanted =
+        settings.history_url().isEmpty() ? history::default_history_location().shown_form() : settings.history_url();
+    const QString in_use = _browser.location().shown_form();
+    if (wanted == in_use) return;
+    _note->setText(QCoreApplication::translate("t",
+                                               "История ведётся в %1. Чтобы вести её в %2, запустите "
+                                               "программу с --history %2.")
+                       .arg(in_use, wanted));
+    _note->show();
+}
+
+void HistoryDock::show_board(const Board& board, BoardView* markers) {
+    _board = &board;
+    _markers = markers;
+    _map_drawn = false;  // the markers are new
+    _runs_table->clearSelection();
+    _results_table->setRowCount(0);
+    refresh();
+}
+
+void HistoryDock::_show_problem(const std::exception& error) {
+    _problem->setText(QCoreApplication::translate("t", "История недоступна: %1").arg(QString::fromUtf8(error.what())));
+    _problem->show();
+}
+
+void HistoryDock::refresh() {
+    std::set<QString> selected;
+    for (const QModelIndex& row : _runs_table->selectionModel()->selectedRows()) {
+        selected.insert(_runs[std::size_t(row.row())].run.run_key);
+    }
+    try {
+        _runs = _browser.recent_runs(_bench.board_hash());
+        _problem->hide();
+    } catch (const history::HistoryError& error) {
+        _runs.clear();
+        _show_problem(error);
+    }
+    const QSignalBlocker quiet(_runs_table);
+    _list_runs();
+    for (int row = 0; row < int(_runs.size()); ++row) {
+        if (selected.count(_runs[std::size_t(row)].run.run_key)) _runs_table->selectRow(row);
+    }
+    _draw_failure_map();
+}
+
+void HistoryDock::_list_runs() {
+    _runs_table->clearSelection();
+    _runs_table->setRowCount(int(_runs.size()));
+    for (int row = 0; row < int(_runs.size()); ++row) {
+        const history::RunSummary& summary = _runs[std::size_t(row)];
+        fill_row(*_runs_table, row,
+                 {summary.run.serial_number, shown_time(summary.run.started_at), summary.run.operator_name,
+                  QString::number(summary.passed), QString::number(summary.suspect), QString::number(summary.failed)});
+        if (summary.suspect > 0) tint(*_runs_table->item(row, count_column(Verdict::suspect)), Verdict::suspect);
+        if (summary.failed > 0) tint(*_runs_table->item(row, count_column(Verdict::fail)), Verdict::fail);
+    }
+}
+
+void HistoryDock::_show_results(int row) {
+    if (row < 0 || row >= int(_runs.size())) return;
+    std::vector<history::PinResult> results;
+    try {
+        results = _browser.results(_runs[std::size_t(row)].run.run_key);
+    } catch (const history::HistoryError& error) {
+        _show_problem(error);
+    }
+    _results_table->setRowCount(int(results.size()));
+    for (int line = 0; line < int(results.size()); ++line) {
+        const history::PinResult& pin = results[std::size_t(line)];
+        fill_row(*_results_table, line,
+                 {QString::number(pin.pin_index), verdict_text(pin.verdict),
+                  pin.score ? QString::number(*pin.score * 100.0, 'f', 0) + " %" : QString("—"),
+                  shown_time(pin.recorded_at)});
+        tint(*_results_table->item(line, 1), pin.verdict);
+    }
+}
+
+std::vector<QString> HistoryDock::counted_runs() const {
+    std::vector<QString> keys;
+    const QModelIndexList rows = _runs_table->selectionModel()->selectedRows();
+    for (const QModelIndex& row : rows) keys.push_back(_runs[std::size_t(row.row())].run.run_key);
+    if (keys.empty()) {
+        for (const history::RunSummary& summary : _runs) keys.push_back(summary.run.run_key);
+    }
+    return keys;
+}
+
+void HistoryDock::_draw_failure_map() {
+    if (!_markers || !_board) return;
+    if (!_failure_map->isChecked()) {
+        // Only a map drawn before is taken off: other colours of the markers stay.
+        if (_map_drawn) {
+            for (std::size_t pin = 0; pin < pin_count(*_board); ++pin) _markers->set_point_style(int(pin), QColor());
+            _map_drawn = false;
+            emit failure_map_hidden();
+        }
+        return;
+    }
+    try {
+        const std::vector<history::PinFailureStyle> styles = _browser.failure_map(*_board, counted_runs());
+        for (std::size_t pin = 0; pin < styles.size(); ++pin) {
+            _markers->set_point_style(int(pin), styles[pin].colour, failure_tool_tip(int(pin), styles[pin].failures));
+        }
+        _map_drawn = true;
+    } catch (const history::HistoryError& error) {
+        _show_problem(error);
+    }
+}
+
+HistoryWaitingLabel::HistoryWaitingLabel(QWidget* parent) : QLabel(parent) {
+    setObjectName("history_waiting_label");
+    hide();
+}
+
+void HistoryWaitingLabel::show_waiting(int count) {
+    setText(QCoreApplication::translate("t", "история: ждут записи %1").arg(count));
+    setVisible(count > 0);
+}
+
+}  // namespace ivora

@@ -1,0 +1,104 @@
+// The test run's results mapped to the history's runs and pin results.
+#include "session/run_history.h"
+
+#include "history/history_recorder.h"
+#include "measurement/test_run.h"
+#include "session/bench_session.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cmath>
+
+namespace ivora {
+
+BenchIdentity bench_identity(const IVMeasurerIdentityInformation& information) {
+    QStringList names;
+    for (const std::string& part : {information.manufacturer, information.device_name}) {
+        if (!part.empty()) names.append(QString::fromStdString(part));
+    }
+    if (names.isEmpty()) names.append(QString::fromStdString(information.name));
+    const auto& version = information.firmware_version;
+    return {names.join(' '), QString("%1.%2.%3").arg(version[0]).arg(version[1]).arg(version[2])};
+}
+
+RunHistory::RunHistory(history::HistoryRecorder& recorder, Clock clock)
+    : _recorder(recorder), _clock(std::move(clock)) {}
+
+RunHistory::~RunHistory() {
+    end_run();
+}
+
+void RunHistory::set_operator_name(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed == _operator_name) return;
+    // One run, one operator: whoever takes over starts a run of their own.
+    end_run();
+    _operator_name = trimmed;
+}
+
+void RunHistory::set_serial_number(const QString& serial_number) {
+    const QString trimmed = serial_number.trimmed();
+    if (trimmed == _serial_number) return;
+    end_run();
+    _serial_number = trimmed;
+}
+
+void RunHistory::set_board(const Board& board, const QString& file_path) {
+    const QString hash = history::board_type_hash(board);
+    const QString name = QFileInfo(file_path).fileName();
+    if (hash == _board_hash && name == _board_name) return;
+    end_run();
+    _board_hash = hash;
+    _board_name = name;
+}
+
+void RunHistory::follow(const BenchSession& session) {
+    const auto show_board = [this, &session] { set_board(session.plan(), session.file_path().value_or(QString())); };
+    // A saved plan under a new name, or a plan changed by edits, is another board type.
+    QObject::connect(&session, &BenchSession::board_changed, &_connections, show_board);
+    QObject::connect(&session, &BenchSession::file_state_changed, &_connections, show_board);
+    QObject::connect(&session, &BenchSession::pin_recorded, &_connections,
+                     [this, &session](int pin) { record_pin(session.test_run(), std::size_t(pin)); });
+    show_board();
+}
+
+history::RunRecord& RunHistory::_run_going_on() {
+    if (!_run) {
+        history::RunRecord run;
+        run.run_key = history::make_run_key();
+        run.board_name = _board_name;
+        run.board_hash = _board_hash;
+        run.serial_number = _serial_number;
+        run.operator_name = _operator_name;
+        run.device_identity = _bench.device;
+        run.firmware = _bench.firmware;
+        run.started_at = _clock();
+        _run = run;
+    }
+    return *_run;
+}
+
+void RunHistory::record_pin(const TestRun& run, std::size_t index) {
+    const std::optional<PinResult>& result = run.result(index);
+    if (!result) return;
+    history::PinResult pin;
+    pin.pin_index = static_cast<int>(index);
+    if (!std::isnan(result->score)) pin.score = result->score;
+    pin.verdict = run.verdict(index);
+    const VerdictThresholds thresholds = run.thresholds_of(index);
+    pin.pass_threshold = thresholds.pass;
+    pin.fail_threshold = thresholds.fail;
+    pin.measurement = result->recorded;
+    pin.recorded_at = result->time;
+    _recorder.record_pin(_run_going_on(), pin);
+}
+
+void RunHistory::end_run() {
+    if (!_run) return;
+    _run->ended_at = _clock();
+    _recorder.record_run(*_run);
+    _run.reset();
+}
+
+}  // namespace ivora
