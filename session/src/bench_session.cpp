@@ -86,6 +86,7 @@ void BenchSession::start() {
     });
     _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
     set_work_mode(WorkMode::compare);
+    _loop_clock.start();
     QTimer::singleShot(0, this, &BenchSession::_turn);
     _device_calls([&] { _show_options(_product->settings_to_options(_msystem->get_settings())); });
     _device_calls([&] { _msystem->trigger_measurements(); });
@@ -94,7 +95,14 @@ void BenchSession::start() {
 void BenchSession::_turn() {
     int pause_ms = loop_pause_ms;
     if (connected()) {
-        _device_calls([&] { _search ? _search_step() : _read_curves(); });
+        bool waiting = false;
+        _device_calls([&] {
+            if (_search)
+                _search_step();
+            else
+                waiting = !_read_curves();
+        });
+        if (waiting && connected()) pause_ms = not_ready_poll_ms;
     } else {
         _reconnect();
         if (!connected()) {
@@ -102,15 +110,29 @@ void BenchSession::_turn() {
             _reconnect_pause_ms = std::min(2 * _reconnect_pause_ms, longest_reconnect_pause_ms);
         }
     }
-    QTimer::singleShot(pause_ms, this, &BenchSession::_turn);
+    _schedule_turn(pause_ms);
 }
 
-void BenchSession::_read_curves() {
-    if (!_msystem->measurements_are_ready()) return;
+void BenchSession::_schedule_turn(int pause_ms) {
+    // Counted from the last turn's due time, not from now: the turn's own work
+    // and the event loop's rounding up to whole milliseconds would otherwise
+    // add to every pause. A turn that ran late starts the count afresh.
+    const qint64 now = _loop_clock.nsecsElapsed();
+    const qint64 pause_ns = qint64{pause_ms} * 1000000;
+    _turn_due_ns += pause_ns;
+    if (_turn_due_ns <= now) _turn_due_ns = now + pause_ns;
+    const int wait_ms = static_cast<int>((_turn_due_ns - now) / 1000000);
+    QTimer::singleShot(wait_ms, Qt::PreciseTimer, this, &BenchSession::_turn);
+}
+
+bool BenchSession::_read_curves() {
+    if (!_msystem->measurements_are_ready()) return false;
     const auto& measurers = _msystem->measurers();
     CurveUpdate curves;
     curves.test = measurers[0]->get_last_cached_iv_curve();
     if (_work_mode == WorkMode::compare && measurers.size() > 1) curves.ref = measurers[1]->get_last_cached_iv_curve();
+    // The devices measure the next pair while this one is scored and drawn.
+    _msystem->trigger_measurements();
     if (_skip_curve) {
         // Taken, perhaps, under the settings before the change.
         _skip_curve = false;
@@ -121,7 +143,7 @@ void BenchSession::_read_curves() {
             _settings_for_next_curve.reset();
         }
     }
-    _msystem->trigger_measurements();
+    return true;
 }
 
 void BenchSession::_reconnect() {

@@ -87,6 +87,16 @@ TEST_F(Session, LiveCurvesAreScoredWithTheProductsNoiseAmplitudes) {
     EXPECT_EQ(session->work_mode(), WorkMode::compare);
 }
 
+TEST_F(Session, NextPairIsMeasuredWhileTheLastIsShown) {
+    build({test, ref});
+    const int triggers_before = test->triggers;
+    int triggers_when_shown = -1;
+    QObject::connect(session.get(), &BenchSession::curves_changed, [&] { triggers_when_shown = test->triggers; });
+    finish_and_wait({test.get(), ref.get()});
+    EXPECT_EQ(triggers_when_shown, triggers_before + 1);
+    EXPECT_EQ(ref->triggers, test->triggers);
+}
+
 TEST_F(Session, OneMeasurerGivesCurvesWithoutScore) {
     build({test});
     QSignalSpy scores(session.get(), &BenchSession::score_updated);

@@ -4,6 +4,8 @@
 
 #include "views/plot_math.h"
 
+#include <qwt_interval.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_grid.h>
 #include <qwt_plot_legenditem.h>
 #include <qwt_plot_marker.h>
@@ -13,6 +15,8 @@
 #include <QEvent>
 #include <QFont>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QPen>
 #include <QVBoxLayout>
 
@@ -47,6 +51,25 @@ std::unique_ptr<QwtPlotCurve> make_line(const QPen& pen, QPointF from, QPointF t
     return line;
 }
 
+// The canvas with the sunken two-pixel panel of the style, drawn as four
+// bands: the style drew the same panel at a quarter of every live repaint.
+class SunkenFrameCanvas : public QwtPlotCanvas {
+public:
+    explicit SunkenFrameCanvas(QwtPlot* plot) : QwtPlotCanvas(plot) {}
+
+protected:
+    void drawBorder(QPainter* painter) override {
+        const QRect outer = frameRect();
+        const int width = lineWidth();
+        const QColor shadow = palette().color(QPalette::Dark);
+        const QColor light = palette().color(QPalette::Light);
+        painter->fillRect(QRect(outer.left(), outer.top(), outer.width(), width), shadow);
+        painter->fillRect(QRect(outer.left(), outer.top(), width, outer.height()), shadow);
+        painter->fillRect(QRect(outer.left(), outer.bottom() - width + 1, outer.width(), width), light);
+        painter->fillRect(QRect(outer.right() - width + 1, outer.top(), width, outer.height()), light);
+    }
+};
+
 }  // namespace
 
 // --- PlotCurve ---------------------------------------------------------------
@@ -67,7 +90,7 @@ void PlotCurve::set_legend_title(const QString& title) {
 void PlotCurve::set_curve(std::optional<Curve> curve) {
     _curve = std::move(curve);
     setSamples(_curve ? closed_loop_points(_curve->voltages, _curve->currents) : QVector<QPointF>());
-    _owner->_apply_scale();
+    _owner->_replot_canvas();
 }
 
 void PlotCurve::clear_curve() {
@@ -85,6 +108,7 @@ IvcViewer::IvcViewer(Viewer* owner, QWidget* parent, bool solid_axis_enabled, co
     : QwtPlot(parent), _owner(owner), _text_color(text_color), _grid_color(grid_color) {
     // Every plot item is owned by this object, attached or not.
     setAutoDelete(false);
+    _setup_canvas_frame();
     _setup_grid(solid_axis_enabled);
     setCanvasBackground(QBrush(back_color, Qt::SolidPattern));
     canvas()->setCursor(Qt::ArrowCursor);
@@ -97,6 +121,13 @@ IvcViewer::IvcViewer(Viewer* owner, QWidget* parent, bool solid_axis_enabled, co
 }
 
 IvcViewer::~IvcViewer() = default;
+
+void IvcViewer::_setup_canvas_frame() {
+    auto* plot_canvas = new SunkenFrameCanvas(this);
+    // Every replot draws the whole canvas anew, so a backing store would only add a copy.
+    plot_canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, false);
+    setCanvas(plot_canvas);
+}
 
 void IvcViewer::_setup_grid(bool solid_axis_enabled) {
     _grid = std::make_unique<QwtPlotGrid>();
@@ -164,6 +195,17 @@ void IvcViewer::_apply_scale() {
     // Recomputes the scale divisions at once, so minor steps and cursor
     // crosses read the new scale before the next paint.
     replot();
+}
+
+void IvcViewer::_replot_canvas() {
+    const bool axes_show_scale = axisInterval(QwtPlot::xBottom) == QwtInterval(-_scale.first, _scale.first) &&
+                                 axisInterval(QwtPlot::yLeft) == QwtInterval(-_scale.second, _scale.second);
+    if (!axes_show_scale) {
+        _apply_scale();
+        return;
+    }
+    // New samples change neither axes nor layout: only the canvas is drawn again.
+    qobject_cast<QwtPlotCanvas*>(canvas())->replot();
 }
 
 void IvcViewer::set_min_borders(double voltage, double current) {

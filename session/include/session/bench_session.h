@@ -16,6 +16,7 @@
 #include "product/ivora.h"
 #include "session/plan_editor.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -37,8 +38,12 @@ class BenchSession : public QObject {
 public:
     using Options = Ivora::Options;
 
-    // Pause between the end of one loop turn and the start of the next.
+    // Time from the start of one loop turn to the start of the next. A turn
+    // that finds the measurements not yet complete asks again after the short
+    // poll, so a measurement just longer than a whole number of pauses is not
+    // kept waiting for one more.
     static constexpr int loop_pause_ms = 10;
+    static constexpr int not_ready_poll_ms = 1;
     // While disconnected the reconnection is tried after this pause, doubled
     // after every failure up to the longest one.
     static constexpr int first_reconnect_pause_ms = 200;
@@ -179,8 +184,10 @@ private:
     };
 
     void _turn();
-    void _read_curves();
+    // Whether the measurements were complete and read.
+    bool _read_curves();
     void _search_step();
+    void _schedule_turn(int pause_ms);
     void _reconnect();
     void _device_calls(const std::function<void()>& block);
     void _device_command(const std::function<void()>& command);
@@ -211,6 +218,8 @@ private:
     std::optional<MeasurementSettings> _settings_for_next_curve;
     bool _skip_curve = false;
     int _reconnect_pause_ms = first_reconnect_pause_ms;
+    QElapsedTimer _loop_clock;
+    qint64 _turn_due_ns = 0;
     std::optional<IVCurve> _test_curve;
     std::optional<IVCurve> _reference_curve;
     std::optional<double> _score;

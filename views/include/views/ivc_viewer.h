@@ -47,8 +47,9 @@ class PlotCurve : public QwtPlotCurve {
 public:
     explicit PlotCurve(IvcViewer* owner);
 
-    // Draws the curve as a closed loop (or nothing when absent) and applies
-    // the owner's scale again, so the axes never follow the data.
+    // Draws the curve as a closed loop (or nothing when absent) on the owner's
+    // scale, applied first if the axes do not show it yet: the axes never
+    // follow the data.
     void set_curve(std::optional<Curve> curve);
     void clear_curve();
     const std::optional<Curve>& get_curve() const { return _curve; }
@@ -188,6 +189,8 @@ protected:
 private:
     friend class PlotCurve;
     void _apply_scale();
+    void _replot_canvas();
+    void _setup_canvas_frame();
     void _setup_grid(bool solid_axis_enabled);
     void _setup_legend();
     void _setup_axis_lines();
