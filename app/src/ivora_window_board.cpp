@@ -146,16 +146,11 @@ void IvoraWindow::_show_pins() {
 
 void IvoraWindow::add_history(HistoryDock* dock, HistoryWaitingLabel* waiting) {
     _history_dock = dock;
+    // A tab beside the board: under the parameter panel its tab bar made the
+    // window too tall for a 768-pixel screen.
     addDockWidget(Qt::RightDockWidgetArea, dock);
-    // A tab beside the parameter panel: both need the full height.
-    const auto docks = findChildren<QDockWidget*>();
-    const auto panel = std::find_if(docks.begin(), docks.end(), [this, dock](QDockWidget* other) {
-        return other != dock && dockWidgetArea(other) == Qt::RightDockWidgetArea;
-    });
-    if (panel != docks.end()) {
-        tabifyDockWidget(*panel, dock);
-        (*panel)->raise();
-    }
+    tabifyDockWidget(_board_dock, dock);
+    _board_dock->raise();
     statusBar()->addPermanentWidget(waiting);
     // After _show_board, which makes the markers the failure map colours, and
     // after the bench's history learnt the board type (main() connects it first).
