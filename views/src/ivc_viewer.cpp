@@ -4,9 +4,10 @@
 
 #include "views/plot_math.h"
 
+#include "plot_backdrop.h"
+
 #include <qwt_interval.h>
 #include <qwt_plot_canvas.h>
-#include <qwt_plot_grid.h>
 #include <qwt_plot_legenditem.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
@@ -41,14 +42,6 @@ std::unique_ptr<QwtPlotMarker> make_text_marker(const QwtText& text, double x, d
     marker->setLabel(text);
     marker->setValue(x, y);
     return marker;
-}
-
-std::unique_ptr<QwtPlotCurve> make_line(const QPen& pen, QPointF from, QPointF to) {
-    auto line = std::make_unique<QwtPlotCurve>();
-    line->setPen(pen);
-    line->setItemAttribute(QwtPlotItem::Legend, false);
-    line->setSamples(QVector<QPointF>{from, to});
-    return line;
 }
 
 // The canvas with the sunken two-pixel panel of the style, drawn as four
@@ -109,12 +102,11 @@ IvcViewer::IvcViewer(Viewer* owner, QWidget* parent, bool solid_axis_enabled, co
     // Every plot item is owned by this object, attached or not.
     setAutoDelete(false);
     _setup_canvas_frame();
-    _setup_grid(solid_axis_enabled);
+    _setup_backdrop(solid_axis_enabled);
     setCanvasBackground(QBrush(back_color, Qt::SolidPattern));
     canvas()->setCursor(Qt::ArrowCursor);
     canvas()->installEventFilter(this);
     _setup_legend();
-    _setup_axis_lines();
     _setup_axes(axis_sign_enabled);
     setAxisScale(QwtPlot::xBottom, -_min_borders.first, _min_borders.first);
     setAxisScale(QwtPlot::yLeft, -_min_borders.second, _min_borders.second);
@@ -129,13 +121,11 @@ void IvcViewer::_setup_canvas_frame() {
     setCanvas(plot_canvas);
 }
 
-void IvcViewer::_setup_grid(bool solid_axis_enabled) {
-    _grid = std::make_unique<QwtPlotGrid>();
-    _grid->enableXMin(true);
-    _grid->enableYMin(true);
-    _grid->setMajorPen(solid_axis_enabled ? QPen(_grid_color, 0, Qt::SolidLine) : QPen(kDottedGrey, 0, Qt::DotLine));
-    _grid->setMinorPen(QPen(kDottedGrey, 0, Qt::DotLine));
-    _grid->attach(this);
+void IvcViewer::_setup_backdrop(bool solid_axis_enabled) {
+    const QPen major_pen = solid_axis_enabled ? QPen(_grid_color, 0, Qt::SolidLine) : QPen(kDottedGrey, 0, Qt::DotLine);
+    _backdrop =
+        std::make_unique<PlotBackdrop>(major_pen, QPen(kDottedGrey, 0, Qt::DotLine), QPen(_grid_color, 2), line_extent);
+    _backdrop->attach(this);
 }
 
 void IvcViewer::_setup_legend() {
@@ -152,19 +142,11 @@ void IvcViewer::_setup_legend() {
     _legend->attach(this);
 }
 
-void IvcViewer::_setup_axis_lines() {
-    const QPen pen(_grid_color, 2);
-    _horizontal_axis_line = make_line(pen, {-line_extent, 0.0}, {line_extent, 0.0});
-    _vertical_axis_line = make_line(pen, {0.0, -line_extent}, {0.0, line_extent});
-    _horizontal_axis_line->attach(this);
-    _vertical_axis_line->attach(this);
+void IvcViewer::_setup_axes(bool axis_sign_enabled) {
     for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft}) {
         setAxisMaxMajor(axis, 5);
         setAxisMaxMinor(axis, 5);
     }
-}
-
-void IvcViewer::_setup_axes(bool axis_sign_enabled) {
     setAxisTitle(QwtPlot::xBottom, text_with_font("\n" + QCoreApplication::translate("t", "Напряжение (В)"), 20));
     setAxisTitle(QwtPlot::yLeft, text_with_font(QCoreApplication::translate("t", "Ток (мА)") + "\n", 20));
     const QFont tick_font("Consolas", 20);
@@ -229,8 +211,8 @@ QList<double> minor_grid_ticks(const QwtScaleDiv& division) {
 }  // namespace
 
 std::pair<double, double> IvcViewer::get_minor_axis_step() const {
-    return {minor_step_from_ticks(minor_grid_ticks(_grid->xScaleDiv())),
-            minor_step_from_ticks(minor_grid_ticks(_grid->yScaleDiv()))};
+    return {minor_step_from_ticks(minor_grid_ticks(_backdrop->grid().xScaleDiv())),
+            minor_step_from_ticks(minor_grid_ticks(_backdrop->grid().yScaleDiv()))};
 }
 
 void IvcViewer::redraw_cursors() {
@@ -267,9 +249,7 @@ void IvcViewer::clear_center_text() {
 
 void IvcViewer::_detach_all() {
     _legend->detach();
-    _horizontal_axis_line->detach();
-    _vertical_axis_line->detach();
-    _grid->detach();
+    _backdrop->detach();
     _cursors.detach();
     for (auto& curve : _curves) curve->detach();
 }
@@ -277,9 +257,7 @@ void IvcViewer::_detach_all() {
 void IvcViewer::_attach_all() {
     _legend->attach(this);
     _cursors.attach();
-    _vertical_axis_line->attach(this);
-    _horizontal_axis_line->attach(this);
-    _grid->attach(this);
+    _backdrop->attach(this);
     for (auto& curve : _curves) curve->attach(this);
 }
 

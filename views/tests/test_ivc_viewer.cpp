@@ -12,11 +12,15 @@
 #include <qwt_scale_map.h>
 #include <qwt_text.h>
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace ivora {
 namespace {
@@ -111,6 +115,60 @@ TEST_F(IvcViewerTest, MinorStepsFollowTheScale) {
         const auto steps = plot().get_minor_axis_step();
         EXPECT_DOUBLE_EQ(steps.first, c.steps.first) << c.voltage;
         EXPECT_DOUBLE_EQ(steps.second, c.steps.second) << c.current;
+    }
+}
+
+// The inside of the canvas as the screen shows it.
+QImage shown_canvas(IvcViewer& plot) {
+    const QRect inside = plot.canvas()->contentsRect();
+    return plot.canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(inside);
+}
+
+// The same picture with every item drawn onto an image, past any cache the
+// canvas keeps for the screen.
+QImage drawn_directly(IvcViewer& plot) {
+    const QRect inside = plot.canvas()->contentsRect();
+    QImage image(plot.canvas()->size(), QImage::Format_RGB32);
+    image.fill(plot.canvasBackground().color());
+    QPainter painter(&image);
+    painter.setClipRect(inside);
+    plot.drawCanvas(&painter);
+    painter.end();
+    return image.copy(inside);
+}
+
+// Grid and axis lines are painted from a picture kept between repaints: after
+// each change of scale, size or division the screen must show what drawing
+// the items anew shows, and not the picture of before.
+TEST_F(IvcViewerTest, CanvasFollowsScaleSizeAndDivisionInBothStyles) {
+    Viewer dotted_on_black(nullptr, false, QColor(255, 255, 255), QColor(0, 0, 0), QColor(255, 0, 0), false);
+    dotted_on_black.resize(700, 500);
+    dotted_on_black.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dotted_on_black));
+
+    for (Viewer* shown : {&viewer, &dotted_on_black}) {
+        IvcViewer& plot = *shown->plot();
+        plot.add_curve()->set_curve(Curve({-1.0, 0.0, 1.0}, {-0.3, 0.1, 0.3}));
+        const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+            {"scale", [&] { plot.set_scale(12.0, 30.0); }},
+            {"size",
+             [&] {
+                 shown->resize(530, 410);
+                 QApplication::processEvents();
+             }},
+            {"division", [&] {
+                 plot.setAxisMaxMajor(QwtPlot::xBottom, 2);
+                 plot.replot();
+             }}};
+        QImage before = shown_canvas(plot);
+        ASSERT_TRUE(before == drawn_directly(plot));
+        for (const auto& [change, apply] : changes) {
+            apply();
+            const QImage after = shown_canvas(plot);
+            EXPECT_FALSE(after == before) << change;
+            EXPECT_TRUE(after == drawn_directly(plot)) << change;
+            before = after;
+        }
     }
 }
 

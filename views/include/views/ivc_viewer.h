@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-class QwtPlotGrid;
 class QwtPlotLegendItem;
 class QwtPlotMarker;
 
 namespace ivora {
 
 class IvcViewer;
+class PlotBackdrop;
 
 // What the viewer draws: volts and amperes of equal length. Any record with
 // `voltages` and `currents` sequences (a measured IVCurve, for one) converts.
@@ -191,9 +191,8 @@ private:
     void _apply_scale();
     void _replot_canvas();
     void _setup_canvas_frame();
-    void _setup_grid(bool solid_axis_enabled);
+    void _setup_backdrop(bool solid_axis_enabled);
     void _setup_legend();
-    void _setup_axis_lines();
     void _setup_axes(bool axis_sign_enabled);
     void _on_press(const QPoint& position, Qt::MouseButton button);
     void _on_move(const QPoint& position);
@@ -204,9 +203,8 @@ private:
     QColor _text_color;
     QColor _grid_color;
     std::vector<std::unique_ptr<PlotCurve>> _curves;
-    std::unique_ptr<QwtPlotGrid> _grid;
-    std::unique_ptr<QwtPlotCurve> _horizontal_axis_line;
-    std::unique_ptr<QwtPlotCurve> _vertical_axis_line;
+    // Grid and axis lines.
+    std::unique_ptr<PlotBackdrop> _backdrop;
     std::pair<double, double> _min_borders{min_border_voltage, min_border_current};
     std::pair<double, double> _scale{1.5, 0.4};
     IvcCursors _cursors{this};
