@@ -125,7 +125,17 @@ void IvcViewer::_setup_backdrop(bool solid_axis_enabled) {
     const QPen major_pen = solid_axis_enabled ? QPen(_grid_color, 0, Qt::SolidLine) : QPen(kDottedGrey, 0, Qt::DotLine);
     _backdrop =
         std::make_unique<PlotBackdrop>(major_pen, QPen(kDottedGrey, 0, Qt::DotLine), QPen(_grid_color, 2), line_extent);
-    _backdrop->attach(this);
+    _show_backdrop(true);
+}
+
+void IvcViewer::_show_backdrop(bool shown) {
+    if (shown)
+        _backdrop->attach(this);
+    else
+        _backdrop->detach();
+    // The backdrop's picture holds the background too: filling the canvas
+    // first would write every pixel twice.
+    canvas()->setAutoFillBackground(!shown);
 }
 
 void IvcViewer::_setup_legend() {
@@ -249,7 +259,7 @@ void IvcViewer::clear_center_text() {
 
 void IvcViewer::_detach_all() {
     _legend->detach();
-    _backdrop->detach();
+    _show_backdrop(false);
     _cursors.detach();
     for (auto& curve : _curves) curve->detach();
 }
@@ -257,7 +267,7 @@ void IvcViewer::_detach_all() {
 void IvcViewer::_attach_all() {
     _legend->attach(this);
     _cursors.attach();
-    _backdrop->attach(this);
+    _show_backdrop(true);
     for (auto& curve : _curves) curve->attach(this);
 }
 

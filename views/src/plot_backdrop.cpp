@@ -1,5 +1,5 @@
-// PlotBackdrop: the grid and axis lines, painted from a cached picture of the
-// canvas while size, scale and background stay as they were.
+// PlotBackdrop: background, grid and axis lines, painted from a cached picture
+// of the canvas while size, scale and background stay as they were.
 #include "plot_backdrop.h"
 
 #include <qwt_plot.h>
@@ -67,14 +67,12 @@ void PlotBackdrop::_draw_lines(QPainter* painter, const QwtScaleMap& x_map, cons
 void PlotBackdrop::_render_picture(const PictureKey& key) const {
     _picture = QPixmap((key.canvas_rect.size() * key.pixel_ratio).toSize());
     _picture.setDevicePixelRatio(key.pixel_ratio);
-    // An opaque background goes into the picture, which then paints as a plain
-    // copy; any other is left to the canvas, under a picture of the lines alone.
-    const bool opaque = key.background.isOpaque();
-    _picture.fill(opaque ? Qt::black : Qt::transparent);
+    // A picture without alpha paints as a plain copy.
+    _picture.fill(key.background.isOpaque() ? Qt::black : Qt::transparent);
     QPainter painter(&_picture);
     // Canvas coordinates, so that lines and brush patterns keep their pixels.
     painter.translate(-key.canvas_rect.topLeft());
-    if (opaque) painter.fillRect(key.canvas_rect, key.background);
+    painter.fillRect(key.canvas_rect, key.background);
     _draw_lines(&painter, key.x_map, key.y_map, key.canvas_rect);
     _picture_key = key;
 }

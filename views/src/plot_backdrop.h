@@ -1,6 +1,7 @@
 // The still layer of the IV-curve plot under the curves: the canvas
 // background, the grid and the axis lines through the origin, drawn once into
-// a picture of the canvas and painted from it on every live repaint.
+// a picture of the canvas and copied from it on every live repaint. On the
+// screen it paints the background itself, so the canvas need not fill it.
 #pragma once
 
 #include <qwt_plot_curve.h>

@@ -137,10 +137,10 @@ QImage drawn_directly(IvcViewer& plot) {
     return image.copy(inside);
 }
 
-// Grid and axis lines are painted from a picture kept between repaints: after
-// each change of scale, size or division the screen must show what drawing
-// the items anew shows, and not the picture of before.
-TEST_F(IvcViewerTest, CanvasFollowsScaleSizeAndDivisionInBothStyles) {
+// Background, grid and axis lines are painted from a picture kept between
+// repaints: after each change of scale, size, division or shown items the
+// screen must show what drawing the items anew shows, not the picture of before.
+TEST_F(IvcViewerTest, CanvasFollowsScaleSizeDivisionAndCentreTextInBothStyles) {
     Viewer dotted_on_black(nullptr, false, QColor(255, 255, 255), QColor(0, 0, 0), QColor(255, 0, 0), false);
     dotted_on_black.resize(700, 500);
     dotted_on_black.show();
@@ -156,10 +156,14 @@ TEST_F(IvcViewerTest, CanvasFollowsScaleSizeAndDivisionInBothStyles) {
                  shown->resize(530, 410);
                  QApplication::processEvents();
              }},
-            {"division", [&] {
+            {"division",
+             [&] {
                  plot.setAxisMaxMajor(QwtPlot::xBottom, 2);
                  plot.replot();
-             }}};
+             }},
+            // The canvas fills the background again while the centre text hides the grid.
+            {"centre text", [&] { plot.set_center_text("НЕТ ПОДКЛЮЧЕНИЯ"); }},
+            {"centre text cleared", [&] { plot.clear_center_text(); }}};
         QImage before = shown_canvas(plot);
         ASSERT_TRUE(before == drawn_directly(plot));
         for (const auto& [change, apply] : changes) {

@@ -192,6 +192,7 @@ private:
     void _replot_canvas();
     void _setup_canvas_frame();
     void _setup_backdrop(bool solid_axis_enabled);
+    void _show_backdrop(bool shown);
     void _setup_legend();
     void _setup_axes(bool axis_sign_enabled);
     void _on_press(const QPoint& position, Qt::MouseButton button);
