@@ -9,11 +9,13 @@
 #include <qwt_plot_item.h>
 #include <qwt_scale_map.h>
 #include <QBrush>
+#include <QImage>
 #include <QPen>
-#include <QPixmap>
 #include <QRectF>
+#include <QVector>
 
 #include <optional>
+#include <utility>
 
 namespace ivora {
 
@@ -35,7 +37,6 @@ private:
         QRectF canvas_rect;
         QwtScaleMap x_map;
         QwtScaleMap y_map;
-        qreal pixel_ratio;
         QBrush background;
 
         bool operator==(const PictureKey& other) const;
@@ -44,12 +45,17 @@ private:
     void _draw_lines(QPainter* painter, const QwtScaleMap& x_map, const QwtScaleMap& y_map,
                      const QRectF& canvas_rect) const;
     void _render_picture(const PictureKey& key) const;
+    void _paint_picture(QPainter* painter) const;
 
     QwtPlotGrid _grid;
     QwtPlotCurve _horizontal_axis_line;
     QwtPlotCurve _vertical_axis_line;
     // Drawing only fills the cache: the item's look stays the same.
-    mutable QPixmap _picture;
+    mutable QImage _picture;
+    // The rows that repeat down the picture, tiled, and the runs of rows
+    // (first, count) that differ from them.
+    mutable QBrush _repeating_rows;
+    mutable QVector<std::pair<int, int>> _other_rows;
     mutable std::optional<PictureKey> _picture_key;
 };
 
