@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ivora {
@@ -35,11 +36,11 @@ struct RowSplit {
 };
 
 bool same_row(const QImage& picture, int a, int b) {
-    return std::memcmp(picture.constScanLine(a), picture.constScanLine(b), picture.width() * 4) == 0;
+    return std::memcmp(picture.constScanLine(a), picture.constScanLine(b), picture.bytesPerLine()) == 0;
 }
 
-// For each row, the row that stands for its class at the period: the most
-// frequent content among rows of the same remainder.
+// For each remainder of the period, the row that stands for the rows with that
+// remainder: the one whose content is the most frequent among them.
 QVector<int> class_rows(const QVector<uint>& hashes, int period) {
     QVector<int> chosen(period);
     for (int remainder = 0; remainder < period; ++remainder) {
@@ -59,7 +60,7 @@ QVector<int> class_rows(const QVector<uint>& hashes, int period) {
 RowSplit split_rows(const QImage& picture) {
     const int height = picture.height();
     QVector<uint> hashes(height);
-    for (int row = 0; row < height; ++row) hashes[row] = qHashBits(picture.constScanLine(row), picture.width() * 4);
+    for (int row = 0; row < height; ++row) hashes[row] = qHashBits(picture.constScanLine(row), picture.bytesPerLine());
     QVector<int> best_rows;
     int fewest_others = height + 1;
     for (int period = 1; period <= std::min(kLongestRowPeriod, height); ++period) {
@@ -76,7 +77,7 @@ RowSplit split_rows(const QImage& picture) {
     split.repeating = QImage(picture.width(), period, picture.format());
     for (int remainder = 0; remainder < period; ++remainder)
         std::memcpy(split.repeating.scanLine(remainder), picture.constScanLine(best_rows[remainder]),
-                    picture.width() * 4);
+                    picture.bytesPerLine());
     // Byte comparison, so that a hash collision cannot lose a row.
     for (int row = 0; row < height; ++row) {
         if (same_row(picture, row, best_rows[row % period])) continue;
@@ -126,6 +127,7 @@ void PlotBackdrop::draw(QPainter* painter, const QwtScaleMap& x_map, const QwtSc
         _draw_lines(painter, x_map, y_map, canvas_rect);
         return;
     }
+    if (canvas_rect.isEmpty()) return;
     const PictureKey key{canvas_rect, x_map, y_map, plot()->canvasBackground()};
     if (!(_picture_key == key)) _render_picture(key);
     _paint_picture(painter);
