@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,7 +52,8 @@ const std::vector<FormObject>& IvoraWindow::form_objects() {
     return objects;
 }
 
-IvoraWindow::IvoraWindow(BenchSession& session, QWidget* parent) : QMainWindow(parent), _session(session) {
+IvoraWindow::IvoraWindow(BenchSession& session, QWidget* parent)
+    : QMainWindow(parent), _session(session), _dialog_folder(QDir(boards_folder()).filePath("Reference")) {
     // The order matters: each part may use those made before it.
     _build_parts();
     _connect_actions();
