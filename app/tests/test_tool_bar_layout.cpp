@@ -27,14 +27,20 @@ TEST(ToolBarLayout, TextsGoBesideIconsInOrderWhileTheRowFitsAndBarsWrapOnlyWhenI
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {2000, "TTT"},  // everything with texts
-        {390, "TTT"},   // exactly the width with all texts
-        {389, "TTi"},   {380, "TTi"},  {379, "Tii"},
-        {310, "Tii"},   {309, "iii"},  {230, "iii"},  // exactly the icons: one row, no texts
-        {229, "ii|i"},                                // the third bar wraps
-        {150, "ii|i"},  {149, "i|ii"},                // the second bar starts a row, the third still fits beside it
-        {129, "i|i|i"}, {60, "i|i|i"},                // a bar wider than the window keeps a row of its own
-        {0, "i|i|i"},
+        {2000, "TTT"},   // everything with texts
+        {390, "TTT"},    // exactly the width with all texts
+        {389, "TTi"},    // the last bar's texts no longer fit
+        {380, "TTi"},    // 180 + 120 + 80
+        {379, "Tii"},    // then the second's
+        {310, "Tii"},    // 180 + 50 + 80
+        {309, "iii"},    // then none
+        {230, "iii"},    // exactly the icons: one row, no texts
+        {229, "ii|i"},   // the third bar wraps
+        {150, "ii|i"},   // 100 + 50 still in the first row
+        {149, "i|ii"},   // the second bar starts a row, the third still fits beside it
+        {129, "i|i|i"},  // 50 + 80 no longer
+        {60, "i|i|i"},   // a bar wider than the window keeps a row of its own
+        {0, "i|i|i"},    // no room at all
     };
     for (const Case& c : cases) EXPECT_EQ(placement_text(place_tool_bars(c.width, bars)), c.expected) << c.width;
 }
