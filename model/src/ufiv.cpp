@@ -6,6 +6,7 @@
 #include "core/json_schema.h"
 #include "core/logging.h"
 #include "core/program_paths.h"
+#include "model/board_stream.h"
 #include "model/vanta.h"
 #include "model/zip_archive.h"
 
@@ -166,10 +167,14 @@ void FileUFIVFormat::find_img() {
 }
 
 BoardFileContent FileUFIVFormat::get_json_and_image(bool) {
-    BoardFileContent content{_document ? std::move(*_document) : read_board_document(json_pth), std::nullopt};
+    BoardFileContent content{_document ? std::move(*_document) : read_board_document(json_pth), image_bytes()};
     _document.reset();
-    if (!img_pth.empty() && is_regular_file(img_pth)) content.image_bytes = read_file_bytes(img_pth);
     return content;
+}
+
+std::optional<QByteArray> FileUFIVFormat::image_bytes() const {
+    if (img_pth.empty() || !is_regular_file(img_pth)) return std::nullopt;
+    return read_file_bytes(img_pth);
 }
 
 FileVantaNormalFormat::FileVantaNormalFormat(const std::string& json_path) {
@@ -250,7 +255,27 @@ Formats detect_format(const std::string& path) {
     return detect_document_format(read_board_document(path));
 }
 
+namespace {
+
+// The fast path of loading a plain UFIV document: pin by pin from the file.
+// Nothing when the whole-document reader must decide.
+std::optional<BoardFile> read_plain_board_pin_by_pin(const std::string& path, bool validate_input) {
+    QFile file(qt_path(path));
+    if (starts_like_zip(path) || !file.open(QIODevice::ReadOnly) ||
+        static_cast<std::uint64_t>(file.size()) > document_size_limit)
+        return std::nullopt;
+    std::optional<Board> board = read_board_pin_by_pin(file, validate_input);
+    if (!board) return std::nullopt;
+    if (const std::optional<QByteArray> image = FileUFIVFormat(path).image_bytes())
+        board->set_image_from_file_bytes(*image);
+    return BoardFile{Formats::UFIV, std::move(*board)};
+}
+
+}  // namespace
+
 BoardFile read_board_file(const std::string& path, bool validate_input, bool auto_convert_vanta) {
+    if (std::optional<BoardFile> streamed = read_plain_board_pin_by_pin(path, validate_input))
+        return std::move(*streamed);
     Formats format{};
     const std::unique_ptr<FileUFIVFormat> file = open_board_file(path, format);
     BoardFileContent content = file->get_json_and_image(auto_convert_vanta);
