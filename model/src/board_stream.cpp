@@ -144,7 +144,6 @@ bool PinTextSplitter::_feed_structure(char c) {
             _in_string = false;
             return !_reading_key || _end_key();
         }
-        // An escaped key never matches the keys looked for; its pins stay in the rest.
         if (_reading_key) _key += c;
         return true;
     }
@@ -184,9 +183,12 @@ bool PinTextSplitter::_feed_structure(char c) {
 }
 
 // A key given twice where pins are collected is refused: the pins already
-// handed over from the first value cannot be taken back.
+// handed over from the first value cannot be taken back. So is an escaped key
+// there, which may spell one of the two keys.
 bool PinTextSplitter::_end_key() {
     _reading_key = false;
+    const bool watched_level = _open == "{" || (_in_elements && _open == "{[{");
+    if (watched_level && _key.find('\\') != std::string::npos) return false;
     if (_open == "{") {
         _root_key = _key;
         return _key != "elements" || !std::exchange(_elements_key_seen, true);
