@@ -144,9 +144,10 @@ TEST_F(UfivFiles, ArchiveRoundTripKeepsBoardAndPicture) {
     EXPECT_TRUE(members[0].data.contains(R"("comment": "\u0432\u0445\u043e\u0434)"));
     EXPECT_TRUE(members[1].data.startsWith("\x89PNG"));
 
-    // Read in place: with no temporary folder to unpack into, it loads all the same.
+    // Read in place: with the temporary folder a file, where nothing can be unpacked, it loads all the same.
     const QByteArray temporary_folder = qgetenv("TMPDIR");
-    qputenv("TMPDIR", dir.filePath("missing-folder").toUtf8());
+    write_file(dir.filePath("not-a-folder"), "");
+    qputenv("TMPDIR", dir.filePath("not-a-folder").toUtf8());
     const Board loaded = load_board_from_ufiv(path("round.uzf"));
     qputenv("TMPDIR", temporary_folder);
     EXPECT_EQ(loaded.elements, board.elements);
