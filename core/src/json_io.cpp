@@ -96,19 +96,8 @@ public:
     void feed(const char* p, const char* const end) {
         for (; p < end; ++p) {
             const char c = *p;
-            if (_in_string) {
-                if (_escaped)
-                    _escaped = false;
-                else if (c == '\\')
-                    _escaped = true;
-                else if (c == '"')
-                    _in_string = false;
-                continue;
-            }
+            if (_strings.take(c)) continue;
             switch (c) {
-                case '"':
-                    _in_string = true;
-                    break;
                 case '[':
                 case '{':
                     if (++_depth > max_json_depth)
@@ -131,8 +120,7 @@ public:
     bool may_hold_non_finite() const { return _may_hold_non_finite; }
 
 private:
-    bool _in_string = false;
-    bool _escaped = false;
+    JsonStringTracker _strings;
     bool _may_hold_non_finite = false;
     int _depth = 0;
 };

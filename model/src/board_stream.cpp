@@ -49,8 +49,7 @@ private:
     PinHandler _on_pin;
     std::string _rest;
     std::string _open;  // '{' or '[' per open level outside pins
-    bool _in_string = false;
-    bool _escaped = false;
+    JsonStringTracker _strings;
     bool _expect_key = false;
     bool _reading_key = false;
     std::string _key;
@@ -83,18 +82,8 @@ bool PinTextSplitter::feed(const char* data, std::size_t size) {
 // Inside a pin: only strings and nesting matter, to find where it ends.
 bool PinTextSplitter::_feed_pin(char c) {
     _pin += c;
-    if (_in_string) {
-        if (_escaped)
-            _escaped = false;
-        else if (c == '\\')
-            _escaped = true;
-        else if (c == '"')
-            _in_string = false;
-        return true;
-    }
-    if (c == '"') {
-        _in_string = true;
-    } else if (c == '{' || c == '[') {
+    if (_strings.take(c)) return true;
+    if (c == '{' || c == '[') {
         if (_open.size() + static_cast<std::size_t>(++_pin_depth) > static_cast<std::size_t>(max_json_depth))
             return false;
     } else if ((c == '}' || c == ']') && --_pin_depth == 0) {
@@ -135,25 +124,20 @@ bool PinTextSplitter::_feed_pins_array(char c) {
 }
 
 bool PinTextSplitter::_feed_structure(char c) {
-    if (_in_string) {
-        if (_escaped) {
-            _escaped = false;
-        } else if (c == '\\') {
-            _escaped = true;
-        } else if (c == '"') {
-            _in_string = false;
-            return !_reading_key || _end_key();
-        }
-        if (_reading_key) _key += c;
-        return true;
-    }
-    switch (c) {
-        case '"':
-            _in_string = true;
+    const bool was_in_string = _strings.in_string();
+    if (_strings.take(c)) {
+        if (!was_in_string) {  // the opening quote
             _reading_key = _expect_key;
             _expect_key = false;
             _key.clear();
-            return true;
+        } else if (!_strings.in_string()) {  // the closing quote
+            return !_reading_key || _end_key();
+        } else if (_reading_key) {
+            _key += c;
+        }
+        return true;
+    }
+    switch (c) {
         case '{':
             _open += c;
             _expect_key = true;
@@ -201,7 +185,7 @@ bool PinTextSplitter::_end_key() {
 }
 
 std::optional<std::string> PinTextSplitter::rest() {
-    if (!_open.empty() || _in_string || _pin_depth > 0) return std::nullopt;
+    if (!_open.empty() || _strings.in_string() || _pin_depth > 0) return std::nullopt;
     return std::move(_rest);
 }
 
