@@ -24,6 +24,8 @@ namespace ivora {
 namespace {
 
 // Runs list: serial number, date, operator, then the counts of pass, suspect and fail.
+constexpr int loading_note_delay_ms = 300;
+
 int count_column(Verdict verdict) {
     return 3 + static_cast<int>(verdict) - static_cast<int>(Verdict::pass);
 }
@@ -109,7 +111,15 @@ HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowserThread& browser, 
     connect(_runs_table, &QTableWidget::cellClicked, this, [this](int row, int) { _ask_results(row); });
     connect(_runs_table, &QTableWidget::itemSelectionChanged, this, &HistoryDock::_draw_failure_map);
     connect(_failure_map, &QCheckBox::toggled, this, &HistoryDock::_draw_failure_map);
-    connect(&_browser, &history::RunBrowserThread::busy_changed, _loading, &QLabel::setVisible);
+    // Shown only when reading takes a while, so that it does not flash at every refresh.
+    _loading_delay.setSingleShot(true);
+    _loading_delay.setInterval(loading_note_delay_ms);
+    connect(&_loading_delay, &QTimer::timeout, _loading, &QLabel::show);
+    connect(&_browser, &history::RunBrowserThread::busy_changed, this, [this](bool busy) {
+        if (busy) return _loading_delay.start();
+        _loading_delay.stop();
+        _loading->hide();
+    });
     connect(&_browser, &history::RunBrowserThread::recent_runs_read, this, &HistoryDock::_take_runs);
     connect(&_browser, &history::RunBrowserThread::results_read, this,
             [this](const QString&, const std::vector<history::PinResult>& results) { _show_results(results); });
@@ -143,7 +153,7 @@ QWidget* HistoryDock::_build_fields() {
     // In the toggle's row, so that the tables stay where they are while it comes and goes.
     _loading = new QLabel(QCoreApplication::translate("t", "Чтение истории…"), fields);
     _loading->setEnabled(false);
-    _loading->setVisible(_browser.busy());
+    _loading->hide();
     auto* map_row = new QHBoxLayout;
     map_row->addWidget(_failure_map);
     map_row->addStretch(1);

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,12 +145,33 @@ TEST_F(HistoryDockTest, AnotherBoardOpenedMeanwhileGetsOnlyItsOwnRuns) {
     const Board other({Element({Pin(7, 7)})});
     bench.set_board(other, "/boards/other.uzf");
     dock.show_board(other, markers.workspace());  // before the answers for the first board came
-    EXPECT_FALSE(dock.loading_label()->isHidden());
     settle();
-    EXPECT_TRUE(dock.loading_label()->isHidden());
     ASSERT_EQ(dock.runs_table()->rowCount(), 1);
     EXPECT_EQ(dock.runs_table()->item(0, 0)->text(), "SN-9");
     EXPECT_EQ(dock.results_table()->rowCount(), 0);
+}
+
+TEST_F(HistoryDockTest, StaysUsableAndSaysSoWhileTheHistoryIsSlow) {
+    {
+        // Another program holding the file's write lock keeps the dock's reader waiting.
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "lock holder");
+        holder.setDatabaseName(location.sqlite_path);
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+        bench.set_board(board, "/boards/psu.uzf");
+        dock.show_board(board, markers.workspace());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dock.loading_label()->isHidden(); }, 5000));
+        dock.serial_field()->setText("SN-5");
+        emit dock.serial_field()->editingFinished();
+        EXPECT_EQ(bench.serial_number(), "SN-5");
+        EXPECT_EQ(dock.runs_table()->rowCount(), 0);
+        QSqlQuery(holder).exec("ROLLBACK");
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase("lock holder");
+    settle();
+    EXPECT_TRUE(dock.loading_label()->isHidden());
+    EXPECT_EQ(dock.runs_table()->rowCount(), 2);
 }
 
 TEST_F(HistoryDockTest, ScannedSerialAndOperatorReachTheBench) {
@@ -207,7 +230,6 @@ TEST(HistoryDockUnreachable, SaysWhyOnceAndKeepsNoOldRuns) {
     markers.set_board(board);
     bench.set_board(board, "/boards/a.uzf");
     dock.show_board(board, markers.workspace());
-    EXPECT_FALSE(dock.loading_label()->isHidden());
     dock.refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.busy(); }, 20000));
 

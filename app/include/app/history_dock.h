@@ -10,6 +10,7 @@
 
 #include <QDockWidget>
 #include <QLabel>
+#include <QTimer>
 
 #include <map>
 #include <vector>
@@ -86,6 +87,7 @@ private:
     QTableWidget* _results_table;
     QCheckBox* _failure_map;
     QLabel* _loading;
+    QTimer _loading_delay;
     QLabel* _problem;  // why the history could not be read, until it is read again
     QLabel* _note;     // what the settings file does not carry
 };
