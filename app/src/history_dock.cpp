@@ -23,9 +23,10 @@ namespace ivora {
 
 namespace {
 
-// Runs list: serial number, date, operator, then the counts of pass, suspect and fail.
+// Reading that takes longer than this is said in the dock.
 constexpr int loading_note_delay_ms = 300;
 
+// Runs list: serial number, date, operator, then the counts of pass, suspect and fail.
 int count_column(Verdict verdict) {
     return 3 + static_cast<int>(verdict) - static_cast<int>(Verdict::pass);
 }

@@ -22,8 +22,6 @@ public:
     explicit RunBrowser(HistoryLocation location);
     ~RunBrowser();
 
-    const HistoryLocation& location() const { return _location; }
-
     // Newest first. HistoryError when the history cannot be read.
     std::vector<RunSummary> recent_runs(const QString& board_hash);
     std::vector<PinResult> results(const QString& run_key);
