@@ -843,8 +843,20 @@
         <translation>Colour the board&apos;s pins by how often they failed in the selected runs</translation>
     </message>
     <message>
-        <source>История недоступна: %1</source>
-        <translation>History unavailable: %1</translation>
+        <source>История %1 не читается.</source>
+        <translation>The history %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>Файл истории %1 не открывается.</source>
+        <translation>The history file %1 does not open.</translation>
+    </message>
+    <message>
+        <source>Нет связи с сервером истории %1: он не отвечает или не принимает подключение.</source>
+        <translation>No connection to the history server %1: it does not answer or does not accept the connection.</translation>
+    </message>
+    <message>
+        <source>Чтение истории…</source>
+        <translation>Reading the history…</translation>
     </message>
     <message>
         <source>история: ждут записи %1</source>
