@@ -9,7 +9,7 @@
 #include "core/logging.h"
 #include "feedback/sound_player.h"
 #include "history/history_recorder.h"
-#include "history/run_browser.h"
+#include "history/run_browser_thread.h"
 #include "kelt/hardware_startup.h"
 #include "kelt/kelt_device_handle.h"
 #include "measurement/ivc_comparator.h"
@@ -66,7 +66,7 @@ ivora::BenchIdentity bench_of(const ivora::Measurers& measurers) {
 // The recorded pins into the history; the history dock and the status-bar note
 // of the results not yet written.
 void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora::history::HistoryRecorder& recorder,
-                 ivora::RunHistory& run_history, ivora::history::RunBrowser& browser) {
+                 ivora::RunHistory& run_history, ivora::history::RunBrowserThread& browser) {
     run_history.follow(session);
     auto* dock = new ivora::HistoryDock(run_history, browser);
     auto* waiting = new ivora::HistoryWaitingLabel;
@@ -93,7 +93,7 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::history::HistoryRecorder recorder(history, ivora::history::HistoryRecorder::default_queue_path());
     ivora::RunHistory run_history(recorder);
     run_history.set_bench(bench);
-    ivora::history::RunBrowser browser(history);
+    ivora::history::RunBrowserThread browser(history);
     const ivora::Settings defaults;
     ivora::AutoProbe auto_probe(session, std::make_unique<ivora::IVCComparator>(),
                                 {defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time});

@@ -7,7 +7,7 @@ PACKAGES="
   build-essential cmake pkg-config git
   qtbase5-dev qttranslations5-l10n qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5serialport5-dev
   libqwt-qt5-dev libqt5opengl5-dev qtmultimedia5-dev libqt5multimedia5-plugins
-  nlohmann-json3-dev libvalijson-dev libzip-dev
+  nlohmann-json3-dev libvalijson-dev libzip-dev libsimdjson-dev
   libqt5sql5-sqlite libqt5sql5-psql postgresql
   libsndfile1-dev libinih-dev libudev-dev libboost-stacktrace-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

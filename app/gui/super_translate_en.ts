@@ -2,17 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
-    <name>ivora</name>
-    <message>
-        <source>Прибор не подключён</source>
-        <translation>The device is not connected</translation>
-    </message>
-    <message>
-        <source>Прибор занят другой программой</source>
-        <translation>The device is in use by another program</translation>
-    </message>
-</context>
-<context>
     <name>report</name>
     <message>
         <source>годен</source>
@@ -526,10 +515,6 @@
         <translation>Current (mA)</translation>
     </message>
     <message>
-        <source>Открытие изображения платы</source>
-        <translation>Opening the board image</translation>
-    </message>
-    <message>
         <source>Внимание</source>
         <translation>Attention</translation>
     </message>
@@ -552,14 +537,6 @@
     <message>
         <source>Создать новую плату</source>
         <translation>Create a new board</translation>
-    </message>
-    <message>
-        <source>Точки POINTS_PARAM не содержат сохраненных измерений. Для сохранения плана тестирования все точки должны содержать сохраненные измерения</source>
-        <translation>Pins POINTS_PARAM hold no saved measurements. To save a test plan, every pin must hold a saved measurement</translation>
-    </message>
-    <message>
-        <source>Точка POINTS_PARAM не содержит сохраненных измерений. Для сохранения плана тестирования все точки должны содержать сохраненные измерения</source>
-        <translation>Pin POINTS_PARAM holds no saved measurements. To save a test plan, every pin must hold a saved measurement</translation>
     </message>
     <message>
         <source>Ошибка</source>
@@ -866,8 +843,20 @@
         <translation>Colour the board&apos;s pins by how often they failed in the selected runs</translation>
     </message>
     <message>
-        <source>История недоступна: %1</source>
-        <translation>History unavailable: %1</translation>
+        <source>История %1 не читается.</source>
+        <translation>The history %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>Файл истории %1 не открывается.</source>
+        <translation>The history file %1 does not open.</translation>
+    </message>
+    <message>
+        <source>Нет связи с сервером истории %1: он не отвечает или не принимает подключение.</source>
+        <translation>No connection to the history server %1: it does not answer or does not accept the connection.</translation>
+    </message>
+    <message>
+        <source>Чтение истории…</source>
+        <translation>Reading the history…</translation>
     </message>
     <message>
         <source>история: ждут записи %1</source>
@@ -950,10 +939,6 @@
         <translation>Calibration done</translation>
     </message>
     <message>
-        <source>У этой платы нет изображения. Загрузите его в режиме записи командой «Загрузить изображение платы».</source>
-        <translation>This board has no picture. Load one in write mode with &quot;Load board picture&quot;.</translation>
-    </message>
-    <message>
         <source>Не удалось создать файл платы. Выберите другую папку или имя файла.</source>
         <translation>Could not create the board file. Choose another folder or file name.</translation>
     </message>
@@ -979,7 +964,7 @@
     </message>
     <message>
         <source>Не удалось обучить эталоны: платы не открываются, их планы различаются или файл не записывается.</source>
-        <translation>Could not learn the references: a board does not open, the boards' plans differ, or the file cannot be written.</translation>
+        <translation>Could not learn the references: a board does not open, the boards&apos; plans differ, or the file cannot be written.</translation>
     </message>
     <message>
         <source>Эталоны %1 точек записаны в %2; проверить точек: %3</source>

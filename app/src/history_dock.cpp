@@ -1,6 +1,7 @@
 // The history dock and the note of waiting results.
 #include "app/history_dock.h"
 
+#include "history/failure_map.h"
 #include "model/board_picture.h"
 #include "session/run_history.h"
 #include "settings/settings.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSplitter>
@@ -20,6 +22,9 @@
 namespace ivora {
 
 namespace {
+
+// Reading that takes longer than this is said in the dock.
+constexpr int loading_note_delay_ms = 300;
 
 // Runs list: serial number, date, operator, then the counts of pass, suspect and fail.
 int count_column(Verdict verdict) {
@@ -59,9 +64,20 @@ QString failure_tool_tip(int pin, const history::PinFailures& failures) {
         .arg(failures.tested);
 }
 
+// The reason in the operator's words; the driver's own is the tool-tip.
+QString problem_text(const history::HistoryLocation& location, const history::HistoryProblem& problem) {
+    const QString where = location.shown_form();
+    if (!problem.unreachable) return QCoreApplication::translate("t", "История %1 не читается.").arg(where);
+    if (!location.is_server()) return QCoreApplication::translate("t", "Файл истории %1 не открывается.").arg(where);
+    return QCoreApplication::translate("t",
+                                       "Нет связи с сервером истории %1: он не отвечает или не принимает "
+                                       "подключение.")
+        .arg(where);
+}
+
 }  // namespace
 
-HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidget* parent)
+HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowserThread& browser, QWidget* parent)
     : QDockWidget(QCoreApplication::translate("t", "История проверок"), parent), _bench(bench), _browser(browser) {
     setObjectName("history_dock");
     auto* body = new QWidget(this);
@@ -93,9 +109,23 @@ HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidge
     body->setMinimumWidth(460);
     setWidget(body);
 
-    connect(_runs_table, &QTableWidget::cellClicked, this, [this](int row, int) { _show_results(row); });
+    connect(_runs_table, &QTableWidget::cellClicked, this, [this](int row, int) { _ask_results(row); });
     connect(_runs_table, &QTableWidget::itemSelectionChanged, this, &HistoryDock::_draw_failure_map);
     connect(_failure_map, &QCheckBox::toggled, this, &HistoryDock::_draw_failure_map);
+    // Shown only when reading takes a while, so that it does not flash at every refresh.
+    _loading_delay.setSingleShot(true);
+    _loading_delay.setInterval(loading_note_delay_ms);
+    connect(&_loading_delay, &QTimer::timeout, _loading, &QLabel::show);
+    connect(&_browser, &history::RunBrowserThread::busy_changed, this, [this](bool busy) {
+        if (busy) return _loading_delay.start();
+        _loading_delay.stop();
+        _loading->hide();
+    });
+    connect(&_browser, &history::RunBrowserThread::recent_runs_read, this, &HistoryDock::_take_runs);
+    connect(&_browser, &history::RunBrowserThread::results_read, this,
+            [this](const QString&, const std::vector<history::PinResult>& results) { _show_results(results); });
+    connect(&_browser, &history::RunBrowserThread::failure_counts_read, this, &HistoryDock::_paint_failure_map);
+    connect(&_browser, &history::RunBrowserThread::failed, this, &HistoryDock::_show_problem);
 }
 
 // The counts per verdict under short marks in their verdict's colour, so that
@@ -121,7 +151,15 @@ QWidget* HistoryDock::_build_fields() {
     _failure_map = new QCheckBox(QCoreApplication::translate("t", "Карта отказов"), fields);
     _failure_map->setToolTip(
         QCoreApplication::translate("t", "Окрасить выводы платы по частоте отказов в выбранных проверках"));
-    form->addRow(_failure_map);
+    // In the toggle's row, so that the tables stay where they are while it comes and goes.
+    _loading = new QLabel(QCoreApplication::translate("t", "Чтение истории…"), fields);
+    _loading->setEnabled(false);
+    _loading->hide();
+    auto* map_row = new QHBoxLayout;
+    map_row->addWidget(_failure_map);
+    map_row->addStretch(1);
+    map_row->addWidget(_loading);
+    form->addRow(map_row);
     connect(_serial, &QLineEdit::editingFinished, this, [this] {
         _bench.set_serial_number(_serial->text());
         _serial->setText(_bench.serial_number());
@@ -166,6 +204,8 @@ void HistoryDock::take_from(const Settings& settings) {
 }
 
 void HistoryDock::show_board(const Board& board, BoardView* markers) {
+    // Nothing asked for the board shown before is drawn on this one.
+    _browser.forget_questions();
     _board = &board;
     _markers = markers;
     _map_drawn = false;  // the markers are new
@@ -174,27 +214,30 @@ void HistoryDock::show_board(const Board& board, BoardView* markers) {
     refresh();
 }
 
-void HistoryDock::_show_problem(const std::exception& error) {
-    _problem->setText(QCoreApplication::translate("t", "История недоступна: %1").arg(QString::fromUtf8(error.what())));
+void HistoryDock::_show_problem(history::RunBrowserThread::Question question, const history::HistoryProblem& problem) {
+    using Question = history::RunBrowserThread::Question;
+    if (question == Question::recent_runs) _take_runs({});
+    if (question == Question::results) _results_table->setRowCount(0);
+    // One line whatever failed, replaced by the newest reason.
+    _problem->setText(problem_text(_browser.location(), problem));
+    _problem->setToolTip(problem.detail);
     _problem->show();
 }
 
 void HistoryDock::refresh() {
-    std::set<QString> selected;
-    for (const QModelIndex& row : _runs_table->selectionModel()->selectedRows()) {
-        selected.insert(_runs[std::size_t(row.row())].run.run_key);
-    }
-    try {
-        _runs = _browser.recent_runs(_bench.board_hash());
-        _problem->hide();
-    } catch (const history::HistoryError& error) {
-        _runs.clear();
-        _show_problem(error);
-    }
+    _browser.ask_recent_runs(_bench.board_hash());
+}
+
+// The runs read, in place of those listed, keeping the selection.
+void HistoryDock::_take_runs(const std::vector<history::RunSummary>& runs) {
+    const std::vector<QString> selected = _selected_runs();
+    const std::set<QString> keep(selected.begin(), selected.end());
+    _problem->hide();
+    _runs = runs;
     const QSignalBlocker quiet(_runs_table);
     _list_runs();
     for (int row = 0; row < int(_runs.size()); ++row) {
-        if (selected.count(_runs[std::size_t(row)].run.run_key)) _runs_table->selectRow(row);
+        if (keep.count(_runs[std::size_t(row)].run.run_key)) _runs_table->selectRow(row);
     }
     _draw_failure_map();
 }
@@ -212,14 +255,13 @@ void HistoryDock::_list_runs() {
     }
 }
 
-void HistoryDock::_show_results(int row) {
+void HistoryDock::_ask_results(int row) {
     if (row < 0 || row >= int(_runs.size())) return;
-    std::vector<history::PinResult> results;
-    try {
-        results = _browser.results(_runs[std::size_t(row)].run.run_key);
-    } catch (const history::HistoryError& error) {
-        _show_problem(error);
-    }
+    _browser.ask_results(_runs[std::size_t(row)].run.run_key);
+}
+
+void HistoryDock::_show_results(const std::vector<history::PinResult>& results) {
+    _problem->hide();
     _results_table->setRowCount(int(results.size()));
     for (int line = 0; line < int(results.size()); ++line) {
         const history::PinResult& pin = results[std::size_t(line)];
@@ -231,10 +273,15 @@ void HistoryDock::_show_results(int row) {
     }
 }
 
-std::vector<QString> HistoryDock::counted_runs() const {
+std::vector<QString> HistoryDock::_selected_runs() const {
     std::vector<QString> keys;
-    const QModelIndexList rows = _runs_table->selectionModel()->selectedRows();
-    for (const QModelIndex& row : rows) keys.push_back(_runs[std::size_t(row.row())].run.run_key);
+    for (const QModelIndex& row : _runs_table->selectionModel()->selectedRows())
+        keys.push_back(_runs[std::size_t(row.row())].run.run_key);
+    return keys;
+}
+
+std::vector<QString> HistoryDock::counted_runs() const {
+    std::vector<QString> keys = _selected_runs();
     if (keys.empty()) {
         for (const history::RunSummary& summary : _runs) keys.push_back(summary.run.run_key);
     }
@@ -243,24 +290,26 @@ std::vector<QString> HistoryDock::counted_runs() const {
 
 void HistoryDock::_draw_failure_map() {
     if (!_markers || !_board) return;
-    if (!_failure_map->isChecked()) {
-        // Only a map drawn before is taken off: other colours of the markers stay.
-        if (_map_drawn) {
-            for (std::size_t pin = 0; pin < pin_count(*_board); ++pin) _markers->set_point_style(int(pin), QColor());
-            _map_drawn = false;
-            emit failure_map_hidden();
-        }
+    if (_failure_map->isChecked()) {
+        // Asked even for no runs, so that the newest map is the one drawn.
+        _browser.ask_failure_counts(counted_runs());
         return;
     }
-    try {
-        const std::vector<history::PinFailureStyle> styles = _browser.failure_map(*_board, counted_runs());
-        for (std::size_t pin = 0; pin < styles.size(); ++pin) {
-            _markers->set_point_style(int(pin), styles[pin].colour, failure_tool_tip(int(pin), styles[pin].failures));
-        }
-        _map_drawn = true;
-    } catch (const history::HistoryError& error) {
-        _show_problem(error);
+    // Only a map drawn before is taken off: other colours of the markers stay.
+    if (!_map_drawn) return;
+    for (std::size_t pin = 0; pin < pin_count(*_board); ++pin) _markers->set_point_style(int(pin), QColor());
+    _map_drawn = false;
+    emit failure_map_hidden();
+}
+
+void HistoryDock::_paint_failure_map(const std::map<int, history::PinFailures>& counts) {
+    // The toggle may have been turned off while the counts were read.
+    if (!_markers || !_board || !_failure_map->isChecked()) return;
+    const std::vector<history::PinFailureStyle> styles = history::failure_styles(*_board, counts);
+    for (std::size_t pin = 0; pin < styles.size(); ++pin) {
+        _markers->set_point_style(int(pin), styles[pin].colour, failure_tool_tip(int(pin), styles[pin].failures));
     }
+    _map_drawn = true;
 }
 
 HistoryWaitingLabel::HistoryWaitingLabel(QWidget* parent) : QLabel(parent) {

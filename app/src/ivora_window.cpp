@@ -5,6 +5,7 @@
 #include "app/bench_status_bar.h"
 #include "app/form_loader.h"
 #include "app/results_dock.h"
+#include "app/scroll_bar_room.h"
 #include "app/text_field_keys.h"
 #include "core/errors.h"
 #include "core/program_paths.h"
@@ -18,12 +19,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -32,9 +35,13 @@ namespace ivora {
 const std::vector<FormObject>& IvoraWindow::form_objects() {
     static const std::vector<FormObject> objects = [] {
         std::vector<FormObject> list = {
-            {"score_label", "QLabel"},         {"freqLayout", "QWidget"},
-            {"voltageLayout", "QWidget"},      {"currentLayout", "QWidget"},
-            {"line_comment_pin", "QLineEdit"}, {"save_comment_push_button", "QPushButton"},
+            {"score_label", "QLabel"},
+            {"freqLayout", "QWidget"},
+            {"voltageLayout", "QWidget"},
+            {"currentLayout", "QWidget"},
+            {"line_comment_pin", "QLineEdit"},
+            {"save_comment_push_button", "QPushButton"},
+            {"options_scroll_area", "QScrollArea"},
         };
         for (const char* tool_bar : {"toolBar_test", "toolBar_write", "toolBar_cursor", "toolBar_mode"})
             list.push_back({tool_bar, "QToolBar"});
@@ -51,7 +58,8 @@ const std::vector<FormObject>& IvoraWindow::form_objects() {
     return objects;
 }
 
-IvoraWindow::IvoraWindow(BenchSession& session, QWidget* parent) : QMainWindow(parent), _session(session) {
+IvoraWindow::IvoraWindow(BenchSession& session, QWidget* parent)
+    : QMainWindow(parent), _session(session), _dialog_folder(QDir(boards_folder()).filePath("Reference")) {
     // The order matters: each part may use those made before it.
     _build_parts();
     _connect_actions();
@@ -82,6 +90,8 @@ void IvoraWindow::_build_parts() {
     _create_layout();
     board_window().set_board(_session.plan());
     _create_option_buttons();
+    // The options scroll only on a screen too low for them.
+    new ScrollBarRoom(findChild<QScrollArea*>("options_scroll_area"));
     _create_pin_number_field();
     _status_bar = new BenchStatusBar(this);
     setStatusBar(_status_bar);

@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -26,7 +25,6 @@
 #include <QStatusBar>
 #include <QUndoStack>
 
-#include <algorithm>
 #include <tuple>
 
 namespace ivora {
@@ -116,20 +114,6 @@ void IvoraWindow::_connect_board_actions() {
     _create_learn_action();
 }
 
-QString IvoraWindow::_dialog_folder() const {
-    if (!_last_dialog_folder.isEmpty() && QDir(_last_dialog_folder).exists()) return _last_dialog_folder;
-    // Created one level at a time, right before a board file dialog opens.
-    QDir directory(boards_folder());
-    QDir().mkpath(directory.path());
-    directory.mkpath("Reference");
-    return directory.filePath("Reference");
-}
-
-QString IvoraWindow::_remember_folder(const QString& chosen_path) {
-    if (!chosen_path.isEmpty()) _last_dialog_folder = QFileInfo(chosen_path).absolutePath();
-    return chosen_path;
-}
-
 void IvoraWindow::_show_board_dock() {
     // Shown again after the operator closed it; raising a dock activates nothing.
     _board_dock->show();
@@ -191,8 +175,8 @@ void IvoraWindow::_on_open_board_image() {
 void IvoraWindow::_on_new_board() {
     if (!_may_discard_changes()) return;
     const QString path =
-        _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
-                                                  QDir(_dialog_folder()).filePath("board.uzf"), board_file_filter));
+        _dialog_folder.remember(dialogs().save_file_name(this, QCoreApplication::translate("t", "Создать новую плату"),
+                                                         _dialog_folder.file_path("board.uzf"), board_file_filter));
     if (path.isEmpty()) return;
     run_operator_command(
         this, error_title(),
@@ -220,8 +204,8 @@ bool IvoraWindow::_save_board_to(const QString& path) {
 
 bool IvoraWindow::_on_save_board_as() {
     const QString path =
-        _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить плату"),
-                                                  QDir(_dialog_folder()).filePath("board.uzf"), board_file_filter));
+        _dialog_folder.remember(dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить плату"),
+                                                         _dialog_folder.file_path("board.uzf"), board_file_filter));
     return !path.isEmpty() && _save_board_to(path);
 }
 
@@ -232,8 +216,9 @@ bool IvoraWindow::_on_save_board() {
 
 void IvoraWindow::_on_load_board() {
     if (!_may_discard_changes()) return;
-    const QString path = _remember_folder(dialogs().open_file_name(
-        this, QCoreApplication::translate("t", "Открыть плату"), _dialog_folder(), "Board Files (*.json *.uzf)"));
+    const QString path =
+        _dialog_folder.remember(dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть плату"),
+                                                         _dialog_folder.folder(), "Board Files (*.json *.uzf)"));
     if (!path.isEmpty()) open_board(path);
 }
 
@@ -247,7 +232,7 @@ void IvoraWindow::_create_learn_action() {
 void IvoraWindow::_on_learn_references() {
     const QStringList good_boards =
         dialogs().open_file_names(this, QCoreApplication::translate("t", "Платы, измеренные на исправных изделиях"),
-                                  _dialog_folder(), "Board Files (*.json *.uzf)");
+                                  _dialog_folder.folder(), "Board Files (*.json *.uzf)");
     if (good_boards.isEmpty()) return;
     if (good_boards.size() < 2) {
         show_command_failure(this, error_title(),
@@ -257,26 +242,19 @@ void IvoraWindow::_on_learn_references() {
                              "");
         return;
     }
-    _remember_folder(good_boards.first());
-    const QString out_path =
-        _remember_folder(dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить эталонную плату"),
-                                                  QDir(_dialog_folder()).filePath("reference.uzf"), board_file_filter));
+    _dialog_folder.remember(good_boards.first());
+    const QString out_path = _dialog_folder.remember(
+        dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить эталонную плату"),
+                                 _dialog_folder.file_path("reference.uzf"), board_file_filter));
     if (out_path.isEmpty()) return;
-    std::optional<LearnedReferences> learned;
+    std::optional<LearnSummary> summary;
     const bool done = run_operator_command(
         this, error_title(),
         QCoreApplication::translate("t",
                                     "Не удалось обучить эталоны: платы не открываются, их планы различаются "
                                     "или файл не записывается."),
-        [&] { learned = _session.learn_references_from(good_boards, out_path); });
-    if (!done) return;
-    const auto doubtful = std::count_if(learned->pins.begin(), learned->pins.end(),
-                                        [](const LearnedPin& pin) { return pin.needs_a_look; });
-    statusBar()->showMessage(QCoreApplication::translate("t", "Эталоны %1 точек записаны в %2; проверить точек: %3")
-                                 .arg(learned->pins.size())
-                                 .arg(QFileInfo(out_path).fileName())
-                                 .arg(doubtful),
-                             10000);
+        [&] { summary = _session.learn_references_from(good_boards, out_path); });
+    if (done) statusBar()->showMessage(summary->text(), 10000);
 }
 
 void IvoraWindow::open_board(const QString& path) {
@@ -289,9 +267,9 @@ void IvoraWindow::open_board(const QString& path) {
 }
 
 void IvoraWindow::_on_load_board_image() {
-    const QString path =
-        _remember_folder(dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
-                                                  _dialog_folder(), "Image Files (*.png *.jpg *.bmp)"));
+    const QString path = _dialog_folder.remember(
+        dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть изображение платы"),
+                                 _dialog_folder.folder(), "Image Files (*.png *.jpg *.bmp)"));
     if (path.isEmpty()) return;
     const bool added = run_operator_command(
         this, error_title(),

@@ -4,6 +4,7 @@
 
 #include "app/bench_status_bar.h"
 #include "app/results_dock.h"
+#include "app/tool_bar_layout.h"
 
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
@@ -22,6 +23,20 @@
 #include <QVariant>
 
 namespace ivora {
+
+namespace {
+
+void set_tool_button_style(QToolBar* tool_bar, Qt::ToolButtonStyle style) {
+    tool_bar->setToolButtonStyle(style);
+    tool_bar->layout()->invalidate();  // its size hint is cached until the next layout pass
+}
+
+int width_in_style(QToolBar* tool_bar, Qt::ToolButtonStyle style) {
+    set_tool_button_style(tool_bar, style);
+    return tool_bar->sizeHint().width();
+}
+
+}  // namespace
 
 void IvoraWindow::_create_pin_number_field() {
     num_point_line_edit = new QLineEdit(this);
@@ -70,6 +85,7 @@ void IvoraWindow::_show_legend(WorkMode mode) {
 
 void IvoraWindow::_show_work_mode(WorkMode mode) {
     _show_work_mode_actions(mode);
+    _bind_record_keys();
     _show_legend(mode);
     _comment_field()->setEnabled(mode != WorkMode::compare);
     board_window().workspace()->allow_drag(mode == WorkMode::write);
@@ -98,15 +114,21 @@ void IvoraWindow::_show_current_pin() {
 
 void IvoraWindow::apply_key_bindings(const KeyBindings& bindings) {
     _key_bindings = bindings;
-    // In write mode the record keys save the reference, in test mode they
-    // record the result: only the action of the present mode is enabled.
-    const std::vector<std::pair<KeyBindings::Command, QAction*>> bound = {
-        {KeyBindings::Command::record, _action("save_point_action")},
-        {KeyBindings::Command::record, _results_dock->record_action()},
-        {KeyBindings::Command::next_pin, _action("next_point_action")},
-        {KeyBindings::Command::previous_pin, _action("last_point_action")},
-    };
-    for (const auto& [command, action] : bound) action->setShortcuts(bindings.keys(command));
+    _action("next_point_action")->setShortcuts(bindings.keys(KeyBindings::Command::next_pin));
+    _action("last_point_action")->setShortcuts(bindings.keys(KeyBindings::Command::previous_pin));
+    _bind_record_keys();
+}
+
+void IvoraWindow::_bind_record_keys() {
+    // Only the action of the command the session gives the keys holds them,
+    // so that its tool-tip alone names them.
+    using RecordKeyCommand = BenchSession::RecordKeyCommand;
+    const RecordKeyCommand command = _session.record_key_command();
+    const QList<QKeySequence> keys = _key_bindings.keys(KeyBindings::Command::record);
+    _action("save_point_action")
+        ->setShortcuts(command == RecordKeyCommand::save_reference ? keys : QList<QKeySequence>());
+    _results_dock->record_action()->setShortcuts(command == RecordKeyCommand::record_result ? keys
+                                                                                            : QList<QKeySequence>());
     _show_shortcuts_in_tool_tips();
 }
 
@@ -139,48 +161,21 @@ void IvoraWindow::_connect_status_bar() {
 }
 
 void IvoraWindow::_fit_tool_bars(int width) {
-    // No button may move behind an overflow chevron: the bars wrap into a
-    // second row when even their icons do not fit in one; otherwise texts go
-    // beside the icons, one bar after another from the mode bar on, while
-    // everything still fits.
     QList<QToolBar*> tool_bars;
     for (QToolBar* tool_bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (toolBarArea(tool_bar) == Qt::TopToolBarArea) tool_bars << tool_bar;
     }
-    const auto set_style = [](QToolBar* tool_bar, Qt::ToolButtonStyle style) {
-        tool_bar->setToolButtonStyle(style);
-        tool_bar->layout()->invalidate();  // its size hint is cached until the next layout pass
-    };
+    std::vector<ToolBarWidths> widths;
     for (QToolBar* tool_bar : tool_bars) {
         removeToolBarBreak(tool_bar);
-        set_style(tool_bar, Qt::ToolButtonIconOnly);
+        widths.push_back(
+            {width_in_style(tool_bar, Qt::ToolButtonIconOnly), width_in_style(tool_bar, Qt::ToolButtonTextBesideIcon)});
     }
-    const auto needed = [&tool_bars] {
-        int sum = 0;
-        for (QToolBar* tool_bar : tool_bars) sum += tool_bar->sizeHint().width();
-        return sum;
-    };
-    if (needed() > width) {
-        _wrap_tool_bars(tool_bars, width);
-        return;
-    }
-    for (QToolBar* tool_bar : tool_bars) {
-        set_style(tool_bar, Qt::ToolButtonTextBesideIcon);
-        if (needed() <= width) continue;
-        set_style(tool_bar, Qt::ToolButtonIconOnly);
-        return;
-    }
-}
-
-void IvoraWindow::_wrap_tool_bars(const QList<QToolBar*>& tool_bars, int width) {
-    int row = 0;
-    for (QToolBar* tool_bar : tool_bars) {
-        const int bar_width = tool_bar->sizeHint().width();
-        if (row > 0 && row + bar_width > width) {
-            insertToolBarBreak(tool_bar);
-            row = 0;
-        }
-        row += bar_width;
+    const std::vector<ToolBarPlacement> placements = place_tool_bars(width, widths);
+    for (int i = 0; i < tool_bars.size(); ++i) {
+        set_tool_button_style(tool_bars[i],
+                              placements[i].texts ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        if (placements[i].new_row) insertToolBarBreak(tool_bars[i]);
     }
 }
 

@@ -105,8 +105,9 @@ void IvoraWindow::_show_settings_window() {
 }
 
 void IvoraWindow::_on_open_settings() {
-    const QString path = _remember_folder(dialogs().open_file_name(
-        this, QCoreApplication::translate("t", "Открыть файл настроек"), _dialog_folder(), settings_file_filter));
+    const QString path = _dialog_folder.remember(
+        dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть файл настроек"),
+                                 _dialog_folder.folder(), settings_file_filter));
     if (path.isEmpty()) return;
     auto settings = std::make_unique<Settings>();
     // A file with values the product does not offer is refused whole; the
@@ -126,9 +127,9 @@ void IvoraWindow::_on_open_settings() {
 }
 
 void IvoraWindow::_save_settings_to_file() {
-    QString path = _remember_folder(
+    QString path = _dialog_folder.remember(
         dialogs().save_file_name(this, QCoreApplication::translate("t", "Сохранить файл настроек"),
-                                 QDir(_dialog_folder()).filePath("settings.ini"), settings_file_filter));
+                                 _dialog_folder.file_path("settings.ini"), settings_file_filter));
     if (path.isEmpty()) return;
     if (!path.endsWith(".ini")) path += ".ini";
     run_operator_command(

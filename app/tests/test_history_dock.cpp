@@ -15,8 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <map>
 
@@ -65,6 +68,11 @@ protected:
     void show_board() {
         bench.set_board(board, "/boards/psu.uzf");
         dock.show_board(board, markers.workspace());
+        settle();
+    }
+
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !browser.busy(); }, 20000));
     }
 
     GraphicsManualPinItem* marker(int number) {
@@ -80,7 +88,7 @@ protected:
     const Board board{{Element({Pin(10, 10), Pin(20, 10)}), Element({Pin(30, 10), Pin(40, 10)})}};
     history::HistoryRecorder recorder{location, QString()};
     RunHistory bench{recorder};
-    history::RunBrowser browser{location};
+    history::RunBrowserThread browser{location};
     BoardWidget markers;
     HistoryDock dock{bench, browser};
 };
@@ -96,6 +104,7 @@ TEST_F(HistoryDockTest, ListsTheRunsOfTheBoardTypeAndShowsOneReadOnly) {
     EXPECT_EQ(runs.item(1, 5)->text(), "2");
 
     emit runs.cellClicked(1, 0);
+    settle();
     QTableWidget& results = *dock.results_table();
     ASSERT_EQ(results.rowCount(), 3);
     EXPECT_EQ(results.item(2, 0)->text(), "2");
@@ -106,6 +115,7 @@ TEST_F(HistoryDockTest, ListsTheRunsOfTheBoardTypeAndShowsOneReadOnly) {
 TEST_F(HistoryDockTest, FailureMapColoursMarkersOverTheSelectedRuns) {
     show_board();
     dock.failure_map_toggle()->setChecked(true);
+    settle();
     // No selection counts every run listed.
     EXPECT_EQ(marker(1)->fill(), history::failure_colour({2, 0, 2}));
     EXPECT_EQ(marker(2)->fill(), history::failure_colour({1, 0, 1}));
@@ -115,6 +125,7 @@ TEST_F(HistoryDockTest, FailureMapColoursMarkersOverTheSelectedRuns) {
     EXPECT_EQ(marker(3)->toolTip(), "Точка 3: нет результатов");
 
     dock.runs_table()->selectRow(0);  // the newer run alone, which did not test pin 2
+    settle();
     EXPECT_EQ(marker(2)->fill(), verdict_colour(Verdict::untested));
     EXPECT_EQ(marker(1)->toolTip(), "Точка 1: отказов 1 из 1");
 
@@ -125,6 +136,42 @@ TEST_F(HistoryDockTest, FailureMapColoursMarkersOverTheSelectedRuns) {
     EXPECT_NE(marker(1)->fill(), plain);
     EXPECT_EQ(marker(1)->fill(), marker(3)->fill());
     EXPECT_TRUE(marker(1)->toolTip().isEmpty());
+}
+
+TEST_F(HistoryDockTest, AnotherBoardOpenedMeanwhileGetsOnlyItsOwnRuns) {
+    show_board();
+    dock.failure_map_toggle()->setChecked(true);
+    emit dock.runs_table()->cellClicked(0, 0);
+    const Board other({Element({Pin(7, 7)})});
+    bench.set_board(other, "/boards/other.uzf");
+    dock.show_board(other, markers.workspace());  // before the answers for the first board came
+    settle();
+    ASSERT_EQ(dock.runs_table()->rowCount(), 1);
+    EXPECT_EQ(dock.runs_table()->item(0, 0)->text(), "SN-9");
+    EXPECT_EQ(dock.results_table()->rowCount(), 0);
+}
+
+TEST_F(HistoryDockTest, StaysUsableAndSaysSoWhileTheHistoryIsSlow) {
+    {
+        // Another program holding the file's write lock keeps the dock's reader waiting.
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "lock holder");
+        holder.setDatabaseName(location.sqlite_path);
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+        bench.set_board(board, "/boards/psu.uzf");
+        dock.show_board(board, markers.workspace());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dock.loading_label()->isHidden(); }, 5000));
+        dock.serial_field()->setText("SN-5");
+        emit dock.serial_field()->editingFinished();
+        EXPECT_EQ(bench.serial_number(), "SN-5");
+        EXPECT_EQ(dock.runs_table()->rowCount(), 0);
+        QSqlQuery(holder).exec("ROLLBACK");
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase("lock holder");
+    settle();
+    EXPECT_TRUE(dock.loading_label()->isHidden());
+    EXPECT_EQ(dock.runs_table()->rowCount(), 2);
 }
 
 TEST_F(HistoryDockTest, ScannedSerialAndOperatorReachTheBench) {
@@ -162,13 +209,37 @@ TEST(HistoryDockPassword, LeftOutOfTheSettingsFileAndSaid) {
     const auto server = history::parse_history_location("postgresql://bench:s3cret@db.shop/history");
     history::HistoryRecorder recorder(history::parse_history_location(dir.filePath("h.sqlite")), QString());
     RunHistory bench(recorder);
-    history::RunBrowser browser(server);  // asked nothing here: no server is reached
+    history::RunBrowserThread browser(server);  // asked nothing here: no server is reached
     HistoryDock dock(bench, browser);
     Settings saved;
     dock.store_in(saved);
     EXPECT_EQ(saved.history_url(), "postgresql://bench@db.shop/history");
     EXPECT_FALSE(dock.note()->isHidden());
     EXPECT_TRUE(dock.note()->text().contains("PGPASSWORD"));
+}
+
+TEST(HistoryDockUnreachable, SaysWhyOnceAndKeepsNoOldRuns) {
+    QTemporaryDir dir;
+    history::HistoryRecorder recorder(history::parse_history_location(dir.filePath("h.sqlite")), QString());
+    RunHistory bench(recorder);
+    // Nothing listens on port 1: the connection is refused.
+    history::RunBrowserThread browser(history::parse_history_location("postgresql://bench@127.0.0.1:1/history"));
+    HistoryDock dock(bench, browser);
+    const Board board({Element({Pin(1, 1)})});
+    BoardWidget markers;
+    markers.set_board(board);
+    bench.set_board(board, "/boards/a.uzf");
+    dock.show_board(board, markers.workspace());
+    dock.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.busy(); }, 20000));
+
+    EXPECT_TRUE(dock.loading_label()->isHidden());
+    EXPECT_FALSE(dock.problem_label()->isHidden());
+    EXPECT_EQ(dock.problem_label()->text(),
+              "Нет связи с сервером истории postgresql://bench@127.0.0.1:1/history: он не отвечает или не "
+              "принимает подключение.");
+    EXPECT_FALSE(dock.problem_label()->toolTip().isEmpty());  // the driver's own words
+    EXPECT_EQ(dock.runs_table()->rowCount(), 0);
 }
 
 TEST(HistoryWaiting, ShownOnlyWhileResultsWait) {

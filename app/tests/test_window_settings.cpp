@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -270,6 +272,24 @@ TEST_F(WindowSettings, ModeButtonsStayVisibleAtEveryWidth) {
     window->resize(900, 700);
     EXPECT_EQ(mode_bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(action("writing_mode_action")->toolTip(), "Режим записи плана тестирования (Ctrl+2)");
+}
+
+// The options' height held the window above a 768-pixel screen: they now
+// scroll when they must, their scroll bar beside their texts.
+TEST_F(WindowSettings, FitsALowScreenInEveryModeWithTheOptionsScrolling) {
+    for (const char* mode : {"comparing_mode_action", "writing_mode_action", "testing_mode_action"}) {
+        action(mode)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_LE(window->minimumSizeHint().height(), 700) << mode;
+    }
+    window->resize(1366, 500);
+    QCoreApplication::processEvents();
+    auto* options = window->findChild<QScrollArea*>("options_scroll_area");
+    EXPECT_TRUE(options->verticalScrollBar()->isVisible());
+    EXPECT_GE(options->viewport()->width(), options->widget()->minimumSizeHint().width());
+    window->resize(1366, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(options->verticalScrollBar()->isVisible());
 }
 
 class WindowSearch : public WindowTest {};

@@ -96,19 +96,8 @@ public:
     void feed(const char* p, const char* const end) {
         for (; p < end; ++p) {
             const char c = *p;
-            if (_in_string) {
-                if (_escaped)
-                    _escaped = false;
-                else if (c == '\\')
-                    _escaped = true;
-                else if (c == '"')
-                    _in_string = false;
-                continue;
-            }
+            if (_strings.take(c)) continue;
             switch (c) {
-                case '"':
-                    _in_string = true;
-                    break;
                 case '[':
                 case '{':
                     if (++_depth > max_json_depth)
@@ -131,8 +120,7 @@ public:
     bool may_hold_non_finite() const { return _may_hold_non_finite; }
 
 private:
-    bool _in_string = false;
-    bool _escaped = false;
+    JsonStringTracker _strings;
     bool _may_hold_non_finite = false;
     int _depth = 0;
 };
@@ -143,11 +131,11 @@ bool may_hold_non_finite(const std::string& text) {
     return scan.may_hold_non_finite();
 }
 
-// The characters of an open file, read a block at a time, as the input
+// The characters of an open device, read a block at a time, as the input
 // iterator the parser takes: the document text is never held whole.
-class FileCharacters {
+class DeviceCharacters {
 public:
-    explicit FileCharacters(QFile& file) : _file(file), _block(1 << 20) { _next_block(); }
+    explicit DeviceCharacters(QIODevice& device) : _device(device), _block(1 << 16) { _next_block(); }
 
     class Iterator {
     public:
@@ -157,7 +145,7 @@ public:
         using pointer = const char*;
         using reference = const char&;
 
-        explicit Iterator(FileCharacters* source = nullptr) : _source(source) {}
+        explicit Iterator(DeviceCharacters* source = nullptr) : _source(source) {}
         reference operator*() const { return _source->_block[_source->_at]; }
         Iterator& operator++() {
             _source->_advance();
@@ -168,7 +156,7 @@ public:
 
     private:
         bool _at_end() const { return !_source || _source->_at >= _source->_filled; }
-        FileCharacters* _source;
+        DeviceCharacters* _source;
     };
 
     Iterator begin() { return Iterator(this); }
@@ -180,13 +168,13 @@ private:
         if (++_at >= _filled) _next_block();
     }
     void _next_block() {
-        const qint64 count = _file.read(_block.data(), static_cast<qint64>(_block.size()));
+        const qint64 count = _device.read(_block.data(), static_cast<qint64>(_block.size()));
         _failed = _failed || count < 0;
         _filled = count > 0 ? static_cast<std::size_t>(count) : 0;
         _at = 0;
     }
 
-    QFile& _file;
+    QIODevice& _device;
     std::vector<char> _block;
     std::size_t _at = 0;
     std::size_t _filled = 0;
@@ -314,7 +302,7 @@ Json read_json_file(const std::string& path, std::uint64_t size_limit) {
     // documents without them (nearly all) are then parsed straight from the
     // file, so that the text is never in memory beside the document.
     TextScan scan;
-    std::vector<char> block(1 << 20);
+    std::vector<char> block(1 << 16);
     for (qint64 count; (count = file.read(block.data(), qint64(block.size()))) > 0;)
         scan.feed(block.data(), block.data() + count);
     if (!file.seek(0)) throw OsError("Cannot read file " + path + ": " + file.errorString().toStdString());
@@ -324,7 +312,7 @@ Json read_json_file(const std::string& path, std::uint64_t size_limit) {
             throw OsError("Cannot read file " + path + ": " + file.errorString().toStdString());
         return parse_json(text);
     }
-    FileCharacters characters(file);
+    DeviceCharacters characters(file);
     Json document;
     try {
         document = Json::parse(characters.begin(), characters.end());

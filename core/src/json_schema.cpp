@@ -59,13 +59,34 @@ std::optional<std::string> CompiledSchema::validate(const Json& document) const 
     return failure_report(results);
 }
 
-const CompiledSchema& schema_from_file(const std::string& path) {
+namespace {
+
+// Compiled schemas by file and definition ("" for the whole file).
+const CompiledSchema& compiled_schema(const std::string& path, const std::string& definition) {
     static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<CompiledSchema>> compiled;
+    static std::map<std::pair<std::string, std::string>, std::unique_ptr<CompiledSchema>> compiled;
     const std::lock_guard<std::mutex> lock(mutex);
-    std::unique_ptr<CompiledSchema>& entry = compiled[path];
-    if (!entry) entry = std::make_unique<CompiledSchema>(read_json_file(path));
+    std::unique_ptr<CompiledSchema>& entry = compiled[{path, definition}];
+    if (entry) return *entry;
+    Json schema = read_json_file(path);
+    if (!definition.empty()) {
+        const auto definitions = schema.find("definitions");
+        if (definitions == schema.end() || !definitions->contains(definition))
+            throw ValueError("The schema " + path + " has no definition '" + definition + "'");
+        schema = Json{{"$ref", "#/definitions/" + definition}, {"definitions", std::move(*definitions)}};
+    }
+    entry = std::make_unique<CompiledSchema>(schema);
     return *entry;
+}
+
+}  // namespace
+
+const CompiledSchema& schema_from_file(const std::string& path) {
+    return compiled_schema(path, "");
+}
+
+const CompiledSchema& schema_definition_from_file(const std::string& path, const std::string& definition) {
+    return compiled_schema(path, definition);
 }
 
 std::optional<std::string> validate_json(const Json& document, const Json& schema) {

@@ -28,6 +28,13 @@ std::vector<PinFailures> failures_per_pin(const Board& board, const std::map<int
     return pins;
 }
 
+std::vector<PinFailureStyle> failure_styles(const Board& board, const std::map<int, PinFailures>& counts) {
+    std::vector<PinFailureStyle> styles;
+    for (const PinFailures& failures : failures_per_pin(board, counts))
+        styles.push_back({failure_colour(failures), failures});
+    return styles;
+}
+
 std::vector<PinMarker> failure_markers(const Board& board, const std::map<int, PinFailures>& counts) {
     const std::vector<PinFailures> failures = failures_per_pin(board, counts);
     std::vector<PinMarker> markers;

@@ -1,8 +1,6 @@
 // Questions of the history dock over one store connection.
 #include "history/run_browser.h"
 
-#include "history/failure_map.h"
-
 namespace ivora::history {
 
 RunBrowser::RunBrowser(HistoryLocation location) : _location(std::move(location)) {}
@@ -28,14 +26,9 @@ std::vector<PinResult> RunBrowser::results(const QString& run_key) {
     return _ask([&](HistoryStore& store) { return store.pin_results(run_key); });
 }
 
-std::vector<PinFailureStyle> RunBrowser::failure_map(const Board& board, const std::vector<QString>& run_keys) {
-    const std::map<int, PinFailures> counts =
-        run_keys.empty() ? std::map<int, PinFailures>{}
-                         : _ask([&](HistoryStore& store) { return store.failure_counts(run_keys); });
-    std::vector<PinFailureStyle> styles;
-    for (const PinFailures& failures : failures_per_pin(board, counts))
-        styles.push_back({failure_colour(failures), failures});
-    return styles;
+std::map<int, PinFailures> RunBrowser::failure_counts(const std::vector<QString>& run_keys) {
+    if (run_keys.empty()) return {};
+    return _ask([&](HistoryStore& store) { return store.failure_counts(run_keys); });
 }
 
 }  // namespace ivora::history

@@ -49,8 +49,8 @@ QSqlDatabase SqlConnection::_database() {
     if (!database.isOpen() && !database.open()) {
         const QString detail = database.lastError().text();
         database.close();
-        throw HistoryError("history: cannot open " + _location.shown_form().toStdString() + ": " +
-                           detail.toStdString());
+        throw HistoryUnreachable("history: cannot open " + _location.shown_form().toStdString() + ": " +
+                                 detail.toStdString());
     }
     return database;
 }

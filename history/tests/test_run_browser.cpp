@@ -50,7 +50,7 @@ TEST_F(HandMadeHistory, RecentRunsOfTheBoardTypeNewestFirstWithCounts) {
 
 TEST_F(HandMadeHistory, FailureMapCountsOnlyTheSelectedRuns) {
     RunBrowser browser(location);
-    const auto all = browser.failure_map(board, {"run-0", "run-1", "run-2"});
+    const auto all = failure_styles(board, browser.failure_counts({"run-0", "run-1", "run-2"}));
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].colour, verdict_colour(Verdict::pass));  // a suspect is no failure
     EXPECT_EQ(all[1].failures.failed, 2);
@@ -59,22 +59,22 @@ TEST_F(HandMadeHistory, FailureMapCountsOnlyTheSelectedRuns) {
     EXPECT_EQ(all[3].colour, verdict_colour(Verdict::untested));
     EXPECT_EQ(all[3].failures.tested, 0);
 
-    const auto two = browser.failure_map(board, {"run-1", "run-2"});
+    const auto two = failure_styles(board, browser.failure_counts({"run-1", "run-2"}));
     EXPECT_EQ(two[1].failures.failed, 1);
     EXPECT_EQ(two[2].failures.failed, 1);
     EXPECT_EQ(two[2].colour, failure_colour({1, 0, 2}));
     // Redder where a pin fails more often.
     EXPECT_LT(all[1].colour.green(), failure_colour({1, 0, 3}).green());
 
-    for (const PinFailureStyle& style : browser.failure_map(board, {})) {
+    for (const PinFailureStyle& style : failure_styles(board, browser.failure_counts({}))) {
         EXPECT_EQ(style.colour, verdict_colour(Verdict::untested));
     }
 }
 
 TEST(RunBrowserFailures, UnreadableHistoryIsAHistoryError) {
     RunBrowser browser(parse_history_location("/no/such/folder/history.sqlite"));
-    EXPECT_THROW(browser.recent_runs("hash-a"), HistoryError);
-    EXPECT_THROW(browser.recent_runs("hash-a"), HistoryError);  // tried again, not left broken
+    EXPECT_THROW(browser.recent_runs("hash-a"), HistoryUnreachable);
+    EXPECT_THROW(browser.recent_runs("hash-a"), HistoryUnreachable);  // tried again, not left broken
 }
 
 }  // namespace

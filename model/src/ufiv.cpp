@@ -6,6 +6,7 @@
 #include "core/json_schema.h"
 #include "core/logging.h"
 #include "core/program_paths.h"
+#include "model/board_stream.h"
 #include "model/vanta.h"
 #include "model/zip_archive.h"
 
@@ -51,6 +52,9 @@ bool is_regular_file(const std::string& path) {
 }
 
 std::uint64_t document_size_limit = std::uint64_t(512) << 20;
+
+// What an archive's picture may take beside the document.
+constexpr std::uint64_t picture_allowance = std::uint64_t(64) << 20;
 
 std::optional<ValidationError> validation_error(const std::optional<std::string>& report) {
     if (!report) return std::nullopt;
@@ -166,10 +170,14 @@ void FileUFIVFormat::find_img() {
 }
 
 BoardFileContent FileUFIVFormat::get_json_and_image(bool) {
-    BoardFileContent content{_document ? std::move(*_document) : read_board_document(json_pth), std::nullopt};
+    BoardFileContent content{_document ? std::move(*_document) : read_board_document(json_pth), image_bytes()};
     _document.reset();
-    if (!img_pth.empty() && is_regular_file(img_pth)) content.image_bytes = read_file_bytes(img_pth);
     return content;
+}
+
+std::optional<QByteArray> FileUFIVFormat::image_bytes() const {
+    if (img_pth.empty() || !is_regular_file(img_pth)) return std::nullopt;
+    return read_file_bytes(img_pth);
 }
 
 FileVantaNormalFormat::FileVantaNormalFormat(const std::string& json_path) {
@@ -204,7 +212,6 @@ FileArchivedUFIVFormat::FileArchivedUFIVFormat(const std::string& archive_path)
     if (!_extraction_dir->isValid())
         throw OsError("Cannot create a temporary directory: " + _extraction_dir->errorString().toStdString());
     // Nothing larger than the document limit (and a picture) is unpacked to the disk only to be refused.
-    constexpr std::uint64_t picture_allowance = std::uint64_t(64) << 20;
     const std::uint64_t limit = document_size_limit >= max_extracted_size
                                     ? max_extracted_size
                                     : std::min(max_extracted_size, document_size_limit + picture_allowance);
@@ -250,7 +257,71 @@ Formats detect_format(const std::string& path) {
     return detect_document_format(read_board_document(path));
 }
 
+namespace {
+
+// The fast path of loading a plain UFIV document: pin by pin from the file.
+// Nothing when the whole-document reader must decide.
+std::optional<BoardFile> read_plain_board_pin_by_pin(const std::string& path, bool validate_input) {
+    QFile file(qt_path(path));
+    if (!file.open(QIODevice::ReadOnly) || static_cast<std::uint64_t>(file.size()) > document_size_limit)
+        return std::nullopt;
+    std::optional<Board> board = read_board_pin_by_pin(file, validate_input);
+    if (!board) return std::nullopt;
+    if (const std::optional<QByteArray> image = FileUFIVFormat(path).image_bytes())
+        board->set_image_from_file_bytes(*image);
+    return BoardFile{Formats::UFIV, std::move(*board)};
+}
+
+// The picture member beside the archive's document, as the extracted
+// document would find it: the same name with a picture's extension.
+std::optional<std::string> picture_member(const ArchiveReader& archive, const std::string& document) {
+    const std::string stem = document.substr(0, document.size() - 5);
+    const std::vector<std::string>& names = archive.file_names();
+    for (const char* extension : {".png", ".jpg", ".bmp"}) {
+        if (std::find(names.begin(), names.end(), stem + extension) != names.end()) return stem + extension;
+    }
+    return std::nullopt;
+}
+
+QByteArray read_member(const ArchiveReader& archive, const std::string& name, std::uint64_t size_limit) {
+    const std::unique_ptr<QIODevice> member = archive.open(name, size_limit);
+    QByteArray bytes;
+    char block[1 << 16];
+    qint64 count;
+    while ((count = member->read(block, sizeof block)) > 0) bytes.append(block, static_cast<int>(count));
+    if (count < 0) throw ValueError("Cannot read archive member " + name + ": " + member->errorString().toStdString());
+    return bytes;
+}
+
+// The fast path of loading an archive: the document read pin by pin from its
+// member in place, nothing unpacked. Nothing when the extracting reader must
+// decide (it names what is wrong with the archive).
+std::optional<BoardFile> read_archived_board_pin_by_pin(const std::string& path, bool validate_input) {
+    try {
+        const ArchiveReader archive(path);
+        const std::vector<std::string>& names = archive.file_names();
+        const auto document =
+            std::find_if(names.begin(), names.end(), [](const std::string& name) { return ends_with(name, ".json"); });
+        if (document == names.end() || archive.declared_size(*document) > document_size_limit) return std::nullopt;
+        std::optional<Board> board =
+            read_board_pin_by_pin(*archive.open(*document, document_size_limit), validate_input);
+        if (!board) return std::nullopt;
+        if (const std::optional<std::string> picture = picture_member(archive, *document)) {
+            if (archive.declared_size(*picture) > picture_allowance) return std::nullopt;
+            board->set_image_from_file_bytes(read_member(archive, *picture, picture_allowance));
+        }
+        return BoardFile{Formats::UFIV_ARCHIVED, std::move(*board)};
+    } catch (const ValueError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 BoardFile read_board_file(const std::string& path, bool validate_input, bool auto_convert_vanta) {
+    std::optional<BoardFile> streamed = starts_like_zip(path) ? read_archived_board_pin_by_pin(path, validate_input)
+                                                              : read_plain_board_pin_by_pin(path, validate_input);
+    if (streamed) return std::move(*streamed);
     Formats format{};
     const std::unique_ptr<FileUFIVFormat> file = open_board_file(path, format);
     BoardFileContent content = file->get_json_and_image(auto_convert_vanta);

@@ -10,6 +10,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -148,7 +149,91 @@ void check_declared_sizes(zip_t* archive, zip_int64_t count, std::uint64_t size_
     }
 }
 
+// A member's bytes as Qt reads them, with a limit on their count.
+class ArchiveMemberDevice final : public QIODevice {
+public:
+    ArchiveMemberDevice(MemberPointer member, std::uint64_t size_limit)
+        : _member(std::move(member)), _size_limit(size_limit) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max_size) override {
+        const zip_int64_t count = zip_fread(_member.get(), data, static_cast<zip_uint64_t>(max_size));
+        if (count < 0) {
+            setErrorString(zip_error_strerror(zip_file_get_error(_member.get())));
+            return -1;
+        }
+        _read += static_cast<std::uint64_t>(count);
+        if (_read > _size_limit) {
+            setErrorString(QString("The archive member is larger than the limit of %1 bytes").arg(_size_limit));
+            return -1;
+        }
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    MemberPointer _member;
+    const std::uint64_t _size_limit;
+    std::uint64_t _read = 0;
+};
+
 }  // namespace
+
+ArchiveReader::ArchiveReader(const std::string& path) {
+    if (!QFileInfo(QString::fromStdString(path)).isReadable()) throw OsError("Cannot open file " + path);
+    int error = 0;
+    _archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!_archive) {
+        ZipErrorText text;
+        zip_error_set(&text.error, error, 0);
+        throw ValueError("Cannot open " + path + " as a zip archive: " + text.text());
+    }
+    const zip_int64_t count = zip_get_num_entries(_archive, 0);
+    if (count > max_archive_members) {
+        zip_discard(_archive);
+        throw ValueError("The archive has " + std::to_string(count) + " members; refusing to read it");
+    }
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name(_archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
+        std::string member_path;
+        try {
+            if (!name) throw ValueError("Cannot read archive " + path + ": " + archive_error(_archive));
+            member_path = checked_member_path(name);
+        } catch (...) {
+            zip_discard(_archive);
+            throw;
+        }
+        if (member_path.back() == '/') continue;  // directory entries carry no data
+        _names.push_back(member_path);
+        _indexes.push_back(static_cast<std::uint64_t>(index));
+    }
+}
+
+ArchiveReader::~ArchiveReader() {
+    zip_discard(_archive);
+}
+
+std::uint64_t ArchiveReader::_index(const std::string& name) const {
+    const auto found = std::find(_names.begin(), _names.end(), name);
+    if (found == _names.end()) throw ValueError("The archive holds no member " + name);
+    return _indexes[static_cast<std::size_t>(found - _names.begin())];
+}
+
+std::uint64_t ArchiveReader::declared_size(const std::string& name) const {
+    zip_stat_t stat;
+    if (zip_stat_index(_archive, _index(name), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        throw ValueError("Cannot read the size of archive member " + name + ": " + archive_error(_archive));
+    return stat.size;
+}
+
+std::unique_ptr<QIODevice> ArchiveReader::open(const std::string& name, std::uint64_t size_limit) const {
+    MemberPointer member(zip_fopen_index(_archive, _index(name), 0));
+    if (!member) throw ValueError("Cannot read archive member " + name + ": " + archive_error(_archive));
+    return std::make_unique<ArchiveMemberDevice>(std::move(member), size_limit);
+}
 
 QByteArray build_stored_archive(const std::vector<ArchiveMember>& members) {
     ZipErrorText error;

@@ -144,7 +144,12 @@ TEST_F(UfivFiles, ArchiveRoundTripKeepsBoardAndPicture) {
     EXPECT_TRUE(members[0].data.contains(R"("comment": "\u0432\u0445\u043e\u0434)"));
     EXPECT_TRUE(members[1].data.startsWith("\x89PNG"));
 
+    // Read in place: with the temporary folder a file, where nothing can be unpacked, it loads all the same.
+    const QByteArray temporary_folder = qgetenv("TMPDIR");
+    write_file(dir.filePath("not-a-folder"), "");
+    qputenv("TMPDIR", dir.filePath("not-a-folder").toUtf8());
     const Board loaded = load_board_from_ufiv(path("round.uzf"));
+    qputenv("TMPDIR", temporary_folder);
     EXPECT_EQ(loaded.elements, board.elements);
     ASSERT_TRUE(loaded.image);
     EXPECT_EQ(loaded.image->convertToFormat(QImage::Format_RGB32), test_picture());

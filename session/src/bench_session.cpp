@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
+#include "measurement/reference_learner.h"
 #include "measurers/iv_measurer_virtual.h"
 #include "model/ufiv.h"
 #include "session/stepwise_search.h"
@@ -231,6 +232,12 @@ void BenchSession::set_work_mode(WorkMode mode) {
     _show_current_pin();
 }
 
+BenchSession::RecordKeyCommand BenchSession::record_key_command() const {
+    if (_work_mode == WorkMode::write) return RecordKeyCommand::save_reference;
+    if (_work_mode == WorkMode::test) return RecordKeyCommand::record_result;
+    return RecordKeyCommand::none;
+}
+
 void BenchSession::apply_options(const Options& options) {
     _checked_options = options;
     _device_calls([&] { _apply_checked_options(); });
@@ -425,7 +432,14 @@ void BenchSession::add_board_image(const QString& path) {
     _show_current_pin();
 }
 
-LearnedReferences BenchSession::learn_references_from(const QStringList& good_paths, const QString& out_path) const {
+QString LearnSummary::text() const {
+    return QCoreApplication::translate("t", "Эталоны %1 точек записаны в %2; проверить точек: %3")
+        .arg(pins)
+        .arg(file_name)
+        .arg(pins_to_look_at);
+}
+
+LearnSummary BenchSession::learn_references_from(const QStringList& good_paths, const QString& out_path) const {
     std::vector<Board> boards;
     std::vector<std::string> names;
     for (const QString& path : good_paths) {
@@ -435,7 +449,9 @@ LearnedReferences BenchSession::learn_references_from(const QStringList& good_pa
     LearnedReferences learned = learn_references(boards, names, comparator_scorer(*_comparator, *_product),
                                                  LearningRule{_threshold, fail_threshold()});
     save_board_to_ufiv(out_path.toStdString(), learned.board);
-    return learned;
+    const auto to_look_at =
+        std::count_if(learned.pins.begin(), learned.pins.end(), [](const LearnedPin& pin) { return pin.needs_a_look; });
+    return {QFileInfo(out_path).fileName(), learned.pins.size(), static_cast<std::size_t>(to_look_at)};
 }
 
 std::vector<int> BenchSession::pins_without_measurements() const {

@@ -39,10 +39,6 @@ private:
     PlanEditor& _editor;
 };
 
-QString text(const char* source) {
-    return QCoreApplication::translate("t", source);
-}
-
 std::optional<std::string> name_or_none(const std::string& name) {
     return name.empty() ? std::nullopt : std::optional<std::string>(name);
 }
@@ -66,7 +62,7 @@ void PlanEditor::append_pin(double x, double y) {
     // The first pin of a board without elements brings an element, which its undo takes away again.
     const bool adds_element = plan.elements.empty();
     _push(
-        text("Добавление точки"), [&plan, x, y] { plan.append_pin(Pin(x, y)); },
+        QCoreApplication::translate("t", "Добавление точки"), [&plan, x, y] { plan.append_pin(Pin(x, y)); },
         [&plan, adds_element] {
             plan.take_pin(static_cast<int>(plan.pin_count()) - 1);
             if (adds_element) plan.elements.pop_back();
@@ -78,7 +74,8 @@ void PlanEditor::delete_pin(int number) {
     const PinPlace place = plan.place_of(number);
     auto removed = std::make_shared<std::optional<Pin>>();
     _push(
-        text("Удаление точки"), [&plan, place, removed] { *removed = plan.take_pin(plan.number_of(place)); },
+        QCoreApplication::translate("t", "Удаление точки"),
+        [&plan, place, removed] { *removed = plan.take_pin(plan.number_of(place)); },
         [&plan, place, removed] { plan.insert_pin(place, std::move(**removed)); });
 }
 
@@ -95,7 +92,7 @@ void PlanEditor::move_pin(int number, double x, double y) {
         moved.y = position.second;
     };
     _push(
-        text("Перемещение точки"),
+        QCoreApplication::translate("t", "Перемещение точки"),
         [put, x, y] {
             put({x, y});
         },
@@ -108,7 +105,8 @@ void PlanEditor::rename_element(int number, const std::string& name) {
     const std::optional<std::string> before = plan.elements[element].name;
     auto put = [&plan, element](const std::optional<std::string>& value) { plan.elements[element].name = value; };
     _push(
-        text("Имя элемента"), [put, after = name_or_none(name)] { put(after); }, [put, before] { put(before); });
+        QCoreApplication::translate("t", "Имя элемента"), [put, after = name_or_none(name)] { put(after); },
+        [put, before] { put(before); });
 }
 
 void PlanEditor::rename_pin(int number, const std::string& name) {
@@ -119,7 +117,8 @@ void PlanEditor::rename_pin(int number, const std::string& name) {
         plan.elements[place.element].pins[place.index].name = value;
     };
     _push(
-        text("Имя точки"), [put, after = name_or_none(name)] { put(after); }, [put, before] { put(before); });
+        QCoreApplication::translate("t", "Имя точки"), [put, after = name_or_none(name)] { put(after); },
+        [put, before] { put(before); });
 }
 
 }  // namespace ivora

@@ -288,6 +288,21 @@ TEST_F(Session, UnfrozenMeasurerIsReadAgain) {
     session->freeze(5, true);  // no such measurer: nothing happens
 }
 
+TEST_F(Session, RecordKeysSaveTheReferenceWhileWritingAndRecordTheResultWhileTesting) {
+    build({test});
+    using Command = BenchSession::RecordKeyCommand;
+    const std::vector<std::pair<WorkMode, Command>> cases = {
+        {WorkMode::write, Command::save_reference},
+        {WorkMode::test, Command::record_result},
+        {WorkMode::compare, Command::none},
+        {WorkMode::test, Command::record_result},
+    };
+    for (const auto& [mode, command] : cases) {
+        session->set_work_mode(mode);
+        EXPECT_EQ(session->record_key_command(), command) << to_string(mode).toStdString();
+    }
+}
+
 TEST_F(Session, FailedNewBoardLeavesThePlanAndTheFile) {
     build({test});
     QTemporaryDir directory;
@@ -458,6 +473,28 @@ TEST_F(Recording, VerdictsFollowTheThresholds) {
         EXPECT_EQ(verdict(0), c.expected) << c.pass << " " << c.fail.value_or(-1) << " " << c.pin_pass.value_or(-1);
     }
     EXPECT_THROW(session->set_pin_pass_threshold(5, 0.1), ValueError);
+}
+
+TEST_F(Recording, LearnedReferencesNameThePinsToLookAt) {
+    QTemporaryDir directory;
+    const QStringList good = {directory.filePath("good1.uzf"), directory.filePath("good2.uzf")};
+    for (const QString& path : good) session->save_board(path);
+    const QString out_path = directory.filePath("reference.uzf");
+    struct Case {
+        double score;  // between the good curves of pin 0
+        std::size_t to_look_at;
+    };
+    // Pin 1 has no curve on any good board; pin 0 joins it at the fail threshold.
+    for (const Case& c : std::vector<Case>{{0.25, 1}, {0.75, 2}}) {
+        comparator.score = c.score;
+        const LearnSummary summary = session->learn_references_from(good, out_path);
+        EXPECT_EQ(summary.pins, 2u);
+        EXPECT_EQ(summary.pins_to_look_at, c.to_look_at) << c.score;
+    }
+    EXPECT_EQ(session->learn_references_from(good, out_path).text(),
+              "Эталоны 2 точек записаны в reference.uzf; проверить точек: 2");
+    EXPECT_EQ(session->file_path(), good.back()) << "the open board stays";
+    EXPECT_THROW(session->learn_references_from(good, directory.filePath("missing/reference.uzf")), std::exception);
 }
 
 TEST_F(Recording, RecordedPinsReachTheHistoryWithTheOpenBoard) {

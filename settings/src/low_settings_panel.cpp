@@ -49,7 +49,13 @@ const QLabel* LowSettingsPanel::label(const QString& name) const {
 }
 
 void LowSettingsPanel::_set(const char* name, const QString& text) {
-    _labels.at(QString::fromUtf8(name))->setText(text);
+    QLabel* label = _labels.at(QString::fromUtf8(name));
+    label->setText(text);
+    // The tool bar holding the label does not follow a text that grows once
+    // shown; its column would keep the old width and the text would run into
+    // the next one. A minimum width makes the grid give it room.
+    constexpr int text_gap = 12;
+    label->parentWidget()->setMinimumWidth(label->sizeHint().width() + text_gap);
 }
 
 void LowSettingsPanel::set_volt(double voltage) {

@@ -136,6 +136,21 @@ TEST_F(PanelTest, ShowsOneSettingsRecord) {
     EXPECT_TRUE(text("Напряжение").contains(QChar(0x0412)));
 }
 
+// Texts that grow once the panel is shown (the settings arrive later) keep
+// their room: neighbouring texts never run together.
+TEST_F(PanelTest, TextsThatGrowKeepTheirRoom) {
+    window.setLayout(panel.grid_param());
+    panel.set_all_parameters({100, 5.0, 2.0, 1.0, "-", "-"});
+    window.show();
+    QCoreApplication::processEvents();
+    panel.set_all_parameters({100000, 12.0, 2.0, 1.0, "Низкая (475 Ом)", "100%"});
+    QCoreApplication::processEvents();
+    for (const char* name : {"Напряжение", "Ампл. проб. сигнала", "Частота", "Ток", "Чувствительность", "Различие"}) {
+        const QLabel* label = panel.label(QString::fromUtf8(name));
+        EXPECT_GE(label->parentWidget()->width(), label->sizeHint().width()) << name;
+    }
+}
+
 TEST(PanelFrequency, ReadsAsTheOptionButtons) {
     const std::pair<int, const char*> cases[] = {
         {10, "10 Гц"}, {999, "999 Гц"}, {1000, "1 кГц"}, {2500, "2.5 кГц"}, {100000, "100 кГц"}, {1000000, "1 МГц"},

@@ -1,14 +1,18 @@
 // The test history in the window: the dock with the serial number and operator
 // of the run going on, the recent runs of the open board type, the results of
 // the run clicked (read-only) and the failure-map toggle that colours the
-// board's markers; and the status-bar note of results not yet written.
+// board's markers; and the status-bar note of results not yet written. The
+// dock asks the history on the browser's thread and draws the answers as they
+// come, so that it stays usable while a slow or absent server is asked.
 #pragma once
 
-#include "history/run_browser.h"
+#include "history/run_browser_thread.h"
 
 #include <QDockWidget>
 #include <QLabel>
+#include <QTimer>
 
+#include <map>
 #include <vector>
 
 class QCheckBox;
@@ -26,13 +30,14 @@ class HistoryDock : public QDockWidget {
 
 public:
     // `bench` and `browser` outlive the dock.
-    HistoryDock(RunHistory& bench, history::RunBrowser& browser, QWidget* parent = nullptr);
+    HistoryDock(RunHistory& bench, history::RunBrowserThread& browser, QWidget* parent = nullptr);
 
     // The plan now open, whose board type the bench already knows: its runs
     // are listed; the failure map is drawn on `markers` (the plan's markers,
     // not owned) while it is on.
     void show_board(const Board& board, BoardView* markers);
     // Reads the runs again, keeping the selection: after results were written.
+    // The list is replaced when the answer comes.
     void refresh();
     void set_operator_name(const QString& name);
     // The operator and a history other than the default one go into a
@@ -48,6 +53,8 @@ public:
     QTableWidget* results_table() const { return _results_table; }
     QCheckBox* failure_map_toggle() const { return _failure_map; }
     QLabel* note() const { return _note; }
+    QLabel* loading_label() const { return _loading; }
+    QLabel* problem_label() const { return _problem; }
     // Keys of the runs the failure map counts: the selected ones, or all listed.
     std::vector<QString> counted_runs() const;
 
@@ -58,14 +65,18 @@ signals:
 private:
     QWidget* _build_fields();
     void _mark_count_columns();
+    void _take_runs(const std::vector<history::RunSummary>& runs);
     void _list_runs();
-    void _show_results(int row);
+    std::vector<QString> _selected_runs() const;
+    void _ask_results(int row);
+    void _show_results(const std::vector<history::PinResult>& results);
     void _draw_failure_map();
-    void _show_problem(const std::exception& error);
+    void _paint_failure_map(const std::map<int, history::PinFailures>& counts);
+    void _show_problem(history::RunBrowserThread::Question question, const history::HistoryProblem& problem);
     void _show_note(const QString& note);
 
     RunHistory& _bench;
-    history::RunBrowser& _browser;
+    history::RunBrowserThread& _browser;
     const Board* _board = nullptr;
     BoardView* _markers = nullptr;
     bool _map_drawn = false;
@@ -75,8 +86,10 @@ private:
     QTableWidget* _runs_table;
     QTableWidget* _results_table;
     QCheckBox* _failure_map;
-    QLabel* _problem;
-    QLabel* _note;  // what the settings file does not carry
+    QLabel* _loading;
+    QTimer _loading_delay;
+    QLabel* _problem;  // why the history could not be read, until it is read again
+    QLabel* _note;     // what the settings file does not carry
 };
 
 // "history: N results waiting" while results wait to be written; hidden otherwise.

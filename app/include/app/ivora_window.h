@@ -4,13 +4,13 @@
 // screenshots. One class spread over several source files, one per concern.
 #pragma once
 
+#include "app/dialog_folder.h"
 #include "app/form_loader.h"
 #include "core/shell_types.h"
 #include "product/ivora.h"
 #include "settings/key_bindings.h"
 #include "settings/settings_window.h"
 
-#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -26,7 +26,6 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSettings;
-class QToolBar;
 
 namespace ivora {
 
@@ -84,7 +83,8 @@ public:
     void open_board(const QString& path);
     BenchStatusBar& bench_status_bar() const { return *_status_bar; }
     const KeyBindings& key_bindings() const { return _key_bindings; }
-    // The bench keys become the shortcuts of their actions.
+    // The bench keys become the shortcuts of their actions; the record keys
+    // follow the work mode.
     void apply_key_bindings(const KeyBindings& bindings);
     // The test history: the dock follows the open board, the note of waiting
     // results sits in the status bar. Both become the window's children.
@@ -149,10 +149,12 @@ private:
     void _show_current_pin();
     QLineEdit* _comment_field() const;
     void _connect_status_bar();
+    // The record keys go to the action of the session's choice for the work mode.
+    void _bind_record_keys();
     // The tool-tips of all actions name their shortcuts; run again for actions made later.
     void _show_shortcuts_in_tool_tips();
+    // Applies place_tool_bars to the bars of the top row.
     void _fit_tool_bars(int width);
-    void _wrap_tool_bars(const QList<QToolBar*>& tool_bars, int width);
 
     // Board files and pin commands.
     void _connect_board_view();
@@ -161,10 +163,6 @@ private:
     void _on_learn_references();
     void _show_board_dock();
     void _connect_board_actions();
-    // File dialogs start in the folder the last one chose, at first in the
-    // boards folder; _remember_folder passes the chosen path through.
-    QString _dialog_folder() const;
-    QString _remember_folder(const QString& chosen_path);
     void _show_board();
     void _show_pins();
     void _update_title();
@@ -228,7 +226,7 @@ private:
     QLineEdit* num_point_line_edit = nullptr;
     BenchStatusBar* _status_bar = nullptr;
     KeyBindings _key_bindings;
-    QString _last_dialog_folder;
+    DialogFolder _dialog_folder;  // at first the boards folder's "Reference"
     AutoProbe* _auto_probe = nullptr;
     QAction* _auto_mode_action = nullptr;
     SteadinessIndicator* _steadiness = nullptr;

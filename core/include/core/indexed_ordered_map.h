@@ -5,6 +5,7 @@
 // index at all.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -57,6 +58,7 @@ public:
         const iterator found = find(key);
         if (found != this->end()) return {found, false};
         const size_type capacity = this->capacity();
+        _make_room();
         Container::emplace_back(key, std::move(value));
         _note_appended(capacity);
         return {std::prev(this->end()), true};
@@ -112,6 +114,7 @@ public:
         const iterator found = find(value.first);
         if (found != this->end()) return {found, false};
         const size_type capacity = this->capacity();
+        _make_room();
         Container::push_back(value);
         _note_appended(capacity);
         return {std::prev(this->end()), true};
@@ -144,6 +147,17 @@ private:
     void _build_index() const {
         _index = std::make_unique<Index>(this->size() * 2);
         for (size_type at = 0; at < this->size(); ++at) _index->emplace(Container::operator[](at).first, at);
+    }
+
+    // A full vector would grow by copying its members, since a pair with a
+    // const key has no non-throwing move: every value would be copied whole,
+    // subtree and all. Growing here copies only the keys and moves the values.
+    void _make_room() {
+        if (this->size() < this->capacity()) return;
+        Container grown;
+        grown.reserve(std::max<size_type>(4, 2 * this->capacity()));
+        for (value_type& member : *this) grown.emplace_back(member.first, std::move(member.second));
+        Container::swap(grown);
     }
 
     void _note_appended(size_type capacity_before) {

@@ -29,6 +29,28 @@ Json parse_json(const std::string& text);
 // anything is read, so that a huge document cannot exhaust the memory.
 Json read_json_file(const std::string& path, std::uint64_t size_limit = std::numeric_limits<std::uint64_t>::max());
 
+// Follows the strings of a JSON text a character at a time, for scanners
+// that look at the structure outside strings without parsing.
+class JsonStringTracker {
+public:
+    // Takes the next character; true when it belongs to a string, its quotes included.
+    bool take(char c) {
+        if (!_in_string) return _in_string = c == '"';
+        if (_escaped)
+            _escaped = false;
+        else if (c == '\\')
+            _escaped = true;
+        else if (c == '"')
+            _in_string = false;
+        return true;
+    }
+    bool in_string() const { return _in_string; }
+
+private:
+    bool _in_string = false;
+    bool _escaped = false;
+};
+
 // "512 MB": sizes for messages, in binary megabytes.
 std::string megabytes_text(std::uint64_t bytes);
 

@@ -33,6 +33,11 @@ private:
 // rest of the process (schema files ship with the program and do not change).
 const CompiledSchema& schema_from_file(const std::string& path);
 
+// One of the file's "definitions" as a schema of its own (its references
+// into the other definitions still resolve), compiled once like the file's.
+// ValueError when the file has no such definition.
+const CompiledSchema& schema_definition_from_file(const std::string& path, const std::string& definition);
+
 // Validates `document` against `schema` (draft 4 to 7 keywords), compiling the schema for this call.
 std::optional<std::string> validate_json(const Json& document, const Json& schema);
 

@@ -17,6 +17,15 @@ namespace ivora::history {
 
 QColor failure_colour(const PinFailures& failures);
 
+// The failure-map marker of one pin.
+struct PinFailureStyle {
+    QColor colour;
+    PinFailures failures;
+};
+
+// One style per pin of `board`, in board order (the order of the markers).
+std::vector<PinFailureStyle> failure_styles(const Board& board, const std::map<int, PinFailures>& counts);
+
 // The counts of every pin of a board, in board order: nothing counted for a
 // pin that no run recorded.
 std::vector<PinFailures> failures_per_pin(const Board& board, const std::map<int, PinFailures>& counts);

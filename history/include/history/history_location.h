@@ -10,6 +10,9 @@
 namespace ivora::history {
 
 IVORA_ERROR_KIND(HistoryError, RuntimeError);
+// The history could not be opened at all: the server is away or refuses the
+// connection, or the file cannot be opened.
+IVORA_ERROR_KIND(HistoryUnreachable, HistoryError);
 
 struct HistoryLocation {
     enum class Kind { sqlite, postgresql };

@@ -72,10 +72,12 @@ double resistance_for(std::uint32_t mode) {
 
 // The operator's words for a failed call, once the port itself looks sound.
 std::string reason_for_call_failure(const Error& error) {
-    const char* text = dynamic_cast<const NotImplementedError*>(&error) ? "Прибор не поддерживает нужную команду"
-                       : dynamic_cast<const ValueError*>(&error) ? "Прибор отклонил запрос измерения"
-                       : dynamic_cast<const OsError*>(&error) ? "Ошибка порта прибора"
-                                                              : "Прибор не отвечает";
+    const char* text = dynamic_cast<const NotImplementedError*>(&error)
+                           ? QT_TRANSLATE_NOOP("t", "Прибор не поддерживает нужную команду")
+                       : dynamic_cast<const ValueError*>(&error)
+                           ? QT_TRANSLATE_NOOP("t", "Прибор отклонил запрос измерения")
+                       : dynamic_cast<const OsError*>(&error) ? QT_TRANSLATE_NOOP("t", "Ошибка порта прибора")
+                                                              : QT_TRANSLATE_NOOP("t", "Прибор не отвечает");
     return QCoreApplication::translate("t", text).toStdString();
 }
 

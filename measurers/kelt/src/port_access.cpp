@@ -20,10 +20,6 @@ namespace {
 
 constexpr char url_prefix[] = "com://";
 
-std::string tr(const char* text) {
-    return QCoreApplication::translate("t", text).toStdString();
-}
-
 std::optional<std::string> port_path(const std::string& url) {
     if (url.rfind(url_prefix, 0) != 0) return std::nullopt;
     return url.substr(sizeof url_prefix - 1);
@@ -70,9 +66,9 @@ std::optional<std::string> describe_port_state(const PortCheck& check, const std
         case PortState::usable:
             return std::nullopt;
         case PortState::absent:
-            return tr("Прибор не подключён");
+            return QCoreApplication::translate("t", "Прибор не подключён").toStdString();
         case PortState::busy:
-            return tr("Прибор занят другой программой");
+            return QCoreApplication::translate("t", "Прибор занят другой программой").toStdString();
         case PortState::no_permission:
             return QCoreApplication::translate(
                        "t",

@@ -64,6 +64,8 @@ public:
     // Legacy kinds convert the document when `vanta_convert_flag` is true;
     // UFIV kinds ignore the flag.
     virtual BoardFileContent get_json_and_image(bool vanta_convert_flag = true);
+    // The bytes of the picture file, when img_pth names a regular file.
+    std::optional<QByteArray> image_bytes() const;
 
     // Hands over a document already read from json_pth, so that the next
     // get_json_and_image does not read and parse the file again.

@@ -10,7 +10,6 @@
 
 #include "core/shell_types.h"
 #include "measurement/measurement_plan.h"
-#include "measurement/reference_learner.h"
 #include "measurement/test_run.h"
 #include "model/measurement.h"
 #include "product/ivora.h"
@@ -20,6 +19,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +31,17 @@ namespace ivora {
 class IVCComparator;
 class MeasurementSystem;
 class StepwiseSearch;
+
+// What learning references from good boards gave, for the operator.
+struct LearnSummary {
+    QString file_name;  // of the reference board written
+    std::size_t pins = 0;
+    // Pins without a good curve, or whose good curves lie too far apart.
+    std::size_t pins_to_look_at = 0;
+
+    // "Эталоны 12 точек записаны в reference.uzf; проверить точек: 2"
+    QString text() const;
+};
 
 class BenchSession : public QObject {
     Q_OBJECT
@@ -77,6 +88,12 @@ public:
     const std::optional<IVCurve>& test_curve() const { return _test_curve; }
     const std::optional<IVCurve>& reference_curve() const { return _reference_curve; }
     std::optional<double> score() const { return _score; }
+
+    // What the bench's record keys do in the present work mode: save the
+    // current pin's reference while writing the plan, record its result while
+    // testing, nothing while comparing.
+    enum class RecordKeyCommand { none, save_reference, record_result };
+    RecordKeyCommand record_key_command() const;
 
     // Work mode, settings and sound. Commands that reach the device fail with
     // the device's message; the device then counts as lost.
@@ -140,7 +157,7 @@ public:
     // recorded curve, else its reference) under the present thresholds and
     // writes it to `out_path`. Every failure passes on; the open board is not
     // touched.
-    LearnedReferences learn_references_from(const QStringList& good_paths, const QString& out_path) const;
+    LearnSummary learn_references_from(const QStringList& good_paths, const QString& out_path) const;
     // Numbers of the pins without a saved measurement; the board can be saved all the same.
     std::vector<int> pins_without_measurements() const;
 

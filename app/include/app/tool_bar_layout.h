@@ -1,0 +1,24 @@
+// Where the tool bars of the window's top row go for a given width. No button
+// may move behind an overflow chevron: the bars wrap into further rows when
+// even their icons do not fit in one; otherwise texts go beside the icons, one
+// bar after another from the first on, while everything still fits in the row.
+#pragma once
+
+#include <vector>
+
+namespace ivora {
+
+struct ToolBarWidths {
+    int icons_only = 0;
+    int with_texts = 0;
+};
+
+struct ToolBarPlacement {
+    bool texts = false;    // texts beside the icons
+    bool new_row = false;  // the bar starts a row below the bars before it
+};
+
+// One placement per bar, in the order of `bars`.
+std::vector<ToolBarPlacement> place_tool_bars(int available_width, const std::vector<ToolBarWidths>& bars);
+
+}  // namespace ivora
