@@ -204,7 +204,7 @@ private:
     QColor _text_color;
     QColor _grid_color;
     std::vector<std::unique_ptr<PlotCurve>> _curves;
-    // Grid and axis lines.
+    // Background, grid and axis lines, painted from a picture kept between repaints.
     std::unique_ptr<PlotBackdrop> _backdrop;
     std::pair<double, double> _min_borders{min_border_voltage, min_border_current};
     std::pair<double, double> _scale{1.5, 0.4};
