@@ -277,13 +277,15 @@ std::optional<Board> assemble_board(const std::string& rest, std::vector<std::ve
 
 }  // namespace
 
-std::optional<Board> read_board_pin_by_pin(QIODevice& input, bool validate_input) {
+std::optional<Board> read_board_pin_by_pin(QIODevice& input, bool validate_input, std::uint64_t size_limit) {
     PinReader pins(validate_input);
     PinTextSplitter splitter([&pins](std::size_t element, std::string& text) { return pins.read(element, text); });
     std::vector<char> block(1 << 16);
+    std::uint64_t total = 0;
     qint64 count;
     while ((count = input.read(block.data(), static_cast<qint64>(block.size()))) > 0) {
-        if (!splitter.feed(block.data(), static_cast<std::size_t>(count))) return std::nullopt;
+        total += static_cast<std::uint64_t>(count);
+        if (total > size_limit || !splitter.feed(block.data(), static_cast<std::size_t>(count))) return std::nullopt;
     }
     const std::optional<std::string> rest = splitter.rest();
     if (count < 0 || !rest) return std::nullopt;
