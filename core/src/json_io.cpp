@@ -303,8 +303,15 @@ Json read_json_file(const std::string& path, std::uint64_t size_limit) {
     // file, so that the text is never in memory beside the document.
     TextScan scan;
     std::vector<char> block(1 << 16);
-    for (qint64 count; (count = file.read(block.data(), qint64(block.size()))) > 0;)
+    // Counted as read too: a device or a growing file may hold more than its size said.
+    std::uint64_t scanned = 0;
+    for (qint64 count; (count = file.read(block.data(), qint64(block.size()))) > 0;) {
+        scanned += static_cast<std::uint64_t>(count);
+        if (scanned > size_limit)
+            throw ValueError("The document " + path + " holds more text than the limit of " +
+                             megabytes_text(size_limit));
         scan.feed(block.data(), block.data() + count);
+    }
     if (!file.seek(0)) throw OsError("Cannot read file " + path + ": " + file.errorString().toStdString());
     if (scan.may_hold_non_finite()) {
         std::string text(static_cast<std::size_t>(size), '\0');

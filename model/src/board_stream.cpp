@@ -45,6 +45,9 @@ private:
     bool _feed_pins_array(char c);
     bool _feed_pin(char c);
     bool _end_key();
+    // Directly in the root object; directly in an object of its "elements".
+    bool _in_root() const { return _open == "{"; }
+    bool _in_element() const { return _in_elements && _open == "{[{"; }
 
     PinHandler _on_pin;
     std::string _rest;
@@ -115,7 +118,7 @@ bool PinTextSplitter::_feed_pins_array(char c) {
         case ']':
             if (_pins == PinsArray::item) return false;
             _pins = PinsArray::none;
-            _open.pop_back();
+            _open.pop_back();  // the '[' that _feed_structure opened
             _rest += c;
             return true;
         default:
@@ -141,7 +144,7 @@ bool PinTextSplitter::_feed_structure(char c) {
         case '{':
             _open += c;
             _expect_key = true;
-            if (_in_elements && _open.size() == 3) {
+            if (_in_element()) {  // a new element
                 ++_elements_opened;
                 _element_key.clear();
                 _pins_key_seen = false;
@@ -150,6 +153,7 @@ bool PinTextSplitter::_feed_structure(char c) {
         case '[':
             _open += c;
             if (_open == "{[" && _root_key == "elements") _in_elements = true;
+            // An element's "pins" array: its items go to _feed_pins_array, which also closes it.
             if (_in_elements && _open == "{[{[" && _element_key == "pins") _pins = PinsArray::item_or_end;
             return _open.size() <= static_cast<std::size_t>(max_json_depth);
         case '}':
@@ -171,13 +175,12 @@ bool PinTextSplitter::_feed_structure(char c) {
 // there, which may spell one of the two keys.
 bool PinTextSplitter::_end_key() {
     _reading_key = false;
-    const bool watched_level = _open == "{" || (_in_elements && _open == "{[{");
-    if (watched_level && _key.find('\\') != std::string::npos) return false;
-    if (_open == "{") {
+    if ((_in_root() || _in_element()) && _key.find('\\') != std::string::npos) return false;
+    if (_in_root()) {
         _root_key = _key;
         return _key != "elements" || !std::exchange(_elements_key_seen, true);
     }
-    if (_in_elements && _open == "{[{") {
+    if (_in_element()) {
         _element_key = _key;
         return _key != "pins" || !std::exchange(_pins_key_seen, true);
     }
@@ -277,13 +280,15 @@ std::optional<Board> assemble_board(const std::string& rest, std::vector<std::ve
 
 }  // namespace
 
-std::optional<Board> read_board_pin_by_pin(QIODevice& input, bool validate_input) {
+std::optional<Board> read_board_pin_by_pin(QIODevice& input, bool validate_input, std::uint64_t size_limit) {
     PinReader pins(validate_input);
     PinTextSplitter splitter([&pins](std::size_t element, std::string& text) { return pins.read(element, text); });
     std::vector<char> block(1 << 16);
+    std::uint64_t total = 0;
     qint64 count;
     while ((count = input.read(block.data(), static_cast<qint64>(block.size()))) > 0) {
-        if (!splitter.feed(block.data(), static_cast<std::size_t>(count))) return std::nullopt;
+        total += static_cast<std::uint64_t>(count);
+        if (total > size_limit || !splitter.feed(block.data(), static_cast<std::size_t>(count))) return std::nullopt;
     }
     const std::optional<std::string> rest = splitter.rest();
     if (count < 0 || !rest) return std::nullopt;

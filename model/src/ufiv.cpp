@@ -53,8 +53,13 @@ bool is_regular_file(const std::string& path) {
 
 std::uint64_t document_size_limit = std::uint64_t(512) << 20;
 
-// What an archive's picture may take beside the document.
-constexpr std::uint64_t picture_allowance = std::uint64_t(64) << 20;
+// What an archive may unpack to: the document limit and a picture, so that
+// nothing much larger is unpacked only to be refused.
+std::uint64_t archive_size_limit() {
+    constexpr std::uint64_t picture_allowance = std::uint64_t(64) << 20;
+    if (document_size_limit >= max_extracted_size) return max_extracted_size;
+    return std::min(max_extracted_size, document_size_limit + picture_allowance);
+}
 
 std::optional<ValidationError> validation_error(const std::optional<std::string>& report) {
     if (!report) return std::nullopt;
@@ -211,12 +216,8 @@ FileArchivedUFIVFormat::FileArchivedUFIVFormat(const std::string& archive_path)
     : _extraction_dir(std::make_unique<QTemporaryDir>()) {
     if (!_extraction_dir->isValid())
         throw OsError("Cannot create a temporary directory: " + _extraction_dir->errorString().toStdString());
-    // Nothing larger than the document limit (and a picture) is unpacked to the disk only to be refused.
-    const std::uint64_t limit = document_size_limit >= max_extracted_size
-                                    ? max_extracted_size
-                                    : std::min(max_extracted_size, document_size_limit + picture_allowance);
     const std::optional<std::string> document =
-        convert_to_ufiv(archive_path, _extraction_dir->path().toStdString(), limit);
+        convert_to_ufiv(archive_path, _extraction_dir->path().toStdString(), archive_size_limit());
     if (!document) throw OsError("The archive " + archive_path + " holds no board document (no .json member)");
     _attach(*document);
 }
@@ -265,53 +266,50 @@ std::optional<BoardFile> read_plain_board_pin_by_pin(const std::string& path, bo
     QFile file(qt_path(path));
     if (!file.open(QIODevice::ReadOnly) || static_cast<std::uint64_t>(file.size()) > document_size_limit)
         return std::nullopt;
-    std::optional<Board> board = read_board_pin_by_pin(file, validate_input);
+    std::optional<Board> board = read_board_pin_by_pin(file, validate_input, document_size_limit);
     if (!board) return std::nullopt;
     if (const std::optional<QByteArray> image = FileUFIVFormat(path).image_bytes())
         board->set_image_from_file_bytes(*image);
     return BoardFile{Formats::UFIV, std::move(*board)};
 }
 
-// The picture member beside the archive's document, as the extracted
-// document would find it: the same name with a picture's extension.
+// The picture member beside the archive's document, as the unpacked
+// document would find it: the same name with a picture's extension. With
+// more than one the unpacking reader decides (it takes whichever the folder
+// lists last): ValueError.
 std::optional<std::string> picture_member(const ArchiveReader& archive, const std::string& document) {
     const std::string stem = document.substr(0, document.size() - 5);
     const std::vector<std::string>& names = archive.file_names();
+    std::optional<std::string> picture;
     for (const char* extension : {".png", ".jpg", ".bmp"}) {
-        if (std::find(names.begin(), names.end(), stem + extension) != names.end()) return stem + extension;
+        if (std::find(names.begin(), names.end(), stem + extension) == names.end()) continue;
+        if (picture) throw ValueError("The archive holds more than one picture for " + document);
+        picture = stem + extension;
     }
-    return std::nullopt;
-}
-
-QByteArray read_member(const ArchiveReader& archive, const std::string& name, std::uint64_t size_limit) {
-    const std::unique_ptr<QIODevice> member = archive.open(name, size_limit);
-    QByteArray bytes;
-    char block[1 << 16];
-    qint64 count;
-    while ((count = member->read(block, sizeof block)) > 0) bytes.append(block, static_cast<int>(count));
-    if (count < 0) throw ValueError("Cannot read archive member " + name + ": " + member->errorString().toStdString());
-    return bytes;
+    return picture;
 }
 
 // The fast path of loading an archive: the document read pin by pin from its
-// member in place, nothing unpacked. Nothing when the extracting reader must
-// decide (it names what is wrong with the archive).
+// member in place, nothing unpacked. The archive is held to what unpacking
+// checks (its limits, its names, every member readable). Nothing when the
+// unpacking reader must decide: it names what is wrong.
 std::optional<BoardFile> read_archived_board_pin_by_pin(const std::string& path, bool validate_input) {
     try {
-        const ArchiveReader archive(path);
+        ArchiveReader archive(path, archive_size_limit());
         const std::vector<std::string>& names = archive.file_names();
         const auto document =
             std::find_if(names.begin(), names.end(), [](const std::string& name) { return ends_with(name, ".json"); });
-        if (document == names.end() || archive.declared_size(*document) > document_size_limit) return std::nullopt;
+        if (document == names.end()) return std::nullopt;
         std::optional<Board> board =
-            read_board_pin_by_pin(*archive.open(*document, document_size_limit), validate_input);
+            read_board_pin_by_pin(*archive.open(*document), validate_input, document_size_limit);
         if (!board) return std::nullopt;
-        if (const std::optional<std::string> picture = picture_member(archive, *document)) {
-            if (archive.declared_size(*picture) > picture_allowance) return std::nullopt;
-            board->set_image_from_file_bytes(read_member(archive, *picture, picture_allowance));
+        const std::optional<std::string> picture = picture_member(archive, *document);
+        if (picture) board->set_image_from_file_bytes(archive.read(*picture));
+        for (const std::string& name : names) {
+            if (name != *document && name != picture) archive.check(name);
         }
         return BoardFile{Formats::UFIV_ARCHIVED, std::move(*board)};
-    } catch (const ValueError&) {
+    } catch (const Error&) {
         return std::nullopt;
     }
 }

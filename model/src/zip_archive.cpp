@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -149,11 +151,46 @@ void check_declared_sizes(zip_t* archive, zip_int64_t count, std::uint64_t size_
     }
 }
 
-// A member's bytes as Qt reads them, with a limit on their count.
+// Refuses an archive file much larger than its members may unpack to:
+// stored members and their headers, so it cannot be one of ours.
+void check_archive_file_size(const std::string& path, std::uint64_t file_size, std::uint64_t size_limit) {
+    constexpr std::uint64_t header_allowance = 16u << 20;
+    if (file_size > size_limit + header_allowance)
+        throw ValueError("Archive " + path + " is larger than the limit of " + std::to_string(size_limit) + " bytes");
+}
+
+// The paths the file members would take once unpacked, in archive order with
+// their indexes; ValueError for a name extraction refuses, and for two names
+// that would land on one file, or a file where another needs a folder.
+std::vector<std::pair<std::string, zip_uint64_t>> unpacked_paths(zip_t* archive, zip_int64_t count) {
+    std::vector<std::pair<std::string, zip_uint64_t>> paths;
+    QSet<QString> files;
+    QSet<QString> folders;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
+        if (!name) throw ValueError("Cannot read the archive: " + archive_error(archive));
+        const std::string member_path = checked_member_path(name);
+        if (member_path.back() == '/') continue;  // directory entries carry no data
+        const QString path = QDir::cleanPath(QString::fromStdString(member_path));
+        if (files.contains(path) || folders.contains(path))
+            throw ValueError("Archive member \"" + std::string(name) + "\" clashes with another member");
+        files.insert(path);
+        for (int slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1)) {
+            if (files.contains(path.left(slash)))
+                throw ValueError("Archive member \"" + std::string(name) + "\" clashes with another member");
+            folders.insert(path.left(slash));
+        }
+        paths.emplace_back(path.toStdString(), static_cast<zip_uint64_t>(index));
+    }
+    return paths;
+}
+
+// A member's bytes as Qt reads them, counted against the limit its archive's
+// members share.
 class ArchiveMemberDevice final : public QIODevice {
 public:
-    ArchiveMemberDevice(MemberPointer member, std::uint64_t size_limit)
-        : _member(std::move(member)), _size_limit(size_limit) {
+    ArchiveMemberDevice(MemberPointer member, std::uint64_t& bytes_read, std::uint64_t size_limit)
+        : _member(std::move(member)), _bytes_read(bytes_read), _size_limit(size_limit) {
         open(QIODevice::ReadOnly);
     }
     bool isSequential() const override { return true; }
@@ -165,9 +202,9 @@ protected:
             setErrorString(zip_error_strerror(zip_file_get_error(_member.get())));
             return -1;
         }
-        _read += static_cast<std::uint64_t>(count);
-        if (_read > _size_limit) {
-            setErrorString(QString("The archive member is larger than the limit of %1 bytes").arg(_size_limit));
+        _bytes_read += static_cast<std::uint64_t>(count);
+        if (_bytes_read > _size_limit) {
+            setErrorString(QString("The archive unpacks to more than %1 bytes").arg(_size_limit));
             return -1;
         }
         return count;
@@ -176,44 +213,35 @@ protected:
 
 private:
     MemberPointer _member;
+    std::uint64_t& _bytes_read;
     const std::uint64_t _size_limit;
-    std::uint64_t _read = 0;
 };
 
 }  // namespace
 
-ArchiveReader::ArchiveReader(const std::string& path) {
-    if (!QFileInfo(QString::fromStdString(path)).isReadable()) throw OsError("Cannot open file " + path);
+ArchiveReader::ArchiveReader(const std::string& path, std::uint64_t size_limit) : _size_limit(size_limit) {
+    const QFileInfo file(QString::fromStdString(path));
+    if (!file.isReadable()) throw OsError("Cannot open file " + path);
+    check_archive_file_size(path, static_cast<std::uint64_t>(file.size()), size_limit);
     int error = 0;
-    _archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    _archive.reset(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!_archive) {
         ZipErrorText text;
         zip_error_set(&text.error, error, 0);
         throw ValueError("Cannot open " + path + " as a zip archive: " + text.text());
     }
-    const zip_int64_t count = zip_get_num_entries(_archive, 0);
-    if (count > max_archive_members) {
-        zip_discard(_archive);
-        throw ValueError("The archive has " + std::to_string(count) + " members; refusing to read it");
-    }
-    for (zip_int64_t index = 0; index < count; ++index) {
-        const char* name = zip_get_name(_archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
-        std::string member_path;
-        try {
-            if (!name) throw ValueError("Cannot read archive " + path + ": " + archive_error(_archive));
-            member_path = checked_member_path(name);
-        } catch (...) {
-            zip_discard(_archive);
-            throw;
-        }
-        if (member_path.back() == '/') continue;  // directory entries carry no data
-        _names.push_back(member_path);
-        _indexes.push_back(static_cast<std::uint64_t>(index));
+    const zip_int64_t count = zip_get_num_entries(_archive.get(), 0);
+    check_declared_sizes(_archive.get(), count, size_limit);
+    for (auto& [name, index] : unpacked_paths(_archive.get(), count)) {
+        _names.push_back(std::move(name));
+        _indexes.push_back(index);
     }
 }
 
-ArchiveReader::~ArchiveReader() {
-    zip_discard(_archive);
+ArchiveReader::~ArchiveReader() = default;
+
+void ArchiveReader::Closer::operator()(zip_t* archive) const {
+    zip_discard(archive);
 }
 
 std::uint64_t ArchiveReader::_index(const std::string& name) const {
@@ -222,17 +250,28 @@ std::uint64_t ArchiveReader::_index(const std::string& name) const {
     return _indexes[static_cast<std::size_t>(found - _names.begin())];
 }
 
-std::uint64_t ArchiveReader::declared_size(const std::string& name) const {
-    zip_stat_t stat;
-    if (zip_stat_index(_archive, _index(name), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        throw ValueError("Cannot read the size of archive member " + name + ": " + archive_error(_archive));
-    return stat.size;
+std::unique_ptr<QIODevice> ArchiveReader::open(const std::string& name) {
+    MemberPointer member(zip_fopen_index(_archive.get(), _index(name), 0));
+    if (!member) throw ValueError("Cannot read archive member " + name + ": " + archive_error(_archive.get()));
+    return std::make_unique<ArchiveMemberDevice>(std::move(member), _bytes_read, _size_limit);
 }
 
-std::unique_ptr<QIODevice> ArchiveReader::open(const std::string& name, std::uint64_t size_limit) const {
-    MemberPointer member(zip_fopen_index(_archive, _index(name), 0));
-    if (!member) throw ValueError("Cannot read archive member " + name + ": " + archive_error(_archive));
-    return std::make_unique<ArchiveMemberDevice>(std::move(member), size_limit);
+void ArchiveReader::_read_through(const std::string& name, const std::function<void(const char*, int)>& take) {
+    const std::unique_ptr<QIODevice> member = open(name);
+    char block[1 << 16];
+    qint64 count;
+    while ((count = member->read(block, sizeof block)) > 0) take(block, static_cast<int>(count));
+    if (count < 0) throw ValueError("Cannot read archive member " + name + ": " + member->errorString().toStdString());
+}
+
+QByteArray ArchiveReader::read(const std::string& name) {
+    QByteArray bytes;
+    _read_through(name, [&bytes](const char* data, int size) { bytes.append(data, size); });
+    return bytes;
+}
+
+void ArchiveReader::check(const std::string& name) {
+    _read_through(name, [](const char*, int) {});
 }
 
 QByteArray build_stored_archive(const std::vector<ArchiveMember>& members) {
@@ -257,12 +296,8 @@ std::vector<std::string> extract_archive(const std::string& archive_path, const 
     QFile file(QString::fromStdString(archive_path));
     if (!file.open(QIODevice::ReadOnly))
         throw OsError("Cannot open file " + archive_path + ": " + file.errorString().toStdString());
-    // Stored members and their headers: an archive much larger than the
-    // extraction limit cannot be one of ours, and is not read into memory.
-    constexpr std::uint64_t header_allowance = 16u << 20;
-    if (static_cast<std::uint64_t>(file.size()) > size_limit + header_allowance)
-        throw ValueError("Archive " + archive_path + " is larger than the limit of " + std::to_string(size_limit) +
-                         " bytes");
+    // Not read into memory when too large to be one of ours.
+    check_archive_file_size(archive_path, static_cast<std::uint64_t>(file.size()), size_limit);
     const QByteArray bytes = file.readAll();
     file.close();
 

@@ -16,7 +16,7 @@ std::optional<Board> read_pin_by_pin(const std::string& text, bool validate_inpu
     QByteArray bytes = QByteArray::fromStdString(text);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return read_board_pin_by_pin(buffer, validate_input);
+    return read_board_pin_by_pin(buffer, validate_input, max_document_size());
 }
 
 Board board_with_everything() {

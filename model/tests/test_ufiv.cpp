@@ -14,7 +14,9 @@
 #include <zip.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 using namespace ivora;
 
@@ -111,6 +113,40 @@ Board measured_board() {
                   Element()});
 }
 
+// Points the temporary folder elsewhere for as long as it lives.
+class TemporaryFolderSetTo {
+public:
+    explicit TemporaryFolderSetTo(const QString& folder) : _previous(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", folder.toUtf8());
+    }
+    ~TemporaryFolderSetTo() { qputenv("TMPDIR", _previous); }
+
+private:
+    const QByteArray _previous;
+};
+
+// What loading gives, to compare two ways of loading: the pins and the
+// picture's size, or that it failed.
+std::string outcome(const std::function<Board()>& load) {
+    try {
+        const Board board = load();
+        const QSize picture = board.image ? board.image->size() : QSize();
+        return dump_json(board.to_json(), -1) + " picture " + std::to_string(picture.width()) + "x" +
+               std::to_string(picture.height());
+    } catch (const std::exception&) {
+        return "refused";
+    }
+}
+
+// The board as unpacking the archive gives it.
+Board unpacked_board(const std::string& archive) {
+    FileArchivedUFIVFormat file(archive);
+    BoardFileContent content = file.get_json_and_image();
+    Board board = Board::create_from_json(content.document);
+    if (content.image_bytes) board.set_image_from_file_bytes(*content.image_bytes);
+    return board;
+}
+
 class UfivFiles : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -145,11 +181,10 @@ TEST_F(UfivFiles, ArchiveRoundTripKeepsBoardAndPicture) {
     EXPECT_TRUE(members[1].data.startsWith("\x89PNG"));
 
     // Read in place: with the temporary folder a file, where nothing can be unpacked, it loads all the same.
-    const QByteArray temporary_folder = qgetenv("TMPDIR");
     write_file(dir.filePath("not-a-folder"), "");
-    qputenv("TMPDIR", dir.filePath("not-a-folder").toUtf8());
+    std::optional<TemporaryFolderSetTo> unusable(dir.filePath("not-a-folder"));
     const Board loaded = load_board_from_ufiv(path("round.uzf"));
-    qputenv("TMPDIR", temporary_folder);
+    unusable.reset();
     EXPECT_EQ(loaded.elements, board.elements);
     ASSERT_TRUE(loaded.image);
     EXPECT_EQ(loaded.image->convertToFormat(QImage::Format_RGB32), test_picture());
@@ -157,6 +192,39 @@ TEST_F(UfivFiles, ArchiveRoundTripKeepsBoardAndPicture) {
     // Saving the loaded board over its own archive keeps the same picture bytes.
     save_board_to_ufiv(path("round.uzf"), loaded);
     EXPECT_EQ(read_members(path("round.uzf"))[1].data, members[1].data);
+}
+
+// Reading an archive in place gives what unpacking it gives: the same board
+// and picture, or a refusal.
+TEST_F(UfivFiles, ArchivesReadInPlaceAsUnpacked) {
+    const QByteArray document = QByteArray::fromStdString(dump_json(measured_board().to_json()));
+    const QByteArray png = encoded(test_picture(), "PNG");
+    const QByteArray jpeg = encoded(test_picture().scaled(5, 5), "JPG");
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, QByteArray>> members;
+        bool damage_first_member;
+    } archives[] = {
+        {"document and picture", {{"a.json", document}, {"a.png", png}}, false},
+        {"the picture named through ./", {{"a.json", document}, {"./a.png", png}}, false},
+        {"in a folder, the picture through //", {{"s/a.json", document}, {"s//a.png", png}}, false},
+        {"two pictures for the document", {{"a.json", document}, {"a.jpg", jpeg}, {"a.png", png}}, false},
+        {"a damaged member beside", {{"junk.txt", QByteArray(5000, 'z')}, {"a.json", document}}, true},
+        {"one name twice once unpacked", {{"a.json", document}, {"./a.json", small_document}}, false},
+        {"a file where a folder must be", {{"x", "1"}, {"x/a.json", document}}, false},
+    };
+    for (const auto& archive : archives) {
+        SCOPED_TRACE(archive.what);
+        const QString file = dir.filePath("crafted.uzf");
+        write_zip(file, archive.members);
+        if (archive.damage_first_member) {
+            QByteArray bytes = read_file(file);
+            bytes[40] = char(bytes[40] ^ 0x55);  // inside the first member's compressed data
+            write_file(file, bytes);
+        }
+        const std::string in_place = outcome([&] { return load_board_from_ufiv(file.toStdString(), false); });
+        EXPECT_EQ(in_place, outcome([&] { return unpacked_board(file.toStdString()); }));
+    }
 }
 
 TEST_F(UfivFiles, JpegPictureKeepsItsBytes) {

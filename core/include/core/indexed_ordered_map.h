@@ -151,12 +151,15 @@ private:
 
     // A full vector would grow by copying its members, since a pair with a
     // const key has no non-throwing move: every value would be copied whole,
-    // subtree and all. Growing here copies only the keys and moves the values.
+    // subtree and all. Growing here copies only the keys and moves the values:
+    // the keys first, so that a failed copy leaves the object as it was, then
+    // the values, which move without failing.
     void _make_room() {
         if (this->size() < this->capacity()) return;
         Container grown;
         grown.reserve(std::max<size_type>(4, 2 * this->capacity()));
-        for (value_type& member : *this) grown.emplace_back(member.first, std::move(member.second));
+        for (const value_type& member : *this) grown.emplace_back(member.first, T{});
+        for (size_type at = 0; at < this->size(); ++at) grown[at].second = std::move(Container::operator[](at).second);
         Container::swap(grown);
     }
 

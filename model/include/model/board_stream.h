@@ -1,7 +1,7 @@
 // Reading a UFIV board document pin by pin. Each pin is checked against the
-// pin part of the schema and made a Pin as soon as its text has been read,
-// so that neither the text nor the whole document is ever in memory beside
-// the board: loading takes little more memory than the board itself.
+// pin part of the schema and made a Pin as soon as its text has been read;
+// only the text outside the pins (small beside them) is kept, so a load
+// takes little more memory than the board itself.
 //
 // This is the fast path of loading, not the authority on errors: anything
 // unusual (text that is not plain JSON, bare NaN tokens, an invalid pin, a
@@ -14,6 +14,7 @@
 
 #include <QIODevice>
 
+#include <cstdint>
 #include <optional>
 
 namespace ivora {
@@ -21,7 +22,8 @@ namespace ivora {
 // The board of the UFIV document read from `input`, or nothing when the
 // whole-document reader must decide. With `validate_input`, the pins are
 // checked against the schema's pin definition and the rest of the document
-// (its pin arrays left empty) against the whole schema.
-std::optional<Board> read_board_pin_by_pin(QIODevice& input, bool validate_input);
+// (its pin arrays left empty) against the whole schema. A text longer than
+// `size_limit` bytes gives nothing as soon as the limit is passed.
+std::optional<Board> read_board_pin_by_pin(QIODevice& input, bool validate_input, std::uint64_t size_limit);
 
 }  // namespace ivora

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,30 +26,44 @@ struct ArchiveMember {
 QByteArray build_stored_archive(const std::vector<ArchiveMember>& members);
 
 // A zip archive read in place: members are read from the file when asked
-// for, and nothing is unpacked to the disk.
+// for, and nothing is unpacked to the disk. It refuses what extract_archive
+// would refuse, so that reading in place never accepts more: the same size
+// limit over the file, the declared sizes and the bytes read from all
+// members together, the same member names, and no two names that would
+// land on one file (or a file where a folder must be) once unpacked.
 class ArchiveReader {
 public:
-    // OsError when the file cannot be opened, ValueError when it is not a zip
-    // archive, holds too many members or a member name that extract_archive
-    // would refuse.
-    explicit ArchiveReader(const std::string& path);
+    // OsError when the file cannot be opened, ValueError for anything
+    // extract_archive would refuse before writing.
+    ArchiveReader(const std::string& path, std::uint64_t size_limit);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-    // The file members' names as extract_archive gives them, in archive order.
+    // The file members' paths as they would lie once unpacked (separators
+    // '/', no "." or empty parts), in archive order.
     const std::vector<std::string>& file_names() const { return _names; }
-    // The size the archive's directory gives the member.
-    std::uint64_t declared_size(const std::string& name) const;
     // The member's bytes as a sequential device that lives no longer than
-    // this reader. Reading past `size_limit` bytes fails, since declared
-    // sizes may lie. ValueError when there is no such member.
-    std::unique_ptr<QIODevice> open(const std::string& name, std::uint64_t size_limit) const;
+    // this reader; a read fails once the reader's members together have given
+    // more bytes than the limit, since declared sizes may lie, and at a
+    // damaged or unreadable member. ValueError when there is no such member.
+    std::unique_ptr<QIODevice> open(const std::string& name);
+    // Reads a whole member; ValueError when it cannot be read.
+    QByteArray read(const std::string& name);
+    // Reads a member through as unpacking would, keeping nothing; ValueError
+    // when it cannot be read.
+    void check(const std::string& name);
 
 private:
+    struct Closer {
+        void operator()(::zip* archive) const;
+    };
     std::uint64_t _index(const std::string& name) const;
+    void _read_through(const std::string& name, const std::function<void(const char*, int)>& take);
 
-    ::zip* _archive = nullptr;
+    std::unique_ptr<::zip, Closer> _archive;
+    const std::uint64_t _size_limit;
+    std::uint64_t _bytes_read = 0;
     std::vector<std::string> _names;
     std::vector<std::uint64_t> _indexes;
 };
