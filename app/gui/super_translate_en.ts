@@ -1062,5 +1062,41 @@
         <source>%1 В, %2 мА</source>
         <translation>%1 V, %2 mA</translation>
     </message>
+    <message>
+        <source>Автоматический режим</source>
+        <translation>Auto mode</translation>
+    </message>
+    <message>
+        <source>Совпадающих кривых подряд</source>
+        <translation>Matching curves in a row</translation>
+    </message>
+    <message>
+        <source>Сколько кривых подряд должны совпасть, чтобы касание щупа считалось устойчивым</source>
+        <translation>How many curves in a row must match for the probe's touch to count as steady</translation>
+    </message>
+    <message>
+        <source>Порог совпадения</source>
+        <translation>Match threshold</translation>
+    </message>
+    <message>
+        <source> %</source>
+        <translation> %</translation>
+    </message>
+    <message>
+        <source>Кривые совпадают, когда различие между ними меньше этого порога</source>
+        <translation>Curves match when their difference is below this threshold</translation>
+    </message>
+    <message>
+        <source>Ожидание на обрыве</source>
+        <translation>Wait on an open pin</translation>
+    </message>
+    <message>
+        <source> с</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Сколько держать щуп на выводе без контакта, чтобы записать обрыв</source>
+        <translation>How long to hold the probe on a pin without contact before an open is recorded</translation>
+    </message>
 </context>
 </TS>

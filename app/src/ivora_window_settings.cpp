@@ -97,9 +97,18 @@ void IvoraWindow::_on_threshold_inc() {
     _step_threshold(0.05);
 }
 
+namespace {
+
+AutoModeFields fields_of(const ContactDetectorParameters& parameters) {
+    return {parameters.steady_turns, parameters.steadiness_threshold, parameters.open_hold_time};
+}
+
+}  // namespace
+
 void IvoraWindow::_show_settings_window() {
     _update_threshold_in_settings_wnd(_session.threshold());
     _settings_window->show_key_bindings(_key_bindings);
+    if (_auto_probe) _settings_window->show_auto_mode_fields(fields_of(_auto_probe->parameters()));
     _settings_window->open();
     _loaded_settings.reset();
 }
@@ -124,6 +133,8 @@ void IvoraWindow::_on_open_settings() {
     _loaded_settings = std::move(settings);
     _update_threshold_in_settings_wnd(_loaded_settings->score_threshold);
     _settings_window->show_key_bindings(_loaded_settings->key_bindings);
+    _settings_window->show_auto_mode_fields(
+        {_loaded_settings->steady_turns, _loaded_settings->steadiness_threshold, _loaded_settings->open_hold_time});
 }
 
 void IvoraWindow::_save_settings_to_file() {
@@ -154,9 +165,10 @@ void IvoraWindow::_store_settings(Settings& settings) {
     if (_history_dock) _history_dock->store_in(settings);
     if (_auto_probe) {
         settings.auto_mode = _auto_probe->enabled();
-        settings.steady_turns = _auto_probe->parameters().steady_turns;
-        settings.steadiness_threshold = _auto_probe->parameters().steadiness_threshold;
-        settings.open_hold_time = _auto_probe->parameters().open_hold_time;
+        const AutoModeFields auto_mode = _settings_window->edited_auto_mode_fields();
+        settings.steady_turns = auto_mode.steady_turns;
+        settings.steadiness_threshold = auto_mode.steadiness_threshold;
+        settings.open_hold_time = auto_mode.open_hold_time;
     }
 }
 
@@ -168,11 +180,15 @@ void IvoraWindow::_load_settings() {
     const double threshold = _get_threshold_value();
     // The field shows a loaded threshold as a whole percentage, so that is
     // what an unedited field reads back as.
-    if (!_loaded_settings || threshold_from_text(threshold_to_text(_loaded_settings->score_threshold)) != threshold) {
+    if (!_loaded_settings || threshold_from_text(threshold_to_text(_loaded_settings->score_threshold)) != threshold)
         _session.set_threshold(threshold);
-        return;
+    else
+        _apply_loaded_settings(*_loaded_settings);
+    // The auto mode's fields show a loaded file's values or the operator's edits: either way they hold now.
+    if (_auto_probe) {
+        const AutoModeFields fields = _settings_window->edited_auto_mode_fields();
+        _auto_probe->set_parameters({fields.steady_turns, fields.steadiness_threshold, fields.open_hold_time});
     }
-    _apply_loaded_settings(*_loaded_settings);
 }
 
 void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {

@@ -46,7 +46,7 @@ TEST_F(WindowAuto, ActionSwitchesTheProbeAndItsFeedback) {
     EXPECT_FALSE(window->steadiness_indicator()->isVisible());
 }
 
-TEST_F(WindowAuto, SettingsFilesCarryTheSwitchAndParameters) {
+TEST_F(WindowAuto, SettingsFilesAndTheDialogCarryTheSwitchAndParameters) {
     Settings written;
     written.set_measurement_settings(IVMeasurerVirtual::default_settings());
     written.auto_mode = true;
@@ -63,7 +63,16 @@ TEST_F(WindowAuto, SettingsFilesCarryTheSwitchAndParameters) {
     EXPECT_DOUBLE_EQ(probe->parameters().steadiness_threshold, 0.2);
     EXPECT_DOUBLE_EQ(probe->parameters().open_hold_time, 1.5);
 
-    probe->set_parameters({3, 0.1, 2.0});
+    // The dialog shows the loaded values; what the operator edits there is applied and saved.
+    const AutoModeFields shown = window->settings_window().edited_auto_mode_fields();
+    EXPECT_EQ(shown.steady_turns, 6);
+    EXPECT_DOUBLE_EQ(shown.steadiness_threshold, 0.2);
+    EXPECT_DOUBLE_EQ(shown.open_hold_time, 1.5);
+    window->settings_window().show_auto_mode_fields({3, 0.1, 2.0});
+    window->_load_settings();
+    EXPECT_EQ(probe->parameters().steady_turns, 3);
+    EXPECT_DOUBLE_EQ(probe->parameters().steadiness_threshold, 0.1);
+    EXPECT_DOUBLE_EQ(probe->parameters().open_hold_time, 2.0);
     const QString saved_path = directory.filePath("saved.ini");
     fake.file_names = {saved_path};
     window->_save_settings_to_file();

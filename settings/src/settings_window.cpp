@@ -5,6 +5,7 @@
 #include "core/number_format.h"
 #include "core/program_paths.h"
 
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QKeySequenceEdit>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QUiLoader>
 #include <QVBoxLayout>
 
@@ -73,7 +75,20 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsWindowHandlers& handlers
     // (on the way to "100") may still be typed, "101" or "%5" may not.
     for (QLineEdit* field : {_threshold_field, _fail_threshold_field})
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(R"(^(\d|\d\d|100)%?)"), field));
+    _steady_turns_field = require_child<QSpinBox>(form, "steady_turns_spinBox");
+    _steadiness_threshold_field = require_child<QDoubleSpinBox>(form, "steadiness_threshold_spinBox");
+    _open_hold_time_field = require_child<QDoubleSpinBox>(form, "open_hold_time_spinBox");
     _build_key_table(form);
+}
+
+void SettingsWindow::show_auto_mode_fields(const AutoModeFields& fields) {
+    _steady_turns_field->setValue(fields.steady_turns);
+    _steadiness_threshold_field->setValue(fields.steadiness_threshold * 100.0);
+    _open_hold_time_field->setValue(fields.open_hold_time);
+}
+
+AutoModeFields SettingsWindow::edited_auto_mode_fields() const {
+    return {_steady_turns_field->value(), _steadiness_threshold_field->value() / 100.0, _open_hold_time_field->value()};
 }
 
 void SettingsWindow::_build_key_table(QWidget* form) {

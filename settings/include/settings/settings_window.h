@@ -12,8 +12,10 @@
 #include <optional>
 #include <vector>
 
+class QDoubleSpinBox;
 class QKeySequenceEdit;
 class QLineEdit;
+class QSpinBox;
 
 namespace ivora {
 
@@ -27,6 +29,13 @@ public:
     virtual void _on_open_settings() = 0;
     virtual void _save_settings_to_file() = 0;
     virtual void _load_settings() = 0;
+};
+
+// The auto mode's parameters as the dialog edits them.
+struct AutoModeFields {
+    int steady_turns;             // curves in a row that must agree, at least 2
+    double steadiness_threshold;  // as a fraction, shown in percent
+    double open_hold_time;        // seconds
 };
 
 class SettingsWindow : public QDialog {
@@ -47,12 +56,19 @@ public:
     KeyBindings edited_key_bindings() const;
     QKeySequenceEdit* key_field(KeyBindings::Command command, int slot) const { return _key_fields.at(command)[slot]; }
 
+    // The auto mode's fields.
+    void show_auto_mode_fields(const AutoModeFields& fields);
+    AutoModeFields edited_auto_mode_fields() const;
+
 private:
     void _build_key_table(QWidget* form);
 
     std::map<KeyBindings::Command, std::vector<QKeySequenceEdit*>> _key_fields;
     QLineEdit* _threshold_field = nullptr;
     QLineEdit* _fail_threshold_field = nullptr;
+    QSpinBox* _steady_turns_field = nullptr;
+    QDoubleSpinBox* _steadiness_threshold_field = nullptr;
+    QDoubleSpinBox* _open_hold_time_field = nullptr;
 };
 
 // The threshold field's text form: the whole percentage, ties to even, with "%".
