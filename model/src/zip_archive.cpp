@@ -111,29 +111,6 @@ QString target_path(const QDir& directory, const std::string& member_path, const
     return target;
 }
 
-void extract_member(zip_t* archive, zip_uint64_t index, const QString& target, const std::string& name,
-                    std::uint64_t size_limit, std::uint64_t& written) {
-    MemberPointer member(zip_fopen_index(archive, index, 0));
-    if (!member) throw ValueError("Cannot read archive member " + name + ": " + archive_error(archive));
-    QFile file(target);
-    // NewOnly: never follow or overwrite anything already there (duplicate names included).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw ValueError("Cannot extract archive member " + name + ": " + file.errorString().toStdString());
-    char chunk[1 << 16];
-    zip_int64_t count;
-    while ((count = zip_fread(member.get(), chunk, sizeof chunk)) > 0) {
-        written += static_cast<std::uint64_t>(count);
-        if (written > size_limit)
-            throw ValueError("The archive unpacks to more than " + std::to_string(size_limit) +
-                             " bytes; refusing to extract it");
-        if (file.write(chunk, count) != count)
-            throw OsError("Cannot write " + target.toStdString() + ": " + file.errorString().toStdString());
-    }
-    if (count < 0)
-        throw ValueError("Cannot read archive member " + name + ": " +
-                         zip_error_strerror(zip_file_get_error(member.get())));
-}
-
 // Refuses an archive whose directory already announces too much, before
 // anything is written; the bytes actually written are counted all the same,
 // since the announced sizes may lie.
@@ -256,7 +233,7 @@ std::unique_ptr<QIODevice> ArchiveReader::open(const std::string& name) {
     return std::make_unique<ArchiveMemberDevice>(std::move(member), _bytes_read, _size_limit);
 }
 
-void ArchiveReader::_read_through(const std::string& name, const std::function<void(const char*, int)>& take) {
+void ArchiveReader::read_through(const std::string& name, const std::function<void(const char*, int)>& take) {
     const std::unique_ptr<QIODevice> member = open(name);
     char block[1 << 16];
     qint64 count;
@@ -266,12 +243,12 @@ void ArchiveReader::_read_through(const std::string& name, const std::function<v
 
 QByteArray ArchiveReader::read(const std::string& name) {
     QByteArray bytes;
-    _read_through(name, [&bytes](const char* data, int size) { bytes.append(data, size); });
+    read_through(name, [&bytes](const char* data, int size) { bytes.append(data, size); });
     return bytes;
 }
 
 void ArchiveReader::check(const std::string& name) {
-    _read_through(name, [](const char*, int) {});
+    read_through(name, [](const char*, int) {});
 }
 
 QByteArray build_stored_archive(const std::vector<ArchiveMember>& members) {
@@ -293,40 +270,20 @@ QByteArray build_stored_archive(const std::vector<ArchiveMember>& members) {
 
 std::vector<std::string> extract_archive(const std::string& archive_path, const std::string& directory,
                                          std::uint64_t size_limit) {
-    QFile file(QString::fromStdString(archive_path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw OsError("Cannot open file " + archive_path + ": " + file.errorString().toStdString());
-    // Not read into memory when too large to be one of ours.
-    check_archive_file_size(archive_path, static_cast<std::uint64_t>(file.size()), size_limit);
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    ZipErrorText error;
-    zip_source_t* source =
-        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error.error);
-    if (!source) throw RuntimeError("Cannot read archive " + archive_path + ": " + error.text());
-    ArchivePointer archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error.error));
-    if (!archive) {
-        zip_source_free(source);
-        throw ValueError("Cannot open " + archive_path + " as a zip archive: " + error.text());
-    }
-
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    check_declared_sizes(archive.get(), count, size_limit);
+    ArchiveReader archive(archive_path, size_limit);
     const QDir root(QString::fromStdString(directory));
-    std::vector<std::string> names;
-    std::uint64_t written = 0;
-    for (zip_int64_t index = 0; index < count; ++index) {
-        const char* raw_name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
-        if (!raw_name) throw ValueError("Cannot read archive " + archive_path + ": " + archive_error(archive.get()));
-        const std::string name = raw_name;
-        const std::string member_path = checked_member_path(name);
-        if (member_path.back() == '/') continue;  // directory entries carry no data
-        const QString target = target_path(root, member_path, name);
-        extract_member(archive.get(), static_cast<zip_uint64_t>(index), target, name, size_limit, written);
-        names.push_back(member_path);
+    for (const std::string& name : archive.file_names()) {
+        const QString target = target_path(root, name, name);
+        QFile file(target);
+        // NewOnly: never follow or overwrite anything already there.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw ValueError("Cannot extract archive member " + name + ": " + file.errorString().toStdString());
+        archive.read_through(name, [&](const char* data, int size) {
+            if (file.write(data, size) != size)
+                throw OsError("Cannot write " + target.toStdString() + ": " + file.errorString().toStdString());
+        });
     }
-    return names;
+    return archive.file_names();
 }
 
 }  // namespace ivora

@@ -26,15 +26,15 @@ struct ArchiveMember {
 QByteArray build_stored_archive(const std::vector<ArchiveMember>& members);
 
 // A zip archive read in place: members are read from the file when asked
-// for, and nothing is unpacked to the disk. It refuses what extract_archive
-// would refuse, so that reading in place never accepts more: the same size
-// limit over the file, the declared sizes and the bytes read from all
-// members together, the same member names, and no two names that would
-// land on one file (or a file where a folder must be) once unpacked.
+// for. Its checks are those of unpacking, which goes through it: a size limit
+// over the file, the declared sizes and the bytes read from all members
+// together (declared sizes may lie), safe member names, and no two names
+// that would land on one file (or a file where a folder must be) once
+// unpacked.
 class ArchiveReader {
 public:
-    // OsError when the file cannot be opened, ValueError for anything
-    // extract_archive would refuse before writing.
+    // OsError when the file cannot be opened, ValueError when it is not a
+    // zip archive or fails a check that needs no member read.
     ArchiveReader(const std::string& path, std::uint64_t size_limit);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
@@ -53,13 +53,14 @@ public:
     // Reads a member through as unpacking would, keeping nothing; ValueError
     // when it cannot be read.
     void check(const std::string& name);
+    // Hands the member's bytes to `take` a block at a time; ValueError when it cannot be read.
+    void read_through(const std::string& name, const std::function<void(const char*, int)>& take);
 
 private:
     struct Closer {
         void operator()(::zip* archive) const;
     };
     std::uint64_t _index(const std::string& name) const;
-    void _read_through(const std::string& name, const std::function<void(const char*, int)>& take);
 
     std::unique_ptr<::zip, Closer> _archive;
     const std::uint64_t _size_limit;
@@ -69,7 +70,7 @@ private:
 };
 
 // Extracts every file member of the archive into `directory` as a regular
-// file and returns their names in archive order. Members whose names would
+// file and returns their paths (ArchiveReader::file_names) in archive order. Members whose names would
 // land outside the directory are refused, and so is an archive that unpacks
 // to more than `size_limit` bytes (counted as written); both raise ValueError.
 std::vector<std::string> extract_archive(const std::string& archive_path, const std::string& directory,
