@@ -287,22 +287,11 @@ void IvoraWindow::_on_go_right_pin() {
 }
 
 void IvoraWindow::_on_go_selected_pin() {
-    const QString title = QCoreApplication::translate("t", "Ошибка открытия точки");
-    bool ok = false;
-    const int number = num_point_line_edit->text().trimmed().toInt(&ok, 10);
-    const int count = _session.plan().pin_count();
-    if (!ok || number < 0 || number >= count) {
-        const QString text =
-            !ok ? QCoreApplication::translate("t", "Номер точки должен быть целым числом. Введите номер ещё раз.")
-                : QCoreApplication::translate("t", "Точки с номером %1 на этой плате нет. Введите номер от 0 до %2.")
-                      .arg(number)
-                      .arg(count - 1);
-        show_command_failure(this, title, text, "");
-        // The field shows the current pin again rather than the refused text.
-        _show_current_pin();
-        return;
-    }
-    _session.go_pin(number);
+    const std::optional<QString> refusal = _session.go_pin_typed(num_point_line_edit->text());
+    if (!refusal) return;
+    show_command_failure(this, QCoreApplication::translate("t", "Ошибка открытия точки"), *refusal, "");
+    // The field shows the current pin again rather than the refused text.
+    _show_current_pin();
 }
 
 void IvoraWindow::_on_board_pin_selected(int number) {

@@ -198,17 +198,7 @@ void IvoraWindow::_apply_loaded_settings(const Settings& loaded) {
         this, QCoreApplication::translate("t", "Ошибка"),
         QCoreApplication::translate(
             "t", "Не удалось применить настройки измерений. Проверьте подключение устройства и повторите."),
-        [&] {
-            // A file may leave settings out; those keep their present values.
-            MeasurementSettings settings = _session.device_settings();
-            if (loaded.max_voltage) settings.max_voltage = *loaded.max_voltage;
-            if (loaded.internal_resistance) settings.internal_resistance = *loaded.internal_resistance;
-            if (loaded.frequency) {
-                settings.probe_signal_frequency = loaded.frequency->first;
-                settings.sampling_rate = loaded.frequency->second;
-            }
-            _session.apply_settings(settings);
-        });
+        [&] { _session.apply_settings(loaded.measurement_settings_over(_session.device_settings())); });
     _action("hide_curve_a_action")->setChecked(loaded.hide_curve_a);
     _action("hide_curve_b_action")->setChecked(loaded.hide_curve_b);
     _action("sound_enabled_action")->setChecked(loaded.sound_enabled);

@@ -358,6 +358,20 @@ void BenchSession::go_pin(int number) {
     _show_current_pin();
 }
 
+std::optional<QString> BenchSession::go_pin_typed(const QString& text) {
+    bool is_number = false;
+    const int number = text.trimmed().toInt(&is_number, 10);
+    if (!is_number)
+        return QCoreApplication::translate("t", "Номер точки должен быть целым числом. Введите номер ещё раз.");
+    const int count = _plan->pin_count();
+    if (number < 0 || number >= count)
+        return QCoreApplication::translate("t", "Точки с номером %1 на этой плате нет. Введите номер от 0 до %2.")
+            .arg(number)
+            .arg(count - 1);
+    go_pin(number);
+    return std::nullopt;
+}
+
 void BenchSession::_keep_results() {
     // The run knows pins by number, which an edit may change; the pins keep their results.
     if (_run) _run->save_into(*_plan);

@@ -272,6 +272,12 @@ TEST_F(Session, TestModeShowsTheCurrentPinsReferenceWithItsSettings) {
     EXPECT_EQ(session->plan().get_current_pin().comment, "R2");
     EXPECT_THROW(session->go_pin(3), ValueError);
     EXPECT_EQ(session->plan().get_current_index(), 1);
+    // A typed number: refused in operator words, the current pin kept.
+    EXPECT_EQ(session->go_pin_typed("abc"), QString("Номер точки должен быть целым числом. Введите номер ещё раз."));
+    EXPECT_EQ(session->go_pin_typed("3"), QString("Точки с номером 3 на этой плате нет. Введите номер от 0 до 2."));
+    EXPECT_EQ(session->plan().get_current_index(), 1);
+    EXPECT_EQ(session->go_pin_typed(" 2 "), std::nullopt);
+    EXPECT_EQ(session->plan().get_current_index(), 2);
 }
 
 TEST_F(Session, UnfrozenMeasurerIsReadAgain) {

@@ -354,6 +354,16 @@ void Settings::set_measurement_settings(const MeasurementSettings& settings) {
     internal_resistance = settings.internal_resistance;
 }
 
+MeasurementSettings Settings::measurement_settings_over(MeasurementSettings present) const {
+    if (max_voltage) present.max_voltage = *max_voltage;
+    if (internal_resistance) present.internal_resistance = *internal_resistance;
+    if (frequency) {
+        present.probe_signal_frequency = frequency->first;
+        present.sampling_rate = frequency->second;
+    }
+    return present;
+}
+
 void Settings::_read(QSettings& store) {
     SettingsEditor editor(*this);
     GroupScope group(store, general_group);

@@ -109,6 +109,17 @@ TEST(SettingsValues, TwoDecimalsRoundFromTheExactValue) {
     for (const auto& [value, text] : cases) EXPECT_EQ(float_to_str(value), text) << value;
 }
 
+TEST(SettingsValues, AFileLeavingMeasurementSettingsOutKeepsThePresentOnes) {
+    const MeasurementSettings present(100000, 475.0, 5.0, 100);
+    Settings partial;
+    partial.max_voltage = 12.0;
+    EXPECT_EQ(partial.measurement_settings_over(present), MeasurementSettings(100000, 475.0, 12.0, 100));
+    partial.frequency = std::make_pair(10, 10000);
+    partial.internal_resistance = 47500.0;
+    EXPECT_EQ(partial.measurement_settings_over(present), MeasurementSettings(10000, 47500.0, 12.0, 10));
+    EXPECT_EQ(Settings().measurement_settings_over(present), present);
+}
+
 TEST_F(SettingsFile, FlagsAreTrueOnlyForTheWordTrue) {
     const std::pair<const char*, bool> cases[] = {
         {"TRUE", true}, {"True", true}, {"true", true}, {"1", false}, {"yes", false}, {"false", false},

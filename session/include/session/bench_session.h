@@ -125,6 +125,10 @@ public:
     void go_prev_pin();
     // ValueError for a number outside the plan; the current pin stays then.
     void go_pin(int number);
+    // Goes to the pin whose number the operator typed; when the text names no
+    // pin of the plan, the current pin stays and the refusal comes back in
+    // operator words.
+    std::optional<QString> go_pin_typed(const QString& text);
     // Plan edits go through the editor, which the operator can undo.
     PlanEditor& plan_editor() { return _editor; }
     void move_pin(int number, double x, double y) { _editor.move_pin(number, x, y); }

@@ -128,6 +128,8 @@ public:
     // ValueError when voltage, resistance or frequency is not set.
     MeasurementSettings measurement_settings() const;
     void set_measurement_settings(const MeasurementSettings& settings);
+    // `present` with the values this file sets; those it leaves out keep their present values.
+    MeasurementSettings measurement_settings_over(MeasurementSettings present) const;
 
     std::optional<double> max_voltage;
     std::optional<double> internal_resistance;
