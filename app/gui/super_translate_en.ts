@@ -1072,7 +1072,7 @@
     </message>
     <message>
         <source>Сколько кривых подряд должны совпасть, чтобы касание щупа считалось устойчивым</source>
-        <translation>How many curves in a row must match for the probe's touch to count as steady</translation>
+        <translation>How many curves in a row must match for the probe&apos;s touch to count as steady</translation>
     </message>
     <message>
         <source>Порог совпадения</source>
