@@ -223,17 +223,17 @@ private:
             // The other kind of part of the same impedance, else a leak of a twentieth of it.
             const double pi = std::acos(-1.0), omega = 4.0 * pi * pi * _settings.probe_signal_frequency;
             const double impedance = load.model == "resistor" ? load.nominal : 1.0 / (omega * load.nominal);
-            const Load candidates[] = {load.model == "resistor" ? Load{"capacitor", 1.0 / (omega * impedance)}
-                                                                : Load{"resistor", impedance},
-                                       {"resistor", impedance / 20.0}};
+            const Load candidates[] = {
+                load.model == "resistor" ? Load{"capacitor", 1.0 / (omega * impedance)} : Load{"resistor", impedance},
+                {"resistor", impedance / 20.0}};
             for (const Load& candidate : candidates) {
                 if (planned.open_like || planned.fault) break;
                 // Visible on every noisy curve, not just on average, and a
                 // contact: a fault that reads as open is recorded by key.
                 bool visible = _reads_as_contact(candidate);
                 for (int k = 0; k < 5 && visible; ++k) {
-                    visible = _comparator.compare_ivc(planned.reference, _physics.curve(candidate, _settings)) >
-                              pass + 0.1;
+                    visible =
+                        _comparator.compare_ivc(planned.reference, _physics.curve(candidate, _settings)) > pass + 0.1;
                 }
                 if (visible) planned.fault = candidate;
             }
@@ -302,8 +302,8 @@ private:
         _bounce_time = 0.0;
         for (bool first = true; first || _bounce_time < time; first = false) {
             const double contact = log_uniform(_random, 300.0, 1e5);
-            const Load partial = load.model == "resistor" ? Load{"resistor", load.nominal + contact}
-                                                          : Load{"resistor", contact};
+            const Load partial =
+                load.model == "resistor" ? Load{"resistor", load.nominal + contact} : Load{"resistor", contact};
             const bool open = !first && std::bernoulli_distribution(0.5)(_random);
             _bounce_time += _frame({open ? air : partial, phase == Phase::slide ? Phase::slide : Phase::bounce});
         }
@@ -361,8 +361,9 @@ private:
             _touch_recorded = true;
             const double turn = median_turn();
             const int earliest =
-                _first_rest + std::max(_defaults.steady_turns - 1,
-                                       static_cast<int>(std::ceil(parameters_of(_defaults).min_steady_time / turn - 1e-9)));
+                _first_rest +
+                std::max(_defaults.steady_turns - 1,
+                         static_cast<int>(std::ceil(parameters_of(_defaults).min_steady_time / turn - 1e-9)));
             _figures.delays.push_back(_turn_index - earliest);
         }
         // The walk: the next pin, shown once the probe has left this one; the
@@ -435,10 +436,11 @@ int main(int argc, char** argv) {
     IVCComparator comparator;
     const Ivora product;
     const ContactDetectorParameters parameters = parameters_of(defaults);
-    std::printf("K = %d turns, minimum steady time %.2f s, minimum lift %.2f s, steadiness threshold %.2f, "
-                "open hold %.1f s, score threshold %.2f\n",
-                parameters.steady_turns, parameters.min_steady_time, parameters.min_lift_time,
-                parameters.steadiness_threshold, parameters.open_hold_time, defaults.score_threshold);
+    std::printf(
+        "K = %d turns, minimum steady time %.2f s, minimum lift %.2f s, steadiness threshold %.2f, "
+        "open hold %.1f s, score threshold %.2f\n",
+        parameters.steady_turns, parameters.min_steady_time, parameters.min_lift_time, parameters.steadiness_threshold,
+        parameters.open_hold_time, defaults.score_threshold);
     run(10.0, 1000, defaults, comparator, product);
     run(100.0, 10000, defaults, comparator, product);
     run(100000.0, 2000000, defaults, comparator, product);

@@ -1098,5 +1098,21 @@
         <source>Сколько держать щуп на выводе без контакта, чтобы записать обрыв</source>
         <translation>How long to hold the probe on a pin without contact before an open is recorded</translation>
     </message>
+    <message>
+        <source>поднимите щуп: измеряется обрыв</source>
+        <translation>lift the probe: measuring the open circuit</translation>
+    </message>
+    <message>
+        <source>обрыв: запись через %1 с</source>
+        <translation>open: recording in %1 s</translation>
+    </message>
+    <message>
+        <source>записано, коснитесь следующего вывода</source>
+        <translation>recorded, touch the next pin</translation>
+    </message>
+    <message>
+        <source>записано, поднимите щуп</source>
+        <translation>recorded, lift the probe</translation>
+    </message>
 </context>
 </TS>

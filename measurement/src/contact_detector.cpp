@@ -30,15 +30,19 @@ bool reads_as_open(IVCComparator& comparator, const IVCurve& open_curve, const I
     return comparator.compare_ivc(open_curve, reference) < pass_threshold;
 }
 
-ContactDetector::ContactDetector(IVCComparator& comparator, ContactDetectorParameters parameters, IVCurve open_curve)
-    : _comparator(comparator), _parameters(parameters), _open_curve(std::move(open_curve)) {
-    if (_parameters.steady_turns < 2) {
-        throw ValueError("Steadiness needs at least 2 curves, not " + std::to_string(_parameters.steady_turns));
+void check_detector_parameters(const ContactDetectorParameters& parameters) {
+    if (parameters.steady_turns < 2) {
+        throw ValueError("Steadiness needs at least 2 curves, not " + std::to_string(parameters.steady_turns));
     }
-    if (_parameters.min_steady_time < 0 || _parameters.min_lift_time < 0 || _parameters.open_hold_time < 0 ||
-        _parameters.write_open_hold_time < 0) {
+    if (std::min({parameters.open_hold_time, parameters.min_steady_time, parameters.min_lift_time,
+                  parameters.write_open_hold_time}) < 0) {
         throw ValueError("The times of the auto mode cannot be negative");
     }
+}
+
+ContactDetector::ContactDetector(IVCComparator& comparator, ContactDetectorParameters parameters, IVCurve open_curve)
+    : _comparator(comparator), _parameters(parameters), _open_curve(std::move(open_curve)) {
+    check_detector_parameters(_parameters);
 }
 
 void ContactDetector::set_open_curve(IVCurve open_curve) {

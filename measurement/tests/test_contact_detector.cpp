@@ -42,9 +42,10 @@ IVCurve at(double position) {
 // '|' is no curve: the recorder is released from its hold, as the session
 // does between two open pins.
 IVCurve curve_of(char letter) {
-    static const std::map<char, double> positions{{'o', 0.0},  {'a', 1.0},  {'b', 2.0},  {'c', 3.0},
-                                                  {'d', 4.0},  {'w', 0.03}, {'h', 0.12}, {'l', 0.06},
-                                                  {'n', std::numeric_limits<double>::quiet_NaN()}};
+    static const std::map<char, double> positions{
+        {'o', 0.0},  {'a', 1.0},  {'b', 2.0},
+        {'c', 3.0},  {'d', 4.0},  {'w', 0.03},
+        {'h', 0.12}, {'l', 0.06}, {'n', std::numeric_limits<double>::quiet_NaN()}};
     return at(positions.at(letter));
 }
 
@@ -84,32 +85,57 @@ TEST(AutoRecorder, RecordsOfScriptedCurveSequences) {
     const double step = 0.125;
     const Case cases[] = {
         {"steady after K curves and the minimum time", OpenHold::never, step, "oabbbb", "....R.", "nsssSS"},
-        {"K curves alone are not enough at a fast turn", OpenHold::never, step / 2, "abbbbbbb", ".....R..",
-         "sssssSSS"},
+        {"K curves alone are not enough at a fast turn", OpenHold::never, step / 2, "abbbbbbb", ".....R..", "sssssSSS"},
         {"a bounce delays steadiness", OpenHold::never, step, "obobbbb", ".....R.", "nssssSS"},
         {"a drift never settles", OpenHold::never, step, "abcd", "....", "ssss"},
         {"curves that cannot be compared", OpenHold::never, step, "annnnn", "......", "ssssss"},
-        {"a long lift over a pin whose reference differs from open", OpenHold::never, step,
-         "aaaa" + repeat('o', 40), "..R." + repeat('.', 40), ""},
+        {"a long lift over a pin whose reference differs from open", OpenHold::never, step, "aaaa" + repeat('o', 40),
+         "..R." + repeat('.', 40), ""},
         {"a long lift over an open-like pin records it once, a second from the lift", OpenHold::expected, step,
          "aaaa" + repeat('o', 40), "..R" + repeat('.', 9) + "O" + repeat('.', 31), ""},
         {"two open pins in a row", OpenHold::expected, step, repeat('o', 9) + "|" + repeat('o', 12),
          repeat('.', 8) + "O" + repeat('.', 7) + "O" + repeat('.', 4), ""},
         {"an open pin, then a contact records", OpenHold::expected, step, repeat('o', 10) + "aaaa",
          repeat('.', 8) + "O" + "..." + "R.", ""},
-        {"a slide with bounce records once", OpenHold::never, step, "aaaa" "obbb" "cocc" "oodd" "dd",
+        {"a slide with bounce records once", OpenHold::never, step,
+         "aaaa"
+         "obbb"
+         "cocc"
+         "oodd"
+         "dd",
          "..R" + repeat('.', 15), ""},
-        {"lifted and touched again", OpenHold::never, step, "aaa" "ooo" "bbb", "..R" "..." "..R", ""},
+        {"lifted and touched again", OpenHold::never, step,
+         "aaa"
+         "ooo"
+         "bbb",
+         "..R"
+         "..."
+         "..R",
+         ""},
         {"a 100 kohm load at 475 ohm reads as open", OpenHold::never, step, repeat('w', 15), repeat('.', 15),
          repeat('n', 15)},
-        {"a 100 kohm load on an open-like pin is recorded by the hold", OpenHold::expected, step,
-         repeat('w', 12), repeat('.', 8) + "O...", ""},
+        {"a 100 kohm load on an open-like pin is recorded by the hold", OpenHold::expected, step, repeat('w', 12),
+         repeat('.', 8) + "O...", ""},
         // At 10 Hz a turn takes about a quarter of a second: one open curve
         // lasts the minimum lift, but two turns are needed.
-        {"a bounce at 10 Hz does not re-arm", OpenHold::never, 2 * step, "aaaobbb" "oobbb", "..R...." "....R",
+        {"a bounce at 10 Hz does not re-arm", OpenHold::never, 2 * step,
+         "aaaobbb"
+         "oobbb",
+         "..R...."
+         "....R",
          ""},
         {"a bounce at 10 Hz neither records nor restarts the open hold", OpenHold::expected, 2 * step,
-         "aaa" "oooo" "a" "oooooo", "..R" "...." "." "." "O" "....", ""},
+         "aaa"
+         "oooo"
+         "a"
+         "oooooo",
+         "..R"
+         "...."
+         "."
+         "."
+         "O"
+         "....",
+         ""},
         // The scores against open straddle the threshold: one contact, one record.
         {"noise at the threshold", OpenHold::never, step, "hlhlhllhlhllh", "..R..........", "ssSSSSnssSSns"},
         {"a weak load flickering over an open-like pin", OpenHold::expected, step, "whwwwhwwwhwwwh",
@@ -144,13 +170,20 @@ TEST(AutoRecorder, HoldsTheRecordedPinUntilTheProbeLeavesIt) {
     recorder.set_open_hold(OpenHold::expected);
     std::string holding;
     double seconds = 0.0;
-    for (char curve : "aaaa" "oooo" "bbb" + repeat('o', 11) + "b") {
+    for (char curve :
+         "aaaa"
+         "oooo"
+         "bbb" +
+             repeat('o', 11) + "b") {
         recorder.update(curve_of(curve), seconds);
         holding += recorder.holding() ? 'H' : '.';
         seconds += 0.125;
     }
     // From a record to the lift; after an open record until a contact.
-    EXPECT_EQ(holding, "..HHHH...." "HHH......" "HHH.");
+    EXPECT_EQ(holding,
+              "..HHHH...."
+              "HHH......"
+              "HHH.");
 }
 
 TEST(AutoRecorder, WriteModeHoldsLongerAndOnlyAfterAContact) {

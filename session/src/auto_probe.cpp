@@ -16,29 +16,15 @@
 
 namespace ivora {
 
-namespace {
-
-void check_parameters(const ContactDetectorParameters& parameters) {
-    if (parameters.steady_turns < 2) {
-        throw ValueError("Steadiness needs at least 2 curves, not " + std::to_string(parameters.steady_turns));
-    }
-    if (std::min({parameters.open_hold_time, parameters.min_steady_time, parameters.min_lift_time,
-                  parameters.write_open_hold_time}) < 0) {
-        throw ValueError("The times of the auto mode cannot be negative");
-    }
-}
-
-}  // namespace
-
 AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> comparator,
                      const ContactDetectorParameters& parameters, QObject* parent)
     : QObject(parent), _session(session), _comparator(std::move(comparator)), _parameters(parameters) {
-    check_parameters(parameters);
+    check_detector_parameters(parameters);
     _clock.start();
     connect(&_session, &BenchSession::curve_measured, this, &AutoProbe::_take_curve);
     // A pin chosen by hand ends the hold on the recorded one.
     connect(&_session, &BenchSession::current_pin_changed, this, [this] {
-        if (_moving) return;
+        if (!_held || _session.plan().get_current_index() == *_held) return;
         _held.reset();
         _next.reset();
         if (_recorder) _recorder->release();
@@ -64,7 +50,7 @@ void AutoProbe::set_enabled(bool enabled) {
 }
 
 void AutoProbe::set_parameters(const ContactDetectorParameters& parameters) {
-    check_parameters(parameters);
+    check_detector_parameters(parameters);
     _parameters = parameters;
     // The next curve builds a recorder with them.
     _recorder.reset();
@@ -79,8 +65,8 @@ ContactState AutoProbe::state() const {
 double AutoProbe::fill() const {
     if (!_enabled || !_recorder) return 0.0;
     if (const auto left = open_hold_left()) {
-        const double hold = _recorder->open_hold() == OpenHold::writing ? _parameters.write_open_hold_time
-                                                                         : _parameters.open_hold_time;
+        const double hold =
+            _recorder->open_hold() == OpenHold::writing ? _parameters.write_open_hold_time : _parameters.open_hold_time;
         return hold > 0 ? std::clamp(1.0 - *left / hold, 0.0, 1.0) : 1.0;
     }
     return _recorder->detector().fill();
@@ -240,9 +226,11 @@ void AutoProbe::_move_on() {
     _held.reset();
     _next.reset();
     if (!next) return;
-    _moving = true;
-    _session.go_pin(*next);
-    _moving = false;
+    // Later, as the record: the session may be in the turn that brought the
+    // curve, and going to a pin can reach the device.
+    QTimer::singleShot(0, this, [this, pin = *next] {
+        if (_probing() && pin < static_cast<int>(_session.plan().pin_count())) _session.go_pin(pin);
+    });
 }
 
 std::optional<int> AutoProbe::_next_pin_to_write(int pin) const {

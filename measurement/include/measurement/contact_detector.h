@@ -22,13 +22,16 @@ enum class ContactState {
 };
 
 struct ContactDetectorParameters {
-    int steady_turns;             // K: loop turns whose curves must agree; at least 2
-    double steadiness_threshold;  // curves agree when their score is below it
-    double open_hold_time;        // seconds an open curve is held over a pin whose reference is open-like
-    double min_steady_time = 0.15;       // seconds the agreeing curves must span as well
-    double min_lift_time = 0.15;         // seconds without contact (and 2 turns) that count as a lift
-    double write_open_hold_time = 5.0;   // seconds an open curve is held before it is written as a reference
+    int steady_turns;                   // K: loop turns whose curves must agree; at least 2
+    double steadiness_threshold;        // curves agree when their score is below it
+    double open_hold_time;              // seconds an open curve is held over a pin whose reference is open-like
+    double min_steady_time = 0.15;      // seconds the agreeing curves must span as well
+    double min_lift_time = 0.15;        // seconds without contact (and 2 turns) that count as a lift
+    double write_open_hold_time = 5.0;  // seconds an open curve is held before it is written as a reference
 };
+
+// ValueError for fewer than two steady turns or a negative time.
+void check_detector_parameters(const ContactDetectorParameters& parameters);
 
 // The curve a lifted probe gives under `settings`: the probe sine, one period
 // of sampling_rate / frequency points, and no current. Without the device's

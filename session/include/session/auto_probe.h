@@ -112,7 +112,6 @@ private:
     std::optional<int> _held;
     bool _held_open = false;  // the held pin was recorded by the open hold
     std::optional<int> _next;
-    bool _moving = false;  // the probe itself moves the plan on
     std::optional<std::pair<int, bool>> _current_open_like;  // the current pin and whether it reads as open
 };
 
