@@ -19,7 +19,6 @@
 #include "session/bench_session.h"
 #include "session/run_history.h"
 
-#include <QStatusBar>
 #include "settings/settings.h"
 
 #include <QSettings>
@@ -72,12 +71,12 @@ void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora
     auto* waiting = new ivora::HistoryWaitingLabel;
     window.add_history(dock, waiting);
     // The recorder reports from its own thread; the receivers' context brings it to the GUI thread.
-    QObject::connect(&recorder, &ivora::history::HistoryRecorder::waiting_changed, waiting, [dock, waiting](int count) {
-        waiting->show_waiting(count);
-        if (count == 0) dock->refresh();
-    });
-    QObject::connect(&recorder, &ivora::history::HistoryRecorder::write_failed, &window,
-                     [&window](const QString& message) { window.statusBar()->showMessage(message); });
+    waiting->show_backlog(recorder.backlog());
+    QObject::connect(&recorder, &ivora::history::HistoryRecorder::backlog_changed, waiting,
+                     [dock, waiting](const ivora::history::HistoryBacklog& backlog) {
+                         waiting->show_backlog(backlog);
+                         if (backlog.waiting == 0) dock->refresh();
+                     });
 }
 
 void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
@@ -90,7 +89,7 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::SoundPlayer player;
     connect_sound(session, player);
     const ivora::history::HistoryLocation history = history_location(arguments);
-    ivora::history::HistoryRecorder recorder(history, ivora::history::HistoryRecorder::default_queue_path());
+    ivora::history::HistoryRecorder recorder(history, ivora::history::HistoryRecorder::default_journal_path());
     ivora::RunHistory run_history(recorder);
     run_history.set_bench(bench);
     ivora::history::RunBrowserThread browser(history);
