@@ -53,15 +53,6 @@ ivora::history::HistoryLocation history_location(const ivora::CommandLine& argum
     return ivora::history::parse_history_location(arguments.history);
 }
 
-// The device runs are recorded with; a device that cannot tell leaves it empty.
-ivora::BenchIdentity bench_of(const ivora::Measurers& measurers) {
-    try {
-        return ivora::bench_identity(measurers.front()->get_identity_information());
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 // The recorded pins into the history; the history dock and the status-bar note
 // of the results not yet written.
 void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora::history::HistoryRecorder& recorder,
@@ -82,7 +73,6 @@ void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora
 void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::set_up_language(app, arguments.en);
     ivora::Measurers measurers = ivora::create_measurers(arguments, hardware_measurers());
-    const ivora::BenchIdentity bench = bench_of(measurers);
     auto msystem = std::make_unique<ivora::MeasurementSystem>(std::move(measurers));
     auto product = std::make_unique<ivora::Ivora>(ivora::read_json(arguments.config));
     ivora::BenchSession session(std::move(msystem), std::move(product), std::make_unique<ivora::IVCComparator>());
@@ -91,7 +81,6 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     const ivora::history::HistoryLocation history = history_location(arguments);
     ivora::history::HistoryRecorder recorder(history, ivora::history::HistoryRecorder::default_journal_path());
     ivora::RunHistory run_history(recorder);
-    run_history.set_bench(bench);
     ivora::history::RunBrowserThread browser(history);
     const ivora::Settings defaults;
     ivora::AutoProbe auto_probe(session, std::make_unique<ivora::IVCComparator>(),

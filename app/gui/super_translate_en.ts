@@ -1098,5 +1098,53 @@
         <source>Сколько держать щуп на выводе без контакта, чтобы записать обрыв</source>
         <translation>How long to hold the probe on a pin without contact before an open is recorded</translation>
     </message>
+    <message>
+        <source>В журнале ещё %1 результатов для других баз истории: ivora-board history --pending</source>
+        <translation>The journal holds %1 more results for other history databases: ivora-board history --pending</translation>
+    </message>
+    <message>
+        <source>сервер недоступен</source>
+        <translation>server unreachable</translation>
+    </message>
+    <message>
+        <source>файл не открывается</source>
+        <translation>file does not open</translation>
+    </message>
+    <message>
+        <source>файл занят другой программой</source>
+        <translation>file locked by another program</translation>
+    </message>
+    <message>
+        <source>схема базы новее программы</source>
+        <translation>database schema newer than this program</translation>
+    </message>
+    <message>
+        <source>нет прав на запись</source>
+        <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>диск заполнен</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>база повреждена</source>
+        <translation>database damaged</translation>
+    </message>
+    <message>
+        <source>файл истории повреждён</source>
+        <translation>history file damaged</translation>
+    </message>
+    <message>
+        <source>ошибка записи</source>
+        <translation>write error</translation>
+    </message>
+    <message>
+        <source>журнал не пишется</source>
+        <translation>journal not writable</translation>
+    </message>
+    <message>
+        <source>журнал не пишется: %1</source>
+        <translation>journal not writable: %1</translation>
+    </message>
 </context>
 </TS>

@@ -67,7 +67,8 @@ struct HistoryLocation {
 // wrong but never the password, for anything else.
 HistoryLocation parse_history_location(const QString& text);
 
-// `name` in the user's data folder, which is made when missing.
+// `name` in the program's folder of the user's data, which is made when
+// missing; the same for every program of Ivora.
 QString user_data_file(const QString& name);
 
 // The history file in the user's data folder: nothing to set up.
