@@ -1,6 +1,7 @@
 // Saves that fail: the previous file stays byte for byte and the error names the system's reason.
 #include "core/atomic_file.h"
 #include "core/errors.h"
+#include "small_file_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,13 +20,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-#ifdef __linux__
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-#endif
 
 using namespace ivora;
+using ivora::test_support::SmallFileSystem;
 
 namespace {
 
@@ -39,47 +36,6 @@ void put_file(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
-
-// A small file system of its own, in a mount namespace private to this
-// process, so that a full disk and a read-only folder are real ones.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString& folder) : _folder(folder) {
-#ifdef __linux__
-        static const bool private_mounts =
-            ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        _mounted = private_mounts &&
-                   ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k,mode=0755") == 0;
-#endif
-    }
-    ~SmallFileSystem() {
-#ifdef __linux__
-        if (_mounted) ::umount2(QFile::encodeName(_folder).constData(), MNT_DETACH);
-#endif
-    }
-    bool mounted() const {
-        return _mounted;
-    }
-    bool make_read_only() {
-#ifdef __linux__
-        return ::mount("tmpfs", QFile::encodeName(_folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, "size=256k") ==
-               0;
-#else
-        return false;
-#endif
-    }
-    void fill() {
-        QFile filler(QDir(_folder).filePath("filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(1024, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-    }
-
-private:
-    QString _folder;
-    bool _mounted = false;
-};
 
 int failing_sync(int) {
     return EIO;

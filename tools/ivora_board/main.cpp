@@ -52,7 +52,9 @@ const char* const export_help =
     "Writes one CSV per measurement (voltage in volts, current in amperes) named pin_<pin>_<n>.csv\n"
     "and index.csv (pin number, element name, x, y, comment, settings, reference flag, file, and the\n"
     "pin's score as a fraction and verdict) into DIR, creating DIR when needed. Every CSV starts with\n"
-    "a header row. Thresholds as for compare.\n";
+    "a header row. Thresholds as for compare. The files are written into a new folder beside DIR and\n"
+    "then moved in, replacing files of the same names only: other files in DIR are left alone, and an\n"
+    "export that fails leaves DIR as it was.\n";
 
 const char* const compare_help =
     "usage: ivora-board compare REFERENCE TESTED [--threshold T] [--fail-threshold F]\n\n"
@@ -73,9 +75,9 @@ const char* const learn_help =
     "names and photo of GOOD1. Prints pin, name, curves, the board the reference comes from, the\n"
     "spread and the threshold. Thresholds as for compare.\n"
     "Exit status: 0 when written, 1 when written with pins to check (no curve on any board, or good\n"
-    "curves apart by F or more, which keep their threshold), 2 on a usage error, an unreadable file,\n"
-    "a file that cannot be written or boards whose plans differ (pin counts, positions or a pin's\n"
-    "settings; the first difference is named).\n";
+    "curves apart by F or more, which keep their threshold), 2 on a usage error, an unreadable file\n"
+    "or boards whose plans differ (pin counts, positions or a pin's settings; the first difference is\n"
+    "named), 3 when REFERENCE cannot be written (nothing is written then).\n";
 
 const char* const report_help =
     "usage: ivora-board report FILE [--out PATH] [--threshold T] [--fail-threshold F] [--en]\n\n"

@@ -21,8 +21,9 @@ int compare(const std::string& reference_path, const std::string& tested_path, c
 // recorded curves, else their references) and writes it to `out_path`,
 // printing what was learned per pin. Exit status 0 when written, 1 when
 // written with pins that need a look (no curve on any board, or good curves
-// apart by the fail threshold or more), 2 when a file cannot be read or
-// written or the plans differ.
+// apart by the fail threshold or more), 2 when a file cannot be read or the
+// plans differ, `learn_write_failed` when the result cannot be written.
+constexpr int learn_write_failed = 3;
 int learn(const std::vector<std::string>& good_paths, const std::string& out_path, const VerdictThresholds& thresholds,
           std::ostream& out, std::ostream& errors);
 
