@@ -1098,5 +1098,9 @@
         <source>Сколько держать щуп на выводе без контакта, чтобы записать обрыв</source>
         <translation>How long to hold the probe on a pin without contact before an open is recorded</translation>
     </message>
+    <message>
+        <source>Клавиша %1 уже занята: %2. Выберите другую клавишу.</source>
+        <translation>The key %1 is already taken: %2. Choose another key.</translation>
+    </message>
 </context>
 </TS>
