@@ -1103,6 +1103,10 @@
         <translation>How long to hold the probe on a pin without contact before an open is recorded</translation>
     </message>
     <message>
+        <source>Клавиша %1 уже занята: %2. Выберите другую клавишу.</source>
+        <translation>The key %1 is already taken: %2. Choose another key.</translation>
+    </message>
+    <message>
         <source>Точка %1 (всего %2)</source>
         <translation>Pin %1 (of %2)</translation>
     </message>
