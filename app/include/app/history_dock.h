@@ -8,6 +8,7 @@
 
 #include "history/history_recorder.h"
 #include "history/run_browser_thread.h"
+#include "session/bench_settings.h"
 
 #include <QDockWidget>
 #include <QLabel>
@@ -26,7 +27,7 @@ class BoardView;
 class RunHistory;
 class Settings;
 
-class HistoryDock : public QDockWidget {
+class HistoryDock : public QDockWidget, public SettingsPart {
     Q_OBJECT
 
 public:
@@ -45,8 +46,8 @@ public:
     // settings file, never its password, which the dock then says; one read
     // back gives the operator again. The history itself stays where the
     // program started it, which the dock then says too.
-    void store_in(Settings& settings);
-    void take_from(const Settings& settings);
+    void store_in(Settings& settings) override;
+    void take_from(const Settings& settings) override;
 
     QLineEdit* serial_field() const { return _serial; }
     QLineEdit* operator_field() const { return _operator; }
