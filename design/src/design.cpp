@@ -44,7 +44,8 @@ Design read_design_file(const std::string& path) {
         if (suffix == "kicad_pcb" || (suffix != "pos" && suffix != "csv" && bytes.trimmed().startsWith("(kicad_pcb")))
             return read_kicad_board(text);
         if (suffix == "ipc" || suffix == "d356" || suffix == "356" ||
-            (suffix != "pos" && suffix != "csv" && (bytes.startsWith("P ") || bytes.startsWith("C ") || bytes.startsWith("3"))))
+            (suffix != "pos" && suffix != "csv" &&
+             (bytes.startsWith("P ") || bytes.startsWith("C ") || bytes.startsWith("3"))))
             return read_ipc356(text);
         return read_placement(text);
     } catch (const DesignError& error) {

@@ -35,17 +35,18 @@ std::string columns(const std::string& record, std::size_t first, std::size_t la
 double coordinate(const std::string& record, std::size_t column, char axis, std::size_t line, const Units& units) {
     const std::string field = columns(record, column, column + 7);
     if (field[0] != axis)
-        fail(line, std::string("column ") + std::to_string(column) + ": '" + axis + "' and a coordinate expected, found \"" +
-                       trimmed(field) + "\"");
+        fail(line, std::string("column ") + std::to_string(column) + ": '" + axis +
+                       "' and a coordinate expected, found \"" + trimmed(field) + "\"");
     std::size_t at = 1;
     double sign = 1;
     if (field[at] == '+' || field[at] == '-') sign = field[at++] == '-' ? -1 : 1;
     long value = 0;
     std::size_t digits = 0;
-    for (; at < field.size() && field[at] >= '0' && field[at] <= '9'; ++at, ++digits) value = value * 10 + (field[at] - '0');
+    for (; at < field.size() && field[at] >= '0' && field[at] <= '9'; ++at, ++digits)
+        value = value * 10 + (field[at] - '0');
     if (digits == 0 || trimmed(field.substr(at)).size() > 0)
-        fail(line, std::string("column ") + std::to_string(column) + ": the " + axis + " coordinate \"" + trimmed(field) +
-                       "\" is not a number");
+        fail(line, std::string("column ") + std::to_string(column) + ": the " + axis + " coordinate \"" +
+                       trimmed(field) + "\" is not a number");
     return sign * double(value) * units.mm_per_unit;
 }
 

@@ -111,8 +111,7 @@ void read_fields(const SNode& node, Footprint& footprint) {
         if (text->children[0].atom == "value") footprint.value = text->children[1].atom;
     }
     for (const SNode* property : node.all("property")) {
-        if (property->children.size() < 2 || property->children[0].is_list || property->children[1].is_list)
-            continue;
+        if (property->children.size() < 2 || property->children[0].is_list || property->children[1].is_list) continue;
         if (property->children[0].atom == "Reference") footprint.designator = property->children[1].atom;
         if (property->children[0].atom == "Value") footprint.value = property->children[1].atom;
     }
@@ -221,20 +220,18 @@ void read_edge(const SNode& node, const Path& path, std::vector<Segment>& outlin
     } else if (node.atom == "gr_poly") {
         std::vector<DesignPoint> points;
         for (const SNode* xy : required(node, "pts", here).all("xy")) points.push_back(point_of(*xy, here));
-        for (std::size_t i = 0; i < points.size(); ++i)
-            outline.push_back({points[i], points[(i + 1) % points.size()]});
+        for (std::size_t i = 0; i < points.size(); ++i) outline.push_back({points[i], points[(i + 1) % points.size()]});
     }
 }
 
 bool keep_list(std::string_view head, int depth) {
     static const std::set<std::string_view, std::less<>> board_items = {
-        "version", "net",     "footprint", "module",  "gr_line",
-        "gr_rect", "gr_arc",  "gr_circle", "gr_poly",
+        "version", "net", "footprint", "module", "gr_line", "gr_rect", "gr_arc", "gr_circle", "gr_poly",
     };
     static const std::set<std::string_view, std::less<>> footprint_items = {"layer", "at", "fp_text", "property",
                                                                             "pad"};
-    static const std::set<std::string_view, std::less<>> drawing_items = {"layer", "start", "end",   "mid",
-                                                                          "center", "angle", "pts",  "xy"};
+    static const std::set<std::string_view, std::less<>> drawing_items = {"layer",  "start", "end", "mid",
+                                                                          "center", "angle", "pts", "xy"};
     if (depth == 1) return board_items.count(head) > 0;
     if (depth == 2) return footprint_items.count(head) > 0 || drawing_items.count(head) > 0;
     // Inside pads and polygons: the position, the net and the points.

@@ -45,8 +45,8 @@ DesignPicture draw_design(const Design& design, std::optional<Side> side, double
     t.d = scale;
     t.tx = mirrored ? (max_x + margin_mm) * scale : (margin_mm - min_x) * scale;
     t.ty = (margin_mm - min_y) * scale;
-    picture.image = QImage(std::max(1, int(std::ceil(width_mm * scale))), std::max(1, int(std::ceil(height_mm * scale))),
-                           QImage::Format_RGB32);
+    picture.image = QImage(std::max(1, int(std::ceil(width_mm * scale))),
+                           std::max(1, int(std::ceil(height_mm * scale))), QImage::Format_RGB32);
     picture.image.fill(QColor(22, 66, 44));
     QPainter painter(&picture.image);
     painter.setRenderHint(QPainter::Antialiasing);

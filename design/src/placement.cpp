@@ -63,15 +63,32 @@ struct Columns {
 // Which column holds what, by the names placement exports commonly use.
 Columns columns_of(const QStringList& header) {
     const std::pair<const char*, int Columns::*> names[] = {
-        {"ref", &Columns::designator},      {"refdes", &Columns::designator}, {"designator", &Columns::designator},
-        {"reference", &Columns::designator}, {"part", &Columns::designator},  {"val", &Columns::value},
-        {"value", &Columns::value},          {"comment", &Columns::value},    {"package", &Columns::package},
-        {"footprint", &Columns::package},    {"posx", &Columns::x},           {"x", &Columns::x},
-        {"midx", &Columns::x},               {"centerx", &Columns::x},        {"locationx", &Columns::x},
-        {"posy", &Columns::y},               {"y", &Columns::y},              {"midy", &Columns::y},
-        {"centery", &Columns::y},            {"locationy", &Columns::y},      {"rot", &Columns::rotation},
-        {"rotation", &Columns::rotation},    {"angle", &Columns::rotation},   {"side", &Columns::side},
-        {"layer", &Columns::side},           {"tb", &Columns::side},
+        {"ref", &Columns::designator},
+        {"refdes", &Columns::designator},
+        {"designator", &Columns::designator},
+        {"reference", &Columns::designator},
+        {"part", &Columns::designator},
+        {"val", &Columns::value},
+        {"value", &Columns::value},
+        {"comment", &Columns::value},
+        {"package", &Columns::package},
+        {"footprint", &Columns::package},
+        {"posx", &Columns::x},
+        {"x", &Columns::x},
+        {"midx", &Columns::x},
+        {"centerx", &Columns::x},
+        {"locationx", &Columns::x},
+        {"posy", &Columns::y},
+        {"y", &Columns::y},
+        {"midy", &Columns::y},
+        {"centery", &Columns::y},
+        {"locationy", &Columns::y},
+        {"rot", &Columns::rotation},
+        {"rotation", &Columns::rotation},
+        {"angle", &Columns::rotation},
+        {"side", &Columns::side},
+        {"layer", &Columns::side},
+        {"tb", &Columns::side},
     };
     Columns columns;
     for (int i = 0; i < header.size(); ++i) {
@@ -108,8 +125,8 @@ double value_of(QString cell, double plain_scale, std::size_t line, const char* 
 }  // namespace
 
 Design read_placement(std::string_view text) {
-    const QStringList lines = QString::fromUtf8(text.data(), int(std::min<std::size_t>(text.size(), INT32_MAX)))
-                                  .split('\n');
+    const QStringList lines =
+        QString::fromUtf8(text.data(), int(std::min<std::size_t>(text.size(), INT32_MAX))).split('\n');
     double unit = 1;  // mm per unit of the coordinates
     std::optional<Columns> columns;
     QChar separator = ',';

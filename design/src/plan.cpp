@@ -31,8 +31,7 @@ std::map<std::string, std::pair<std::size_t, std::size_t>> net_representatives(c
             if (!is_probed(pad) || !reachable(footprint, pad, options.side)) continue;
             const auto [it, added] = chosen.emplace(pad.net, std::make_pair(f, p));
             const Pad& held = design.footprints[it->second.first].pads[it->second.second];
-            if (!added && held.kind != PadKind::through_hole && pad.kind == PadKind::through_hole)
-                it->second = {f, p};
+            if (!added && held.kind != PadKind::through_hole && pad.kind == PadKind::through_hole) it->second = {f, p};
         }
     }
     return chosen;
@@ -81,12 +80,11 @@ Board build_plan(const Design& design, const PlanOptions& options, const Transfo
         element.name = footprint.designator;
         if (!footprint.package.empty()) element.package = footprint.package;
         element.side = side_key(footprint.side);
-        element.center = to_picture.apply({footprint.position.x, footprint.position.y});
+        element.center = Point{footprint.position.x, footprint.position.y};
         std::map<std::string, int> seen;
         for (std::size_t p : item.pads) {
             const Pad& pad = footprint.pads[p];
-            const Point at = to_picture.apply({pad.position.x, pad.position.y});
-            Pin pin(at.first, at.second);
+            Pin pin(pad.position.x, pad.position.y);
             const int count = ++seen[pad.number];
             pin.name = count == 1 ? pad.number : pad.number + "#" + std::to_string(count);
             pin.net = pad.net;
@@ -94,11 +92,16 @@ Board build_plan(const Design& design, const PlanOptions& options, const Transfo
         }
         elements.push_back(std::move(element));
     }
-    if (!options.short_walk) return Board(std::move(elements));
-
+    // Ordered in design coordinates, so that the walk does not hang on the
+    // registration, then placed on the picture.
+    Board board;
+    if (!options.short_walk) {
+        board.elements = std::move(elements);
+        move_plan(board, to_picture);
+        return board;
+    }
     // Side by side (top first); on each, the elements in a short tour of their
     // centres, and each element's pins from the one nearest where the hand is.
-    Board board;
     std::optional<Point> hand;
     for (const std::string side : {"top", "bottom"}) {
         std::vector<std::size_t> indices;
@@ -121,6 +124,7 @@ Board build_plan(const Design& design, const PlanOptions& options, const Transfo
             board.elements.push_back(std::move(element));
         }
     }
+    move_plan(board, to_picture);
     return board;
 }
 

@@ -15,7 +15,7 @@ namespace ivora::design {
 
 struct SNode {
     bool is_list = false;
-    std::string atom;  // an atom's text (quotes removed), or a list's head
+    std::string atom;             // an atom's text (quotes removed), or a list's head
     std::vector<SNode> children;  // a list's items after its head
     std::size_t line = 0;
 

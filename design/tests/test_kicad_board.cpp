@@ -13,10 +13,14 @@ namespace {
 
 const char* kind_key(PadKind kind) {
     switch (kind) {
-    case PadKind::through_hole: return "through_hole";
-    case PadKind::smd: return "smd";
-    case PadKind::edge_connector: return "edge_connector";
-    case PadKind::unplated_hole: return "unplated_hole";
+        case PadKind::through_hole:
+            return "through_hole";
+        case PadKind::smd:
+            return "smd";
+        case PadKind::edge_connector:
+            return "edge_connector";
+        case PadKind::unplated_hole:
+            return "unplated_hole";
     }
     return "";
 }
@@ -86,8 +90,9 @@ TEST(KicadBoard, OutlineComesFromTheBoardEdge) {
 
 TEST(KicadBoard, MalformedBoardsNameWhereAndWhat) {
     const std::string header = "(kicad_pcb (version 20211014) (generator pcbnew)\n";
-    const std::string footprint = "  (footprint \"R\" (layer \"F.Cu\") (at 10 20 90)\n"
-                                  "    (fp_text reference \"R1\" (at 0 0) (layer \"F.SilkS\"))\n";
+    const std::string footprint =
+        "  (footprint \"R\" (layer \"F.Cu\") (at 10 20 90)\n"
+        "    (fp_text reference \"R1\" (at 0 0) (layer \"F.SilkS\"))\n";
     const struct {
         const char* what;
         std::string text;
@@ -110,8 +115,8 @@ TEST(KicadBoard, MalformedBoardsNameWhereAndWhat) {
          "kicad_pcb > footprint[0] > layer (line 2): a footprint on \"In1.Cu\""},
         {"a footprint without placement", header + "  (footprint \"R\" (layer \"F.Cu\")))",
          "footprint[0] (line 2): no (at ...)"},
-        {"nesting deeper than any board", "(kicad_pcb (version 20211014)" + std::string(200, '(') + std::string(201, ')'),
-         "nested too deep"},
+        {"nesting deeper than any board",
+         "(kicad_pcb (version 20211014)" + std::string(200, '(') + std::string(201, ')'), "nested too deep"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

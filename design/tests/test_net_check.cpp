@@ -46,10 +46,10 @@ TEST(NetCheck, PinsThatDifferFromTheirNet) {
     without_net.net.reset();
     // U1: VCC pins 0-2 alike, pin 3 open (a lifted pin); GND all open; SIG two
     // pins that disagree; U2's VCC pin alike the others; one pin not walked.
-    const Board board({Element({walked("VCC", 100), walked("VCC", 100), walked("VCC", 100), walked("VCC", {}),
-                                walked("NC", {}), walked("NC", {}), walked("NC", {}), walked("SIG", 100),
-                                walked("SIG", {}), without_net}),
-                       Element({walked("VCC", 100), unwalked, walked("ALONE", {})})});
+    const Board board(
+        {Element({walked("VCC", 100), walked("VCC", 100), walked("VCC", 100), walked("VCC", {}), walked("NC", {}),
+                  walked("NC", {}), walked("NC", {}), walked("SIG", 100), walked("SIG", {}), without_net}),
+         Element({walked("VCC", 100), unwalked, walked("ALONE", {})})});
     IVCComparator comparator;
     const Ivora product;
     const NetCheck check = check_nets(board, comparator_scorer(comparator, product), 0.5);

@@ -93,23 +93,22 @@ TEST(Ipc356, ContinuedRecordsLongNamesUnitsAndSides) {
                field(pin, 4) + " " + rest + "\n";
     };
     // The second record's access and position come on its continuation line.
-    const std::string text = "C  hand-made test netlist\n"
-                             "P  JOB   TEST\n"
-                             "P  UNITS CUST 1\n"
-                             "P  NNAME1     SUPPLY_RAIL_FOR_THE_ANALOG_PART\n" +
-                             record("317", "NNAME1", "J1", "1", "D0800PA00X+010000Y-020000X1500Y1500R000S0") +
-                             record("327", "GND", "U1", "14", "") + std::string(38, ' ').replace(0, 3, "027") +
-                             "A02X+012500Y-021000X0600Y1200R090S2\n" +
-                             record("317", "N/C", "J1", "2", "D0800PA00X+012540Y-020000X1500Y1500R000S0") +
-                             record("367", "", "H1", "", "D3200UA00X+000000Y+000000") +
-                             record("317", "GND", "VIA", "", "D0400PA00X+001000Y-001000") + "999\n" +
-                             record("317", "IGNORED", "X1", "1", "D0800PA00X+000000Y+000000");
+    const std::string text =
+        "C  hand-made test netlist\n"
+        "P  JOB   TEST\n"
+        "P  UNITS CUST 1\n"
+        "P  NNAME1     SUPPLY_RAIL_FOR_THE_ANALOG_PART\n" +
+        record("317", "NNAME1", "J1", "1", "D0800PA00X+010000Y-020000X1500Y1500R000S0") +
+        record("327", "GND", "U1", "14", "") + std::string(38, ' ').replace(0, 3, "027") +
+        "A02X+012500Y-021000X0600Y1200R090S2\n" +
+        record("317", "N/C", "J1", "2", "D0800PA00X+012540Y-020000X1500Y1500R000S0") +
+        record("367", "", "H1", "", "D3200UA00X+000000Y+000000") +
+        record("317", "GND", "VIA", "", "D0400PA00X+001000Y-001000") + "999\n" +
+        record("317", "IGNORED", "X1", "1", "D0800PA00X+000000Y+000000");
     const Design design = read_ipc356(text);
     const auto pads = pads_by_name(design);
     ASSERT_EQ(design.footprints.size(), 3u);
-    auto pad = [&](const char* designator, const char* number) {
-        return *pads.find({designator, number})->second;
-    };
+    auto pad = [&](const char* designator, const char* number) { return *pads.find({designator, number})->second; };
     const Pad& supply = pad("J1", "1");
     EXPECT_EQ(supply.net, "SUPPLY_RAIL_FOR_THE_ANALOG_PART");
     EXPECT_EQ(supply.kind, PadKind::through_hole);
@@ -184,11 +183,9 @@ TEST(Netlists, MalformedInputNamesTheLine) {
         {"a coordinate that is no number",
          [] { return read_ipc356("317GND              C1    -2    D0472PA00X+00a157Y+029450\n"); },
          "line 1: column 42: the X coordinate \"X+00a157\" is not a number"},
-        {"a record cut short",
-         [] { return read_ipc356("317GND              C1    -2    D0472PA00\n"); },
+        {"a record cut short", [] { return read_ipc356("317GND              C1    -2    D0472PA00\n"); },
          "line 1: column 42: 'X' and a coordinate expected"},
-        {"a bad access code",
-         [] { return read_ipc356("317GND              C1    -2    D0472PB00X+000157Y+029450\n"); },
+        {"a bad access code", [] { return read_ipc356("317GND              C1    -2    D0472PB00X+000157Y+029450\n"); },
          "line 1: column 39: an access code"},
         {"a continuation first", [] { return read_ipc356("027   A01X+000000Y+000000\n"); },
          "a continuation record without a record before it"},

@@ -39,7 +39,8 @@ Design small_design() {
 std::vector<std::string> pin_names(const Board& board) {
     std::vector<std::string> names;
     for (const Element& element : board.elements)
-        for (const Pin& pin : element.pins) names.push_back(*element.name + "." + *pin.name + "@" + pin.net.value_or(""));
+        for (const Pin& pin : element.pins)
+            names.push_back(*element.name + "." + *pin.name + "@" + pin.net.value_or(""));
     return names;
 }
 
@@ -49,8 +50,8 @@ TEST(Plan, ProbedPadsNamesAndChoices) {
     PlanOptions design_order;
     design_order.short_walk = false;
     const Board every = build_plan(small_design(), design_order, {});
-    EXPECT_EQ(pin_names(every), (std::vector<std::string>{"U1.1@VCC", "U1.2@GND", "U1.14@GND", "U1.14#2@GND",
-                                                          "J1.1@VCC", "J1.2@SIG"}));
+    EXPECT_EQ(pin_names(every),
+              (std::vector<std::string>{"U1.1@VCC", "U1.2@GND", "U1.14@GND", "U1.14#2@GND", "J1.1@VCC", "J1.2@SIG"}));
     // The hole's element is dropped; the pad-less marker stays as an element.
     ASSERT_EQ(every.elements.size(), 3u);
     EXPECT_EQ(every.elements[1].side, "bottom");
@@ -110,8 +111,12 @@ TEST(Registration, KnownTransformRecoveredFromClicksOnASyntheticPhoto) {
         const double angle = 7 * 3.14159265358979 / 180;
         const double scale = 2400 / std::max(max_x - min_x, max_y - min_y);
         const double flip = mirrored ? -1 : 1;
-        Transform truth{flip * scale * std::cos(angle), -scale * std::sin(angle), flip * scale * std::sin(angle),
-                        scale * std::cos(angle), 0, 0};
+        Transform truth{flip * scale * std::cos(angle),
+                        -scale * std::sin(angle),
+                        flip * scale * std::sin(angle),
+                        scale * std::cos(angle),
+                        0,
+                        0};
         // The board's middle in the photo's middle, at a fraction of a pixel.
         const Point middle = truth.apply({(min_x + max_x) / 2, (min_y + max_y) / 2});
         truth.tx = 1500.3 - middle.first;
@@ -148,7 +153,8 @@ TEST(Registration, KnownTransformRecoveredFromClicksOnASyntheticPhoto) {
         for (const Point& pad : pads) {
             double nearest = 1e9;
             for (const Point& other : pads)
-                if (&other != &pad) nearest = std::min(nearest, std::hypot(other.first - pad.first, other.second - pad.second));
+                if (&other != &pad)
+                    nearest = std::min(nearest, std::hypot(other.first - pad.first, other.second - pad.second));
             if (nearest * scale > 16) lone.push_back(pad);
         }
         ASSERT_GE(lone.size(), 3u);
@@ -232,10 +238,10 @@ TEST(Tour, ShortPathsOverPoints) {
     for (std::size_t i = 0; i + 3 < tour.size(); ++i)
         for (std::size_t j = i + 2; j + 1 < tour.size(); ++j) {
             const Point &a = points[tour[i]], &b = points[tour[i + 1]], &c = points[tour[j]], &d = points[tour[j + 1]];
-            const double now = std::hypot(a.first - b.first, a.second - b.second) +
-                               std::hypot(c.first - d.first, c.second - d.second);
-            const double swapped = std::hypot(a.first - c.first, a.second - c.second) +
-                                   std::hypot(b.first - d.first, b.second - d.second);
+            const double now =
+                std::hypot(a.first - b.first, a.second - b.second) + std::hypot(c.first - d.first, c.second - d.second);
+            const double swapped =
+                std::hypot(a.first - c.first, a.second - c.second) + std::hypot(b.first - d.first, b.second - d.second);
             ASSERT_LE(now, swapped + 1e-6) << i << " " << j;
         }
 }

@@ -32,7 +32,8 @@ bool is_probed(const Pad& pad);
 // "14#2"), with their nets; elements named by designator with their side and
 // package, centred on the footprint. Footprints without any pads (a placement
 // list) become elements without pins; footprints whose pads are all left out
-// are dropped. Positions are the design's mapped by `to_picture`.
+// are dropped. The walk is ordered in design coordinates, then every position
+// mapped by `to_picture`.
 Board build_plan(const Design& design, const PlanOptions& options, const Transform& to_picture);
 
 // The walk length of a plan's pins in their order, in the plan's units.
