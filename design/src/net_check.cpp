@@ -6,13 +6,6 @@
 
 namespace ivora::design {
 
-std::string pin_label(const Board& board, const PinLocation& at) {
-    const Element& element = board.elements.at(at.element);
-    const Pin& pin = element.pins.at(at.pin);
-    const std::string name = pin.name ? *pin.name : std::to_string(at.pin);
-    return element.name ? *element.name + "." + name : name;
-}
-
 std::vector<const NetResult*> NetCheck::flagged_nets() const {
     std::vector<const NetResult*> found;
     for (const NetResult& net : nets)

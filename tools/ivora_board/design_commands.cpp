@@ -6,6 +6,7 @@
 #include "design/picture.h"
 #include "design/plan.h"
 #include "ivora_board/tool_support.h"
+#include "model/pin_names.h"
 #include "model/ufiv.h"
 #include "scoring.h"
 
@@ -253,7 +254,7 @@ int nets(const std::vector<std::string>& given, std::ostream& out, std::ostream&
         for (const design::NetResult& net : check.nets) {
             measured += net.measured.size();
             out << net.net << ":";
-            for (std::size_t pin : net.pins) out << " " << design::pin_label(board, locations[pin]);
+            for (std::size_t pin : net.pins) out << " " << pin_display_name(board, locations[pin]);
             out << "\n";
         }
         out << check.nets.size() << " nets\n";
@@ -264,7 +265,7 @@ int nets(const std::vector<std::string>& given, std::ostream& out, std::ostream&
         const auto flagged = check.flagged_nets();
         for (const design::NetResult* net : flagged) {
             out << (net->split ? "no majority in " : "differs from its net ") << net->net << ":";
-            for (std::size_t pin : net->flagged) out << " " << design::pin_label(board, locations[pin]);
+            for (std::size_t pin : net->flagged) out << " " << pin_display_name(board, locations[pin]);
             out << "\n";
         }
         out << "net check: " << measured << " pins recorded, " << flagged.size() << " nets with pins that differ\n";

@@ -30,10 +30,6 @@ struct NetCheck {
     std::vector<const NetResult*> flagged_nets() const;
 };
 
-// "U3.14": the element's name and the pin's, the pin's place in its element
-// when it has no name ("U3.2"), the pin alone without an element name.
-std::string pin_label(const Board& board, const PinLocation& at);
-
 // Compares the recorded curves of each net's pins pairwise with `scorer`;
 // two curves agree when their score is below `threshold` (a NaN score does
 // not agree). Pins without a net or a recorded curve are not judged.
