@@ -1102,5 +1102,9 @@
         <source>Клавиша %1 уже занята: %2. Выберите другую клавишу.</source>
         <translation>The key %1 is already taken: %2. Choose another key.</translation>
     </message>
+    <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
 </context>
 </TS>
