@@ -1110,5 +1110,9 @@
         <source>Точка %1 (всего %2)</source>
         <translation>Pin %1 (of %2)</translation>
     </message>
+    <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
 </context>
 </TS>
