@@ -1111,6 +1111,10 @@
         <translation>Pin %1 (of %2)</translation>
     </message>
     <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
         <source>В журнале ещё %1 результатов для других баз истории: ivora-board history --pending</source>
         <translation>The journal holds %1 more results for other history databases: ivora-board history --pending</translation>
     </message>
