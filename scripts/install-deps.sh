@@ -14,6 +14,7 @@ PACKAGES="
   clang libclang-rt-14-dev clang-format
   xvfb xauth poppler-utils
   file desktop-file-utils appstream imagemagick x11-utils
+  libatinject-jsr330-api-java
 "
 
 missing=""
