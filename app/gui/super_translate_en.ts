@@ -1111,6 +1111,10 @@
         <translation>Pin %1 (of %2)</translation>
     </message>
     <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
         <source>Файл %1 не является архивом платы: это не zip-архив.</source>
         <translation>The file %1 is not a board archive: it is not a zip archive.</translation>
     </message>
