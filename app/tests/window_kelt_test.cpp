@@ -33,12 +33,13 @@ namespace {
 // The window over a session, started as main() starts it.
 struct Bench {
     explicit Bench(std::vector<std::shared_ptr<IVMeasurerBase>> measurers)
-        : session(make_session(std::move(measurers))), window(*session) {
+        : session(make_session(std::move(measurers))), settings(*session), window(*session, settings) {
         window.resize(1200, 600);
         window.show();
         session->start();
     }
     std::unique_ptr<BenchSession> session;
+    BenchSettings settings;
     IvoraWindow window;
 };
 
@@ -122,9 +123,7 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
     KeltSimulator simulator({"--script", script});
     Bench bench({create_hardware_measurer(simulator.url())});
     BenchSession& session = *bench.session;
-    const Settings defaults;
-    AutoProbe probe(session, std::make_unique<IVCComparator>(),
-                    {defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time});
+    AutoProbe probe(session, std::make_unique<IVCComparator>(), auto_probe_parameters(Settings()));
     bench.window.attach_auto_probe(probe);
     std::vector<int> recorded;
     QElapsedTimer clock;
@@ -166,7 +165,7 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
         EXPECT_FALSE(reads_as_open(comparator, open_circuit_curve(settings), references[a], defaults.score_threshold))
             << "pin " << a;
         for (std::size_t b = a + 1; b < references.size(); ++b) {
-            EXPECT_GT(comparator.compare_ivc(references[a], references[b]), defaults.steadiness_threshold)
+            EXPECT_GT(comparator.compare_ivc(references[a], references[b]), Settings().steadiness_threshold)
                 << "pins " << a << " and " << b;
         }
     }

@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QVariant>
 
 #include <cmath>
@@ -50,7 +51,20 @@ const std::vector<std::vector<const char*>> migrations = {
         "CREATE INDEX runs_by_serial ON runs (serial_number, started_at)",
         "CREATE INDEX pin_results_by_verdict ON pin_results (verdict, pin_index)",
     },
+    {
+        // The pin's name as the window and the report showed it when it was
+        // recorded, so that a later edit of the plan does not rename old results.
+        "ALTER TABLE pin_results ADD COLUMN pin_name TEXT",
+    },
+    {
+        // The database's own name, made once: results waiting in a bench's
+        // journal are bound to it, so that they reach this database and no
+        // other, whatever URL or file name it is reached by.
+        "CREATE TABLE database_identity (identity VARCHAR(64) NOT NULL)",
+    },
 };
+
+constexpr int identity_version = 4;
 
 // Serialises schema changes of several programs starting on one server.
 constexpr qint64 migration_lock_key = 0x49564f5241;  // "IVORA"
@@ -96,13 +110,14 @@ PinResult pin_from_row(const QSqlQuery& row) {
     if (!row.value(5).isNull())
         pin.measurement = Measurement::create_from_json(parse_json(row.value(5).toString().toStdString()));
     pin.recorded_at = time_from_stored(row.value(6).toString());
+    pin.pin_name = row.value(7).toString();
     return pin;
 }
 
 }  // namespace
 
-HistoryStore::HistoryStore(const HistoryLocation& location, int schema_version)
-    : _connection(std::make_unique<SqlConnection>(location)) {
+HistoryStore::HistoryStore(const HistoryLocation& location, int schema_version, int busy_timeout_ms)
+    : _connection(std::make_unique<SqlConnection>(location, busy_timeout_ms)) {
     _migrate(schema_version);
 }
 
@@ -115,21 +130,34 @@ int HistoryStore::schema_version() {
 }
 
 void HistoryStore::_migrate(int target_version) {
+    // A current database is only read, so that opening one takes no write lock.
+    if (schema_version() == target_version && target_version <= current_schema_version) return _read_identity();
     SqlConnection::Transaction transaction(*_connection);
     if (_connection->location().is_server())
         _connection->run("SELECT pg_advisory_xact_lock(?)", {migration_lock_key}, "locking the schema");
     const int stored = schema_version();
     if (stored > current_schema_version)
         throw HistoryError("history: the database has schema version " + std::to_string(stored) +
-                           ", newer than this program's " + std::to_string(current_schema_version));
-    if (stored >= target_version) return;
+                               ", newer than this program's " + std::to_string(current_schema_version),
+                           HistoryFault::schema_newer);
+    if (stored >= target_version) return _read_identity();
     for (int version = stored + 1; version <= target_version; ++version)
         for (const char* statement : migrations.at(version - 1)) _connection->run(statement, {}, "updating the schema");
+    if (stored < identity_version && target_version >= identity_version)
+        _connection->run("INSERT INTO database_identity (identity) VALUES (?)",
+                         {QUuid::createUuid().toString(QUuid::WithoutBraces)}, "naming the database");
     _connection->run("DELETE FROM schema_version", {}, "updating the schema");
     _connection->run("INSERT INTO schema_version (version) VALUES (?)", {target_version}, "updating the schema");
+    _read_identity();
     transaction.commit();
     qCInfo(ivoraLog) << "history schema of" << _connection->location().shown_form() << "brought from version" << stored
                      << "to" << target_version;
+}
+
+void HistoryStore::_read_identity() {
+    if (!_connection->tables().contains("database_identity")) return;
+    QSqlQuery row = _connection->run("SELECT identity FROM database_identity", {}, "reading the database's name");
+    if (row.next()) _identity = row.value(0).toString();
 }
 
 void HistoryStore::_upsert_run(const RunRecord& run) {
@@ -160,15 +188,15 @@ void HistoryStore::write_pin(const RunRecord& run, const PinResult& pin) {
     const bool has_score = pin.score && !std::isnan(*pin.score);
     _connection->run(
         "INSERT INTO pin_results (run_key, pin_index, score, verdict, pass_threshold, fail_threshold,"
-        " measurement, recorded_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+        " measurement, recorded_at, pin_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (run_key, pin_index) DO UPDATE SET score = excluded.score, verdict = excluded.verdict,"
         " pass_threshold = excluded.pass_threshold, fail_threshold = excluded.fail_threshold,"
-        " measurement = excluded.measurement, recorded_at = excluded.recorded_at",
+        " measurement = excluded.measurement, recorded_at = excluded.recorded_at, pin_name = excluded.pin_name",
         {text(run.run_key), pin.pin_index, has_score ? QVariant(*pin.score) : QVariant(QVariant::Double),
          QString::fromStdString(verdict_key(pin.verdict)), pin.pass_threshold, pin.fail_threshold,
          pin.measurement ? QVariant(QString::fromStdString(dump_json(pin.measurement->to_json(), -1)))
                          : QVariant(QVariant::String),
-         text(stored_time(pin.recorded_at))},
+         text(stored_time(pin.recorded_at)), text_or_null(pin.pin_name)},
         "writing a pin result");
     transaction.commit();
 }
@@ -199,7 +227,7 @@ std::vector<RunSummary> HistoryStore::runs(const RunFilter& filter) {
 
 std::vector<PinResult> HistoryStore::pin_results(const QString& run_key) {
     QSqlQuery rows = _connection->run(
-        "SELECT pin_index, score, verdict, pass_threshold, fail_threshold, measurement, recorded_at"
+        "SELECT pin_index, score, verdict, pass_threshold, fail_threshold, measurement, recorded_at, pin_name"
         " FROM pin_results WHERE run_key = ? ORDER BY pin_index",
         {text(run_key)}, "reading a run's results");
     std::vector<PinResult> pins;

@@ -6,7 +6,9 @@
 // come, so that it stays usable while a slow or absent server is asked.
 #pragma once
 
+#include "history/history_recorder.h"
 #include "history/run_browser_thread.h"
+#include "session/bench_settings.h"
 
 #include <QDockWidget>
 #include <QLabel>
@@ -25,7 +27,7 @@ class BoardView;
 class RunHistory;
 class Settings;
 
-class HistoryDock : public QDockWidget {
+class HistoryDock : public QDockWidget, public SettingsPart {
     Q_OBJECT
 
 public:
@@ -44,8 +46,8 @@ public:
     // settings file, never its password, which the dock then says; one read
     // back gives the operator again. The history itself stays where the
     // program started it, which the dock then says too.
-    void store_in(Settings& settings);
-    void take_from(const Settings& settings);
+    void store_in(Settings& settings) override;
+    void take_from(const Settings& settings) override;
 
     QLineEdit* serial_field() const { return _serial; }
     QLineEdit* operator_field() const { return _operator; }
@@ -92,13 +94,14 @@ private:
     QLabel* _note;     // what the settings file does not carry
 };
 
-// "history: N results waiting" while results wait to be written; hidden otherwise.
+// "history: N results waiting (server unreachable)" while results wait to be
+// written, in the warning colour when they wait for a reason; hidden otherwise.
 class HistoryWaitingLabel : public QLabel {
     Q_OBJECT
 
 public:
     explicit HistoryWaitingLabel(QWidget* parent = nullptr);
-    void show_waiting(int count);
+    void show_backlog(const history::HistoryBacklog& backlog);
 };
 
 }  // namespace ivora

@@ -9,7 +9,6 @@
 #include "core/shell_types.h"
 #include "product/ivora.h"
 #include "settings/key_bindings.h"
-#include "settings/settings_window.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -29,8 +28,10 @@ class QSettings;
 
 namespace ivora {
 
+class ActionSet;
 class AutoProbe;
 class BenchSession;
+class BenchSettings;
 class BenchStatusBar;
 class BoardDock;
 class BoardWidget;
@@ -42,18 +43,20 @@ class PlotCurve;
 class ResultsDock;
 class ScoreWrapper;
 class Settings;
+class SettingsCommands;
+class SettingsWindow;
 class SteadinessIndicator;
 class Viewer;
 
-class IvoraWindow : public QMainWindow, public SettingsWindowHandlers {
+class IvoraWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     static constexpr const char* form_path = "gui/mainwindow.ui";
 
-    // `session` (not owned) outlives the window; the window shows its state
-    // from now on, and the session's start() runs the loop.
-    explicit IvoraWindow(BenchSession& session, QWidget* parent = nullptr);
+    // `session` and `settings` (not owned) outlive the window; the window
+    // shows their state from now on, and the session's start() runs the loop.
+    IvoraWindow(BenchSession& session, BenchSettings& settings, QWidget* parent = nullptr);
     ~IvoraWindow() override;
 
     // The objects of the form the window reaches by name.
@@ -82,10 +85,6 @@ public:
     // is reported in a message box and the current board stays.
     void open_board(const QString& path);
     BenchStatusBar& bench_status_bar() const { return *_status_bar; }
-    const KeyBindings& key_bindings() const { return _key_bindings; }
-    // The bench keys become the shortcuts of their actions; the record keys
-    // follow the work mode.
-    void apply_key_bindings(const KeyBindings& bindings);
     // The test history: the dock follows the open board, the note of waiting
     // results sits in the status bar. Both become the window's children.
     void add_history(HistoryDock* dock, HistoryWaitingLabel* waiting);
@@ -93,18 +92,10 @@ public:
     // Hands-free probing (not owned, outlives the window): the "Авто" action,
     // the steadiness bar beside the score and the state in the status bar.
     void attach_auto_probe(AutoProbe& probe);
-    QAction* auto_mode_action() const { return _auto_mode_action; }
+    QAction* auto_mode_action() const;
     SteadinessIndicator* steadiness_indicator() const { return _steadiness; }
     // "ivora_2021-03-05_14-07-09.png" for that local time.
     static QString screenshot_file_name(const QDateTime& time);
-
-    // Settings window buttons.
-    void _on_auto_calibration() override;
-    void _on_threshold_dec() override;
-    void _on_threshold_inc() override;
-    void _on_open_settings() override;
-    void _save_settings_to_file() override;
-    void _load_settings() override;
 
     // The text of the title bar: program, board file and a mark for unsaved changes.
     static QString title_text(const QString& base, const std::optional<QString>& file_path, bool modified);
@@ -123,6 +114,7 @@ private:
     void _connect_session();
     void _create_results_dock();
     QAction* _action(const char* name) const;
+    void _create_actions();
     void _load_form();
     void _create_viewer();
     void _create_layout();
@@ -134,8 +126,6 @@ private:
     Options _ui_to_options() const;
     void _options_to_ui(const Options& options);
     void _on_settings_btn_checked(bool checked);
-    void _on_hide_a(bool state);
-    void _on_hide_b(bool state);
     void _on_add_cursor(bool state);
     void _on_del_cursor(bool state);
 
@@ -149,17 +139,15 @@ private:
     void _show_current_pin();
     QLineEdit* _comment_field() const;
     void _connect_status_bar();
-    // The record keys go to the action of the session's choice for the work mode.
-    void _bind_record_keys();
-    // The tool-tips of all actions name their shortcuts; run again for actions made later.
-    void _show_shortcuts_in_tool_tips();
+    // The bench keys become the shortcuts of their actions; the record keys
+    // follow the work mode.
+    void _apply_key_bindings(const KeyBindings& bindings);
     // Applies place_tool_bars to the bars of the top row.
     void _fit_tool_bars(int width);
 
     // Board files and pin commands.
     void _connect_board_view();
-    void _create_edit_actions();
-    void _create_learn_action();
+    void _connect_edit_actions();
     void _on_learn_references();
     void _show_board_dock();
     void _connect_board_actions();
@@ -190,29 +178,22 @@ private:
     void _on_save_comment();
 
     // Hands-free probing.
-    void _create_auto_mode_action();
     void _create_steadiness_feedback();
     void _show_auto_probe_state();
 
     // Settings, threshold, panel, screenshots, about box.
     void _connect_settings_actions();
     void plot_parameters(const MeasurementSettings& settings);
-    double _get_threshold_value() const;
-    void _init_threshold();
-    void _update_threshold_in_settings_wnd(double threshold);
-    void _step_threshold(double step);
-    void _store_settings(Settings& settings);
-    void _apply_loaded_settings(const Settings& loaded);
-    void _show_settings_window();
     void _on_search_optimal();
     void _on_search_finished(bool applied);
     void _on_save_image();
     void _about_product_message();
 
     BenchSession& _session;
+    BenchSettings& _settings;
+    ActionSet* _actions = nullptr;
     QString _base_title;  // the form's title with the version
     std::unique_ptr<ScoreWrapper> _score_wrapper;
-    std::unique_ptr<Settings> _loaded_settings;  // pending, not yet applied
     BoardDock* _board_dock = nullptr;
     QSettings* _layout_store = nullptr;
     std::unique_ptr<LowSettingsPanel> low_panel_settings;
@@ -221,18 +202,15 @@ private:
     PlotCurve* reference_curve_plot = nullptr;
     PlotCurve* test_curve_plot = nullptr;
     SettingsWindow* _settings_window = nullptr;
+    SettingsCommands* _settings_commands = nullptr;
     ResultsDock* _results_dock = nullptr;
     std::map<Ivora::Parameter, OptionButtons> _option_buttons;
     QLineEdit* num_point_line_edit = nullptr;
     BenchStatusBar* _status_bar = nullptr;
-    KeyBindings _key_bindings;
     DialogFolder _dialog_folder;  // at first the boards folder's "Reference"
     AutoProbe* _auto_probe = nullptr;
-    QAction* _auto_mode_action = nullptr;
     SteadinessIndicator* _steadiness = nullptr;
     QLabel* _contact_state_label = nullptr;
-    bool _hide_curve_test = false;
-    bool _hide_curve_ref = false;
     HistoryDock* _history_dock = nullptr;
 };
 

@@ -1,11 +1,13 @@
 // ivora-board compare, report and the result columns of export-csv, run as
 // processes on boards scored with the real comparison library.
 #include "measurement/test_run.h"
+#include "model/pin_names.h"
 #include "model/ufiv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -87,15 +89,23 @@ TEST_F(ResultTools, CompareExitStatusSaysWhetherEveryPinPasses) {
 
     ToolRun run = ivora_board({"compare", plan, good});
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("R2.0")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("R2.1")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("pass 3, suspect 0, fail 0, untested 0")) << run.out.toStdString();
 
     run = ivora_board({"compare", plan, open});
     EXPECT_EQ(run.status, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("2     R2.0            100.0 %   fail")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("2     R2.1            100.0 %   fail")) << run.out.toStdString();
 
     // A plan compared with itself judges its references, which pass.
     EXPECT_EQ(ivora_board({"compare", plan, plan}).status, 0);
+    // A walked board whose last pin was never recorded: that pin is untested,
+    // not judged by the plan's copy of its reference.
+    Board walked = tested_board(100);
+    set_test_result(walked.elements[1].pins[0], std::nullopt);
+    run = ivora_board({"compare", plan, save("walked", walked)});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("2     R2.1            -         untested")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("pass 2, suspect 0, fail 0, untested 1")) << run.out.toStdString();
     // An open pin is as unlike as curves get: no threshold lets it pass.
     EXPECT_EQ(ivora_board({"compare", plan, open, "--threshold=100%"}).status, 1);
 }
@@ -109,7 +119,16 @@ TEST_F(ResultTools, CompareRefusesDifferentPlansAndBadUsage) {
 
     ToolRun run = ivora_board({"compare", plan, save("fewer", fewer)});
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.err.contains("REFERENCE has 3 pins, TESTED 2")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("pin 2 at (30.0, 10.0) is only in REFERENCE; REFERENCE has 3 pins, TESTED 2"))
+        << run.err.toStdString();
+    Board first_gone = tested_board(100);  // the pins after it move up
+    first_gone.elements[0].pins.erase(first_gone.elements[0].pins.begin());
+    run = ivora_board({"compare", plan, save("first_gone", first_gone)});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(
+        run.err.contains("pin 0 is at (10.0, 10.0) in REFERENCE and at (20.0, 10.0) in TESTED; "
+                         "REFERENCE has 3 pins, TESTED 2"))
+        << run.err.toStdString();
     run = ivora_board({"compare", plan, save("moved", moved)});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.contains("pin 1 is at (20.0, 10.0) in REFERENCE and at (21.0, 10.0) in TESTED"))
@@ -131,6 +150,43 @@ TEST_F(ResultTools, CompareRefusesDifferentPlansAndBadUsage) {
     }
 }
 
+// R1 with its second pin named "B", then an element without a name: the
+// names of the model function, in the report, the CSV and compare's table.
+TEST_F(ResultTools, EveryOutputNamesAPinAlike) {
+    Board board = tested_board(100);
+    board.elements[0].pins[1].name = "B";
+    board.elements[1].name.reset();
+    board.elements[1].pins.push_back(board.elements[1].pins[0]);
+    board.elements[1].pins.back().x = 40;
+    const QString path = save("named", board);
+    const char* const names[] = {"R1.1", "R1.B", "#2.1", "#2.2"};
+    for (std::size_t number = 0; number < 4; ++number) EXPECT_EQ(pin_display_name(board, number), names[number]);
+
+    ToolRun run = ivora_board({"compare", path, path});
+    ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    QStringList compared;
+    for (const QString& line : run.out.split('\n').mid(1, 4))
+        compared << line.section(' ', 1, -1).trimmed().section(' ', 0, 0);
+    EXPECT_EQ(compared, QStringList({"R1.1", "R1.B", "#2.1", "#2.2"})) << run.out.toStdString();
+
+    ASSERT_EQ(ivora_board({"export-csv", path, dir.filePath("csv")}).status, 0);
+    QFile index(dir.filePath("csv/index.csv"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    QStringList exported;
+    for (const QByteArray& row : index.readAll().split('\n').mid(1))
+        if (!row.isEmpty() && row.contains(",yes,")) exported << QString::fromUtf8(row).section(',', -1);
+    EXPECT_EQ(exported, compared);
+
+    ASSERT_EQ(ivora_board({"report", path}).status, 0);
+    QFile html(dir.filePath("named.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(html.readAll());
+    QStringList reported;
+    const QRegularExpression row(R"(<tr><td nowrap>\d+</td><td nowrap>([^<]*)</td>)");
+    for (auto match = row.globalMatch(text); match.hasNext();) reported << match.next().captured(1);
+    EXPECT_EQ(reported, compared);
+}
+
 TEST_F(ResultTools, ReportAndCsvCarryTheVerdicts) {
     const QString open = save("open", tested_board(1e7));
     ToolRun run = ivora_board({"report", open});
@@ -150,10 +206,10 @@ TEST_F(ResultTools, ReportAndCsvCarryTheVerdicts) {
     QFile index(dir.filePath("csv/index.csv"));
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = index.readAll().split('\n');
-    EXPECT_TRUE(rows[0].endsWith(",file,score,verdict")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].endsWith(",file,score,verdict,name")) << rows[0].toStdString();
     ASSERT_GE(rows.size(), 7);  // header, reference and recorded curve of three pins
-    EXPECT_TRUE(rows[1].endsWith(",pass")) << rows[1].toStdString();
-    EXPECT_TRUE(rows[6].endsWith(",fail")) << rows[6].toStdString();
+    EXPECT_TRUE(rows[1].endsWith(",pass,R1.1")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[6].endsWith(",fail,R2.1")) << rows[6].toStdString();
 }
 
 TEST_F(ResultTools, LearnWritesAReferenceThatPassesGoodBoardsAndFindsAFault) {
@@ -178,7 +234,7 @@ TEST_F(ResultTools, LearnWritesAReferenceThatPassesGoodBoardsAndFindsAFault) {
     // An open pin among the good boards is written, but named for a look.
     run = ivora_board({"learn", a, b, dir.filePath("open.uzf"), "--out", dir.filePath("doubtful")});
     EXPECT_EQ(run.status, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("check: the good curves differ like a fault")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("check: a good board does not pass")) << run.out.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("doubtful.uzf")));
 }
 
@@ -199,10 +255,13 @@ TEST_F(ResultTools, LearnRefusesDifferentPlansAndBadUsage) {
         {"learn", a, a},
         {"learn", a, a, "--out", out, "--en"},
         {"learn", a, dir.filePath("missing.uzf"), "--out", out},
-        {"learn", a, a, "--out", dir.filePath("no/such/folder/out.uzf")},
     };
     for (const QStringList& arguments : usage_errors)
         EXPECT_EQ(ivora_board(arguments).status, 2) << arguments.join(' ').toStdString();
+    // A reference that cannot be written has its own status and its reason.
+    run = ivora_board({"learn", a, a, "--out", dir.filePath("no/such/folder/out.uzf")});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.err.contains("cannot write the references")) << run.err.toStdString();
     run = ivora_board({"learn", "--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.startsWith("usage: ivora-board learn"));
