@@ -123,7 +123,8 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
     KeltSimulator simulator({"--script", script});
     Bench bench({create_hardware_measurer(simulator.url())});
     BenchSession& session = *bench.session;
-    AutoProbe probe(session, std::make_unique<IVCComparator>(), auto_probe_parameters(Settings()));
+    const Settings defaults;
+    AutoProbe probe(session, std::make_unique<IVCComparator>(), auto_probe_parameters(defaults));
     bench.window.attach_auto_probe(probe);
     std::vector<int> recorded;
     QElapsedTimer clock;
@@ -165,7 +166,7 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
         EXPECT_FALSE(reads_as_open(comparator, open_circuit_curve(settings), references[a], defaults.score_threshold))
             << "pin " << a;
         for (std::size_t b = a + 1; b < references.size(); ++b) {
-            EXPECT_GT(comparator.compare_ivc(references[a], references[b]), Settings().steadiness_threshold)
+            EXPECT_GT(comparator.compare_ivc(references[a], references[b]), defaults.steadiness_threshold)
                 << "pins " << a << " and " << b;
         }
     }
