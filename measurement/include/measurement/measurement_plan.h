@@ -61,6 +61,7 @@ public:
 
     // Every pin of the series with its number, from 0 upward.
     std::vector<std::pair<int, Pin*>> all_pins_iterator();
+    std::vector<std::pair<int, const Pin*>> all_pins_iterator() const;
 
     std::size_t pin_count() const { return _all_pins.size(); }
 
@@ -72,6 +73,7 @@ private:
 
     void _build_series();
     Pin& _pin_at(std::size_t number);
+    const Pin& _pin_at(std::size_t number) const;
 
     std::vector<Element> _original_elements;
     // Locations rather than pointers: appending to an element's pin list may
