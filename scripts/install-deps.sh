@@ -14,6 +14,7 @@ PACKAGES="
   clang libclang-rt-14-dev clang-format
   xvfb xauth poppler-utils xdotool openbox
   file desktop-file-utils appstream imagemagick x11-utils
+  kicad kicad-demos
 "
 
 missing=""
