@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/shell_types.h"
+#include "measurers/iv_measurer_base.h"
 #include "model/measurement.h"
 #include "product/ivora.h"
 
@@ -25,7 +26,6 @@
 namespace ivora {
 
 class IVCComparator;
-class IVMeasurerBase;
 class MeasurementSystem;
 class StepwiseSearch;
 
@@ -63,6 +63,9 @@ public:
     IVMeasurerBase& test_measurer() const;
 
     bool connected() const { return _device.all_ok(); }
+    // The test measurer as it named itself when its device last opened;
+    // nothing named before it ever opened.
+    const IVMeasurerIdentityInformation& device_information() const { return _device_information; }
     // Why the device was lost (the failure's message); empty while connected.
     QString disconnect_reason() const { return QString::fromStdString(_device.last_error()); }
     int reconnect_pause_ms() const { return _reconnect_pause_ms; }
@@ -134,6 +137,7 @@ private:
     void _search_step();
     void _schedule_turn(int pause_ms);
     void _reconnect();
+    void _read_device_identity();
     void _device_calls(const std::function<void()>& block);
     void _on_device_lost();
     void _set_settings(const MeasurementSettings& settings);
@@ -158,6 +162,7 @@ private:
     std::optional<double> _score;
     std::optional<MeasurementSettings> _test_curve_settings;
     std::string _test_measurer_identity;
+    IVMeasurerIdentityInformation _device_information;
     bool _sound_enabled = true;
 };
 
