@@ -1126,6 +1126,10 @@
         <translation>Pin %1 (of %2)</translation>
     </message>
     <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
         <source>Новый элемент</source>
         <translation>New element</translation>
     </message>

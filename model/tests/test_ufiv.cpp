@@ -439,3 +439,30 @@ TEST_F(UfivFiles, FailedSaveKeepsThePreviousFile) {
     EXPECT_THROW(save_board_to_ufiv(path("missing/dir/board"), new_board()), OsError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.uzf"});
 }
+
+// Plans imported from design files carry a pin's net and an element's side;
+// every other board is read and written to the byte as before.
+TEST_F(UfivFiles, DesignKeysRoundTripAndOtherFilesKeepTheirBytes) {
+    const QByteArray document = QByteArray::fromStdString(dump_json(measured_board().to_json()));
+    write_file(dir.filePath("old.json"), document);
+    save_board_to_ufiv(path("again"), load_board_from_ufiv(path("old.json")));
+    EXPECT_EQ(read_members(path("again.uzf"))[0].data, document);
+    EXPECT_FALSE(document.contains("\"net\"") || document.contains("\"side\""));
+
+    Board imported = measured_board();
+    imported.elements[0].side = "bottom";
+    imported.elements[0].pins[0].net = "GND";
+    const Json json = imported.to_json();
+    EXPECT_EQ(json["elements"][0]["side"], "bottom");
+    EXPECT_EQ(json["elements"][0]["pins"][0]["net"], "GND");
+    save_board_to_ufiv(path("imported"), imported);
+    EXPECT_EQ(load_board_from_ufiv(path("imported.uzf")).elements, imported.elements);
+
+    Json wrong_side = json;
+    wrong_side["elements"][0]["side"] = "left";
+    EXPECT_TRUE(_validate_json_with_schema(wrong_side, read_json_file(path_to_ufiv_schema())).second);
+    EXPECT_THROW(Board::create_from_json(wrong_side), ValueError);
+    Json numbered_net = json;
+    numbered_net["elements"][0]["pins"][0]["net"] = 3;
+    EXPECT_TRUE(_validate_json_with_schema(numbered_net, read_json_file(path_to_ufiv_schema())).second);
+}

@@ -1,7 +1,8 @@
 // ivora-board: board files without the GUI. Commands: info, validate,
-// export-csv, compare, learn, report, history.
+// export-csv, compare, learn, report, history, import, nets.
 #include "board_commands.h"
 #include "core/program_paths.h"
+#include "design_commands.h"
 #include "history_command.h"
 #include "ivora_board/tool_support.h"
 #include "result_commands.h"
@@ -32,7 +33,9 @@ const char* const general_help =
     "  compare REFERENCE TESTED     score every tested pin against the reference board\n"
     "  learn GOOD... --out FILE     a reference board learned from boards measured on good units\n"
     "  report FILE [--out PATH]     the test report of a board as HTML or PDF\n"
-    "  history --db URL             test runs kept in a history database, their CSV and failure map\n\n"
+    "  history --db URL             test runs kept in a history database, their CSV and failure map\n"
+    "  import DESIGN --out PLAN     a test plan from a board's design files (KiCad, IPC-D-356, placement)\n"
+    "  nets FILE                    the nets of a plan and the net check of a walked board\n\n"
     "options of every command:\n"
     "  --max-document-size=MB       refuse board documents larger than MB megabytes (default 512)\n\n"
     "Run 'ivora-board COMMAND --help' for the help of a command.\n";
@@ -52,7 +55,9 @@ const char* const export_help =
     "Writes one CSV per measurement (voltage in volts, current in amperes) named pin_<pin>_<n>.csv\n"
     "and index.csv (pin number, element name, x, y, comment, settings, reference flag, file, the\n"
     "pin's score as a fraction and verdict, and its name as the window shows it, e.g. U1.1) into DIR,\n"
-    "creating DIR when needed. Every CSV starts with a header row. Thresholds as for compare.\n";
+    "creating DIR when needed. Every CSV starts with a header row. Thresholds as for compare. The\n"
+    "files are written into a new folder beside DIR and then moved in, replacing files of the same\n"
+    "names only: other files in DIR are left alone, and an export that fails leaves DIR as it was.\n";
 
 const char* const compare_help =
     "usage: ivora-board compare REFERENCE TESTED [--threshold T] [--fail-threshold F]\n\n"
@@ -77,9 +82,9 @@ const char* const learn_help =
     ".uzf; it keeps the plan, names and photo of GOOD1. Prints pin, name, curves, the board the\n"
     "reference comes from, spread, pairs and the threshold. Thresholds as for compare.\n"
     "Exit status: 0 when written, 1 when written with pins to check (no curve on any board, or a\n"
-    "spread at T or beyond), 2 on a usage error, an unreadable file,\n"
-    "a file that cannot be written or boards whose plans differ (pin counts, positions or a pin's\n"
-    "settings; the first difference is named).\n";
+    "spread at T or beyond), 2 on a usage error, an unreadable file or boards whose plans differ\n"
+    "(pin counts, positions or a pin's settings; the first difference is named), 3 when REFERENCE\n"
+    "cannot be written (nothing is written then).\n";
 
 const char* const report_help =
     "usage: ivora-board report FILE [--out PATH] [--threshold T] [--fail-threshold F] [--en]\n\n"
@@ -139,20 +144,10 @@ std::optional<Arguments> parse(const std::vector<std::string>& given, std::strin
     return arguments;
 }
 
-// A percentage from 0 to 100 with an optional "%", as a fraction.
-std::optional<double> percentage(const std::string& text) {
-    std::string number = text;
-    if (!number.empty() && number.back() == '%') number.pop_back();
-    bool ok = false;
-    const double value = QString::fromStdString(number).toDouble(&ok);
-    if (!ok || value < 0 || value > 100) return std::nullopt;
-    return value / 100.0;
-}
-
 std::optional<ivora::VerdictThresholds> thresholds_of(const Arguments& arguments, std::string& error) {
     ivora::VerdictThresholds thresholds;
     if (arguments.threshold) {
-        const std::optional<double> pass = percentage(*arguments.threshold);
+        const std::optional<double> pass = ivora::percentage(*arguments.threshold);
         if (!pass) {
             error = "--threshold takes a percentage from 0 to 100, not '" + *arguments.threshold + "'";
             return std::nullopt;
@@ -161,7 +156,7 @@ std::optional<ivora::VerdictThresholds> thresholds_of(const Arguments& arguments
     }
     thresholds.fail = ivora::default_fail_threshold(thresholds.pass);
     if (arguments.fail_threshold) {
-        const std::optional<double> fail = percentage(*arguments.fail_threshold);
+        const std::optional<double> fail = ivora::percentage(*arguments.fail_threshold);
         if (!fail) {
             error = "--fail-threshold takes a percentage from 0 to 100, not '" + *arguments.fail_threshold + "'";
             return std::nullopt;
@@ -208,6 +203,8 @@ const char* help_of(const std::string& command) {
     if (command == "learn") return learn_help;
     if (command == "report") return report_help;
     if (command == "history") return ivora::board_tool::history_help;
+    if (command == "import") return ivora::board_tool::import_help;
+    if (command == "nets") return ivora::board_tool::nets_help;
     return nullptr;
 }
 
@@ -277,6 +274,8 @@ int main(int argc, char** argv) {
     }
     // Its arguments hold a URL besides paths, and options of its own.
     if (command == "history") return ivora::board_tool::history(given, std::cout, std::cerr);
+    if (command == "import") return ivora::board_tool::import_design(given, std::cout, std::cerr);
+    if (command == "nets") return ivora::board_tool::nets(given, std::cout, std::cerr);
     std::string error;
     std::optional<Arguments> arguments = parse(given, error);
     if (!arguments) return usage_error(error, help);

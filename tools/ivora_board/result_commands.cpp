@@ -89,7 +89,13 @@ int learn(const std::vector<std::string>& good_paths, const std::string& out_pat
         const LearnedReferences learned =
             learn_references(boards, good_paths, scoring.scorer(), LearningRule{thresholds.pass, thresholds.fail});
         const std::size_t doubtful = print_learned(learned, thresholds, out);
-        const std::string written = save_board_to_ufiv(out_path, learned.board);
+        std::string written;
+        try {
+            written = save_board_to_ufiv(out_path, learned.board);
+        } catch (const std::exception& error) {
+            errors << "ivora-board: cannot write the references: " << error.what() << "\n";
+            return learn_write_failed;
+        }
         out << "Wrote the references of " << learned.pins.size() << " pin(s) learned from " << boards.size()
             << " boards to " << written << "\n";
         if (doubtful == 0) return 0;

@@ -23,7 +23,9 @@ int compare(const std::string& reference_path, const std::string& tested_path, c
 // `out_path`, printing what was learned per pin. Exit status 0 when written,
 // 1 when written with pins that need a look (no curve on any board, or a good
 // curve that would not pass against the learned reference), 2 when a file
-// cannot be read or written or the plans differ.
+// cannot be read or the plans differ, `learn_write_failed` when the result
+// cannot be written.
+constexpr int learn_write_failed = 3;
 int learn(const std::vector<std::string>& good_paths, const std::string& out_path, const VerdictThresholds& thresholds,
           std::ostream& out, std::ostream& errors);
 

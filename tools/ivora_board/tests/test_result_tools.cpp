@@ -255,10 +255,13 @@ TEST_F(ResultTools, LearnRefusesDifferentPlansAndBadUsage) {
         {"learn", a, a},
         {"learn", a, a, "--out", out, "--en"},
         {"learn", a, dir.filePath("missing.uzf"), "--out", out},
-        {"learn", a, a, "--out", dir.filePath("no/such/folder/out.uzf")},
     };
     for (const QStringList& arguments : usage_errors)
         EXPECT_EQ(ivora_board(arguments).status, 2) << arguments.join(' ').toStdString();
+    // A reference that cannot be written has its own status and its reason.
+    run = ivora_board({"learn", a, a, "--out", dir.filePath("no/such/folder/out.uzf")});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.err.contains("cannot write the references")) << run.err.toStdString();
     run = ivora_board({"learn", "--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.startsWith("usage: ivora-board learn"));
