@@ -38,6 +38,7 @@
 #include "measurers/curve_processing.h"
 #include "measurers/iv_measurer_virtual.h"
 #include "product/ivora.h"
+#include "session/bench_loop.h"
 #include "session/bench_session.h"
 #include "settings/settings.h"
 
@@ -79,11 +80,11 @@ std::vector<double> measured_turns(const MeasurementSettings& settings) {
     BenchSession session(std::make_unique<MeasurementSystem>(std::vector<std::shared_ptr<IVMeasurerBase>>{measurer}),
                          std::make_unique<Ivora>(), std::make_unique<IVCComparator>());
     session.start();
-    session.apply_settings(settings);
+    session.loop().apply_settings(settings);
     QElapsedTimer clock;
     clock.start();
     std::vector<double> times;
-    QObject::connect(&session, &BenchSession::curve_measured,
+    QObject::connect(&session.loop(), &BenchLoop::curve_measured,
                      [&](const IVCurve&, const MeasurementSettings&) { times.push_back(clock.elapsed() / 1000.0); });
     QEventLoop loop;
     // At least 30 turns, and a few seconds.

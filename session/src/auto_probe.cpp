@@ -6,6 +6,7 @@
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_plan.h"
 #include "measurement/test_run.h"
+#include "session/bench_loop.h"
 #include "session/bench_session.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> compa
     : QObject(parent), _session(session), _comparator(std::move(comparator)), _parameters(parameters) {
     check_detector_parameters(parameters);
     _clock.start();
-    connect(&_session, &BenchSession::curve_measured, this, &AutoProbe::_take_curve);
+    connect(&_session.loop(), &BenchLoop::curve_measured, this, &AutoProbe::_take_curve);
     // A pin chosen by hand ends the hold on the recorded one.
     connect(&_session, &BenchSession::current_pin_changed, this, [this] {
         if (!_held || _session.plan().get_current_index() == *_held) return;
@@ -85,13 +86,14 @@ bool AutoProbe::open_like(int pin) {
     if (pin < 0 || static_cast<std::size_t>(pin) >= run.pin_count()) return false;
     const auto& reference = run.pin(static_cast<std::size_t>(pin)).get_reference_measurement();
     if (!reference) return false;
-    const auto [voltage_noise, current_noise] = _session.product().adjust_noise_amplitude(reference->settings);
+    const auto [voltage_noise, current_noise] = _session.loop().product().adjust_noise_amplitude(reference->settings);
     _comparator->set_min_ivc(voltage_noise, current_noise);
     const bool open = reads_as_open(*_comparator, open_curve(reference->settings), reference->ivc,
                                     run.thresholds_of(static_cast<std::size_t>(pin)).pass);
     // The noise amplitude holds for every comparison: the live curves' again.
     if (_settings) {
-        const auto [live_voltage_noise, live_current_noise] = _session.product().adjust_noise_amplitude(*_settings);
+        const auto [live_voltage_noise, live_current_noise] =
+            _session.loop().product().adjust_noise_amplitude(*_settings);
         _comparator->set_min_ivc(live_voltage_noise, live_current_noise);
     }
     return open;
@@ -160,7 +162,7 @@ void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& set
 void AutoProbe::_follow_settings(const MeasurementSettings& settings) {
     if (_settings == settings) return;
     _settings = settings;
-    const auto [voltage_amplitude, current_amplitude] = _session.product().adjust_noise_amplitude(settings);
+    const auto [voltage_amplitude, current_amplitude] = _session.loop().product().adjust_noise_amplitude(settings);
     _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
     if (_recorder) {
         // Curves of other settings do not compare; the wait for a lift stays.
