@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>history</name>
+    <message>
+        <source>Чаще всего отказывали:</source>
+        <translation>Failed most often:</translation>
+    </message>
+    <message>
+        <source>отказов из %1 прогона</source>
+        <translation>failures out of %1 run</translation>
+    </message>
+    <message>
+        <source>отказов из %1 прогонов</source>
+        <translation>failures out of %1 runs</translation>
+    </message>
+</context>
+<context>
     <name>report</name>
     <message>
         <source>годен</source>
@@ -1177,6 +1192,22 @@
     <message>
         <source>журнал не пишется: %1</source>
         <translation>journal not writable: %1</translation>
+    </message>
+    <message>
+        <source>Новый элемент</source>
+        <translation>New element</translation>
+    </message>
+    <message>
+        <source>Удаление элемента</source>
+        <translation>Delete element</translation>
+    </message>
+    <message>
+        <source>Перенос точки в другой элемент</source>
+        <translation>Move pin to another element</translation>
+    </message>
+    <message>
+        <source>Перенос точки в новый элемент</source>
+        <translation>Move pin to a new element</translation>
     </message>
 </context>
 </TS>

@@ -119,14 +119,14 @@ TEST_F(HistoryDockTest, FailureMapColoursMarkersOverTheSelectedRuns) {
     // No selection counts every run listed.
     EXPECT_EQ(marker(1)->fill(), history::failure_colour({2, 0, 2}));
     EXPECT_EQ(marker(2)->fill(), history::failure_colour({1, 0, 1}));
-    EXPECT_EQ(marker(0)->fill(), verdict_colour(Verdict::pass));
-    EXPECT_EQ(marker(3)->fill(), verdict_colour(Verdict::untested));
+    EXPECT_EQ(marker(0)->fill(), history::failure_colour({0, 0, 2}));
+    EXPECT_EQ(marker(3)->fill(), history::failure_colour({}));
     EXPECT_EQ(marker(1)->toolTip(), "Точка 1: отказов 2 из 2");
     EXPECT_EQ(marker(3)->toolTip(), "Точка 3: нет результатов");
 
     dock.runs_table()->selectRow(0);  // the newer run alone, which did not test pin 2
     settle();
-    EXPECT_EQ(marker(2)->fill(), verdict_colour(Verdict::untested));
+    EXPECT_EQ(marker(2)->fill(), history::failure_colour({}));
     EXPECT_EQ(marker(1)->toolTip(), "Точка 1: отказов 1 из 1");
 
     const QColor plain = marker(1)->fill();
