@@ -23,10 +23,6 @@ namespace ivora {
 
 namespace {
 
-QString tr_t(const char* text) {
-    return QCoreApplication::translate("t", text);
-}
-
 const char* const design_filter =
     "Design Files (*.kicad_pcb *.ipc *.d356 *.356 *.pos *.csv);;KiCad (*.kicad_pcb);;IPC-D-356 (*.ipc *.d356 *.356)";
 
@@ -34,25 +30,29 @@ const char* const design_filter =
 
 DesignImportDialog::DesignImportDialog(const QString& design_path, DialogFolder& folder, QWidget* parent)
     : QDialog(parent), _design_path(design_path), _folder(folder) {
-    setWindowTitle(tr_t("Импорт из проекта платы"));
+    setWindowTitle(QCoreApplication::translate("t", "Импорт из проекта платы"));
     auto* form = new QFormLayout(this);
-    form->addRow(tr_t("Проект:"), new QLabel(QFileInfo(design_path).fileName(), this));
-    _netlist = _file_row(tr_t("Список цепей IPC-D-356:"), tr_t("Список цепей"), "IPC-D-356 (*.ipc *.d356 *.356)");
-    form->addRow(tr_t("Список цепей IPC-D-356:"), _netlist->parentWidget());
+    form->addRow(QCoreApplication::translate("t", "Проект:"), new QLabel(QFileInfo(design_path).fileName(), this));
+    _netlist = _file_row(QCoreApplication::translate("t", "Список цепей IPC-D-356:"),
+                         QCoreApplication::translate("t", "Список цепей"), "IPC-D-356 (*.ipc *.d356 *.356)");
+    form->addRow(QCoreApplication::translate("t", "Список цепей IPC-D-356:"), _netlist->parentWidget());
     _side = new QComboBox(this);
-    _side->addItem(tr_t("Обе стороны"));
-    _side->addItem(tr_t("Верхняя сторона"));
-    _side->addItem(tr_t("Нижняя сторона (снимок зеркальный)"));
-    form->addRow(tr_t("Сторона:"), _side);
-    _one_per_net = new QCheckBox(tr_t("Одна точка на цепь"), this);
+    _side->addItem(QCoreApplication::translate("t", "Обе стороны"));
+    _side->addItem(QCoreApplication::translate("t", "Верхняя сторона"));
+    _side->addItem(QCoreApplication::translate("t", "Нижняя сторона (снимок зеркальный)"));
+    form->addRow(QCoreApplication::translate("t", "Сторона:"), _side);
+    _one_per_net = new QCheckBox(QCoreApplication::translate("t", "Одна точка на цепь"), this);
     form->addRow(QString(), _one_per_net);
-    _photo = _file_row(tr_t("Снимок платы:"), tr_t("Снимок платы"), "Images (*.png *.jpg *.jpeg *.bmp)");
-    form->addRow(tr_t("Снимок платы:"), _photo->parentWidget());
+    _photo = _file_row(QCoreApplication::translate("t", "Снимок платы:"),
+                       QCoreApplication::translate("t", "Снимок платы"), "Images (*.png *.jpg *.jpeg *.bmp)");
+    form->addRow(QCoreApplication::translate("t", "Снимок платы:"), _photo->parentWidget());
     _pads = new QLineEdit(this);
     _pads->setPlaceholderText("U1.1=120,80 U5.3=900,410");
-    _pads->setToolTip(tr_t("Площадки, найденные на снимке, с их пикселями: две совмещают сдвиг, поворот и масштаб, "
-                           "три и более — аффинное преобразование. Без снимка план рисуется по проекту."));
-    form->addRow(tr_t("Площадки на снимке:"), _pads);
+    _pads->setToolTip(QCoreApplication::translate(
+        "t",
+        "Площадки, найденные на снимке, с их пикселями: две совмещают сдвиг, поворот и масштаб, "
+        "три и более — аффинное преобразование. Без снимка план рисуется по проекту."));
+    form->addRow(QCoreApplication::translate("t", "Площадки на снимке:"), _pads);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -65,7 +65,7 @@ QLineEdit* DesignImportDialog::_file_row(const QString& label, const QString& ca
     layout->setContentsMargins(0, 0, 0, 0);
     auto* field = new QLineEdit(row);
     field->setAccessibleName(label);
-    auto* browse = new QPushButton(tr_t("Обзор…"), row);
+    auto* browse = new QPushButton(QCoreApplication::translate("t", "Обзор…"), row);
     layout->addWidget(field);
     layout->addWidget(browse);
     connect(browse, &QPushButton::clicked, this, [this, field, caption, filter] {
@@ -94,19 +94,20 @@ design::ImportRequest DesignImportDialog::request() const {
 }
 
 QString import_summary(const design::ImportedPlan& plan) {
-    QString text = tr_t("Элементов %1, точек %2, цепей %3.")
+    QString text = QCoreApplication::translate("t", "Элементов %1, точек %2, цепей %3.")
                        .arg(plan.board.elements.size())
                        .arg(pin_count(plan.board))
                        .arg(plan.nets) +
                    "\n" +
-                   tr_t("Обход: %1 мм (в порядке проекта %2 мм).")
+                   QCoreApplication::translate("t", "Обход: %1 мм (в порядке проекта %2 мм).")
                        .arg(plan.walk_mm, 0, 'f', 0)
                        .arg(plan.design_order_mm, 0, 'f', 0);
     if (plan.fit)
-        text += "\n" + tr_t("Невязка совмещения: %1 пикс. (%2 мм), худшая площадка %3 пикс.")
-                           .arg(plan.fit->residual_px, 0, 'f', 2)
-                           .arg(plan.fit->residual_mm, 0, 'f', 3)
-                           .arg(plan.fit->max_residual_px, 0, 'f', 2);
+        text +=
+            "\n" + QCoreApplication::translate("t", "Невязка совмещения: %1 пикс. (%2 мм), худшая площадка %3 пикс.")
+                       .arg(plan.fit->residual_px, 0, 'f', 2)
+                       .arg(plan.fit->residual_mm, 0, 'f', 3)
+                       .arg(plan.fit->max_residual_px, 0, 'f', 2);
     return text;
 }
 
@@ -116,26 +117,30 @@ DesignImport::DesignImport(QWidget* window, DialogFolder& folder, std::function<
 
 void DesignImport::run() {
     if (!_may_discard()) return;
-    const QString design_path = _folder.remember(
-        dialogs().open_file_name(_window, tr_t("Проект платы"), _folder.folder(), design_filter));
+    const QString design_path = _folder.remember(dialogs().open_file_name(
+        _window, QCoreApplication::translate("t", "Проект платы"), _folder.folder(), design_filter));
     if (design_path.isEmpty()) return;
     DesignImportDialog dialog(design_path, _folder, _window);
     if (dialog.exec() != QDialog::Accepted) return;
     std::optional<design::ImportedPlan> plan;
-    if (!run_operator_command(_window, tr_t("Ошибка"), tr_t("Не удалось построить план по проекту платы"),
+    if (!run_operator_command(_window, QCoreApplication::translate("t", "Ошибка"),
+                              QCoreApplication::translate("t", "Не удалось построить план по проекту платы"),
                               [&] { plan = design::import_plan(dialog.request()); }))
         return;
     const QString plan_path = _folder.remember(dialogs().save_file_name(
-        _window, tr_t("Сохранить план"),
+        _window, QCoreApplication::translate("t", "Сохранить план"),
         _folder.file_path(QFileInfo(design_path).completeBaseName() + ".uzf"), "UFIV Archived File (*.uzf)"));
     if (plan_path.isEmpty()) return;
     QString written;
-    if (!run_operator_command(_window, tr_t("Ошибка"), tr_t("Не удалось сохранить план"), [&] {
-            written = QString::fromStdString(save_board_to_ufiv(plan_path.toStdString(), plan->board));
-        }))
+    if (!run_operator_command(_window, QCoreApplication::translate("t", "Ошибка"),
+                              QCoreApplication::translate("t", "Не удалось сохранить план"), [&] {
+                                  written =
+                                      QString::fromStdString(save_board_to_ufiv(plan_path.toStdString(), plan->board));
+                              }))
         return;
     _open(written);
-    dialogs().message(_window, QMessageBox::Information, tr_t("Импорт из проекта платы"), import_summary(*plan));
+    dialogs().message(_window, QMessageBox::Information, QCoreApplication::translate("t", "Импорт из проекта платы"),
+                      import_summary(*plan));
 }
 
 }  // namespace ivora

@@ -94,7 +94,8 @@ void IvoraWindow::_connect_board_actions() {
     };
     for (const auto& [name, handler] : actions) connect(_action(name), &QAction::triggered, this, handler);
     auto* design_import = new DesignImport(
-        this, _dialog_folder, [this] { return _may_discard_changes(); }, [this](const QString& path) { open_board(path); });
+        this, _dialog_folder, [this] { return _may_discard_changes(); },
+        [this](const QString& path) { open_board(path); });
     connect(_action("import_design_action"), &QAction::triggered, design_import, &DesignImport::run);
     connect(_action("save_file_action"), &QAction::triggered, this, [this] { _on_save_board(); });
     connect(_action("save_as_file_action"), &QAction::triggered, this, [this] { _on_save_board_as(); });
