@@ -15,6 +15,7 @@ PACKAGES="
   xvfb xauth poppler-utils xdotool openbox
   file desktop-file-utils appstream imagemagick x11-utils
   kicad kicad-demos
+  libatinject-jsr330-api-java
 "
 
 missing=""
