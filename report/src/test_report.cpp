@@ -324,7 +324,14 @@ QString TestReport::_document(const ImageSource& source) const {
 }
 
 QByteArray TestReport::html() const {
-    return _document([](const QString&, const QImage& image) { return png_data_uri(image); }).toUtf8();
+    return _document([](const QString& name, const QImage& image) {
+               // A plot has few colours: with a palette it encodes several times
+               // faster and into half the bytes.
+               return png_data_uri(name.startsWith("plot")
+                                       ? image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)
+                                       : image);
+           })
+        .toUtf8();
 }
 
 QByteArray TestReport::pdf() const {
