@@ -67,6 +67,7 @@ public:
 
     // Every pin of the series with its number, from 0 upward.
     std::vector<std::pair<int, Pin*>> all_pins_iterator();
+    std::vector<std::pair<int, const Pin*>> all_pins_iterator() const;
 
     std::size_t pin_count() const { return _all_pins.size(); }
 
@@ -80,6 +81,7 @@ private:
     // `number` within the series (0 on a plan without pins).
     int _clamped(int number) const;
     Pin& _pin_at(std::size_t number);
+    const Pin& _pin_at(std::size_t number) const;
 
     std::vector<Element> _original_elements;
     // Locations rather than pointers: appending to an element's pin list may
