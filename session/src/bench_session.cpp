@@ -2,6 +2,7 @@
 #include "session/bench_session.h"
 
 #include "core/errors.h"
+#include "measurement/channel_context.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "measurement/reference_learner.h"
@@ -16,21 +17,6 @@
 #include <algorithm>
 
 namespace ivora {
-
-namespace {
-
-// What a recorded result names as its measurer: "virtual", or the device
-// with its firmware, so that a report tells which unit tested the board.
-std::string identity_text(IVMeasurerBase& measurer) {
-    if (dynamic_cast<IVMeasurerVirtual*>(&measurer)) return "virtual";
-    const IVMeasurerIdentityInformation identity = measurer.get_identity_information();
-    if (identity.device_class.empty() && identity.name.empty()) return measurer.name();
-    const auto& firmware = identity.firmware_version;
-    return identity.device_class + " " + identity.name + ", firmware " + std::to_string(firmware[0]) + "." +
-           std::to_string(firmware[1]) + "." + std::to_string(firmware[2]);
-}
-
-}  // namespace
 
 BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
                            std::unique_ptr<IVCComparator> comparator, QObject* parent)
@@ -83,7 +69,7 @@ void BenchSession::start() {
     // A failing measurer stops the block; the loop reconnects it and the rest.
     _device_calls([&] {
         for (const auto& measurer : _msystem->measurers()) measurer->open_device();
-        _test_measurer_identity = identity_text(*_msystem->measurers()[0]);
+        _test_measurer_identity = recorded_with_of(*_msystem->measurers()[0]);
     });
     _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
     set_work_mode(WorkMode::compare);
@@ -154,7 +140,7 @@ void BenchSession::_reconnect() {
     emit connection_changed(true);
     // Reopening resets a device's settings: the operator's options hold again.
     _device_calls([&] {
-        _test_measurer_identity = identity_text(*_msystem->measurers()[0]);
+        _test_measurer_identity = recorded_with_of(*_msystem->measurers()[0]);
         _apply_checked_options();
         _msystem->trigger_measurements();
     });
