@@ -16,58 +16,89 @@ constexpr double common_delay_bound = 1.0;
 // Rounds of the fit in which unknowns beyond their bounds are held at them.
 constexpr int fit_rounds = 6;
 
-// What one unit of each scaled unknown adds to the difference on either axis.
-void columns(const Point& mean, const Point& motion, const double* bound, double* u, double* w) {
-    u[voltage_gain] = bound[voltage_gain] * mean.u;
-    u[voltage_offset] = bound[voltage_offset];
-    u[current_gain] = u[current_offset] = 0.0;
-    u[common_delay] = bound[common_delay] * motion.u;
-    u[relative_delay] = -0.5 * bound[relative_delay] * motion.u;
-    w[voltage_gain] = w[voltage_offset] = 0.0;
-    w[current_gain] = bound[current_gain] * mean.w;
-    w[current_offset] = bound[current_offset];
-    w[common_delay] = bound[common_delay] * motion.w;
-    w[relative_delay] = 0.5 * bound[relative_delay] * motion.w;
+// What the normal equations need of one axis: sums over the loop of the mean
+// m, its motion t per sample and the difference d, and of their products.
+struct AxisSums {
+    double mm = 0.0, m = 0.0, mt = 0.0, t = 0.0, tt = 0.0, dm = 0.0, d = 0.0, dt = 0.0;
+
+    void add(double mean, double motion, double difference) {
+        mm += mean * mean;
+        m += mean;
+        mt += mean * motion;
+        t += motion;
+        tt += motion * motion;
+        dm += difference * mean;
+        d += difference;
+        dt += difference * motion;
+    }
+};
+
+// How far the mean loop moves in one sample at instant k (central difference, round the period).
+Point motion_at(const std::vector<Aligned>& aligned, std::size_t k) {
+    const std::size_t count = aligned.size();
+    const Point& before = aligned[k == 0 ? count - 1 : k - 1].mean;
+    const Point& after = aligned[k + 1 == count ? 0 : k + 1].mean;
+    return {0.5 * (after.u - before.u), 0.5 * (after.w - before.w)};
 }
 
 }  // namespace
 
-ChannelFit::ChannelFit(const std::vector<Aligned>& aligned, const std::vector<Point>& motion, const Point& full_scale,
-                       const ChannelBounds& bounds) {
-    const double bound[unknowns] = {2.0 * bounds.gain,  2.0 * bounds.offset * full_scale.u,
-                                    2.0 * bounds.gain,  2.0 * bounds.offset * full_scale.w,
-                                    common_delay_bound, 2.0 * bounds.delay};
+ChannelFit::ChannelFit(const std::vector<Aligned>& aligned, const Point& full_scale, const ChannelBounds& bounds)
+    : _bound{2.0 * bounds.gain,  2.0 * bounds.offset * full_scale.u,
+             2.0 * bounds.gain,  2.0 * bounds.offset * full_scale.w,
+             common_delay_bound, 2.0 * bounds.delay} {
+    AxisSums u;
+    AxisSums w;
     for (std::size_t k = 0; k < aligned.size(); ++k) {
-        double u[unknowns];
-        double w[unknowns];
-        columns(aligned[k].mean, motion[k], bound, u, w);
-        for (int i = 0; i < unknowns; ++i) {
-            _right[i] += u[i] * aligned[k].difference.u + w[i] * aligned[k].difference.w;
-            for (int j = i; j < unknowns; ++j) _normal[i][j] += u[i] * u[j] + w[i] * w[j];
-        }
+        const Point motion = motion_at(aligned, k);
+        u.add(aligned[k].mean.u, motion.u, aligned[k].difference.u);
+        w.add(aligned[k].mean.w, motion.w, aligned[k].difference.w);
     }
+    // The voltage axis sees the relative delay with one sign, the current axis with the other.
+    const double n = static_cast<double>(aligned.size());
+    double normal[unknowns][unknowns] = {};
+    normal[voltage_gain][voltage_gain] = u.mm;
+    normal[voltage_gain][voltage_offset] = u.m;
+    normal[voltage_gain][common_delay] = u.mt;
+    normal[voltage_gain][relative_delay] = -0.5 * u.mt;
+    normal[voltage_offset][voltage_offset] = n;
+    normal[voltage_offset][common_delay] = u.t;
+    normal[voltage_offset][relative_delay] = -0.5 * u.t;
+    normal[current_gain][current_gain] = w.mm;
+    normal[current_gain][current_offset] = w.m;
+    normal[current_gain][common_delay] = w.mt;
+    normal[current_gain][relative_delay] = 0.5 * w.mt;
+    normal[current_offset][current_offset] = n;
+    normal[current_offset][common_delay] = w.t;
+    normal[current_offset][relative_delay] = 0.5 * w.t;
+    normal[common_delay][common_delay] = u.tt + w.tt;
+    normal[common_delay][relative_delay] = 0.5 * (w.tt - u.tt);
+    normal[relative_delay][relative_delay] = 0.25 * (u.tt + w.tt);
+    const double right[unknowns] = {u.dm, u.d, w.dm, w.d, u.dt + w.dt, 0.5 * (w.dt - u.dt)};
+    // In units of their bounds every unknown lies within [-1, 1].
     double largest_diagonal = 0.0;
     for (int i = 0; i < unknowns; ++i) {
-        for (int j = 0; j < i; ++j) _normal[i][j] = _normal[j][i];
+        for (int j = i; j < unknowns; ++j) _normal[i][j] = _normal[j][i] = normal[i][j] * _bound[i] * _bound[j];
+        _right[i] = right[i] * _bound[i];
         largest_diagonal = std::max(largest_diagonal, _normal[i][i]);
     }
     // A trace of ridge keeps unknowns the loops say nothing about (the gain
     // of a flat axis) at zero instead of undetermined.
     for (int i = 0; i < unknowns; ++i) _normal[i][i] += 1e-12 * largest_diagonal + 1e-300;
-    std::copy(bound, bound + unknowns, _bound);
     solve();
 }
 
-Point ChannelFit::at(const Point& mean, const Point& motion) const {
-    double u[unknowns];
-    double w[unknowns];
-    columns(mean, motion, _bound, u, w);
-    Point fitted;
-    for (int i = 0; i < unknowns; ++i) {
-        fitted.u += u[i] * _solution[i];
-        fitted.w += w[i] * _solution[i];
+void ChannelFit::subtract_from(std::vector<Aligned>& aligned) const {
+    double p[unknowns];
+    for (int i = 0; i < unknowns; ++i) p[i] = _solution[i] * _bound[i];
+    const double voltage_delay = p[common_delay] - 0.5 * p[relative_delay];
+    const double current_delay = p[common_delay] + 0.5 * p[relative_delay];
+    // Each point needs its neighbours' means, which this leaves as they are.
+    for (std::size_t k = 0; k < aligned.size(); ++k) {
+        const Point motion = motion_at(aligned, k);
+        aligned[k].difference.u -= p[voltage_gain] * aligned[k].mean.u + p[voltage_offset] + voltage_delay * motion.u;
+        aligned[k].difference.w -= p[current_gain] * aligned[k].mean.w + p[current_offset] + current_delay * motion.w;
     }
-    return fitted;
 }
 
 // The normal equations of the unknowns not held at a bound, by Gaussian

@@ -39,19 +39,17 @@ enum Unknown { voltage_gain, voltage_offset, current_gain, current_offset, commo
 // Least squares in unknowns scaled to their bounds, so that every bound is 1.
 class ChannelFit {
 public:
-    // `motion`: how far the mean loop moves in one sample at each instant.
-    ChannelFit(const std::vector<Aligned>& aligned, const std::vector<Point>& motion, const Point& full_scale,
-               const ChannelBounds& bounds);
+    ChannelFit(const std::vector<Aligned>& aligned, const Point& full_scale, const ChannelBounds& bounds);
 
-    // The difference the fitted channels make at a point.
-    Point at(const Point& mean, const Point& motion) const;
+    // Takes the difference the fitted channels make away from every point.
+    void subtract_from(std::vector<Aligned>& aligned) const;
 
 private:
     void solve();
 
+    double _bound[unknowns];
     double _normal[unknowns][unknowns] = {};
     double _right[unknowns] = {};
-    double _bound[unknowns] = {};
     double _solution[unknowns] = {};
 };
 

@@ -282,9 +282,10 @@ struct Differences {
 
 // A difference as it counts against the noise once the channels' allowance is
 // added to the noise's own half-score difference, the two as independent errors.
-double against_noise_and_channels(double difference, double allowance) {
+// The allowance is one for the whole loop, so this gives the factor once.
+double against_noise_and_channels(double allowance) {
     const double share = allowance * (1.0 / half_score_difference);
-    return std::abs(difference) / std::sqrt(1.0 + share * share);
+    return 1.0 / std::sqrt(1.0 + share * share);
 }
 
 Differences measure(const Loop& a, const Loop& b) {
@@ -319,19 +320,7 @@ Differences measure(const Loop& a, const Loop& b) {
         const Point extent{std::max(summary_a.extent.u, summary_b.extent.u),
                            std::max(summary_a.extent.w, summary_b.extent.w)};
         const Point full_scale{std::max(extent.u, volts_per_ampere_unit * extent.w), extent.w};
-        thread_local std::vector<Point> motion;
-        motion.resize(count);
-        for (std::size_t k = 0; k < count; ++k) {
-            const Point& before = aligned[wrapped(k + count - 1)].mean;
-            const Point& after = aligned[wrapped(k + 1)].mean;
-            motion[k] = {0.5 * (after.u - before.u), 0.5 * (after.w - before.w)};
-        }
-        const ChannelFit fit(aligned, motion, full_scale, channel_bounds);
-        for (std::size_t k = 0; k < count; ++k) {
-            const Point fitted = fit.at(aligned[k].mean, motion[k]);
-            aligned[k].difference.u -= fitted.u;
-            aligned[k].difference.w -= fitted.w;
-        }
+        ChannelFit(aligned, full_scale, channel_bounds).subtract_from(aligned);
         allowance = {(2.0 * channel_bounds.offset + channel_quantisation) * full_scale.u,
                      channel_quantisation * full_scale.w};
     }
@@ -342,14 +331,15 @@ Differences measure(const Loop& a, const Loop& b) {
         sum.u += aligned[wrapped(k)].difference.u;
         sum.w += aligned[wrapped(k)].difference.w;
     }
+    const Point counted{against_noise_and_channels(allowance.u), against_noise_and_channels(allowance.w)};
     Differences result;
     double largest_square = 0.0;
     double squares = 0.0;
     double excess_squares = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
         const Point difference{sum.u * per_window, sum.w * per_window};
-        const double du = against_noise_and_channels(difference.u, allowance.u);
-        const double dw = against_noise_and_channels(difference.w, allowance.w);
+        const double du = difference.u * counted.u;
+        const double dw = difference.w * counted.w;
         largest_square = std::max(largest_square, du * du + dw * dw);
         squares += du * du + dw * dw;
         // Against the curves' size, the channels can add no more than their allowance.

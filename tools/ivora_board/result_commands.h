@@ -2,6 +2,7 @@
 // its reference board, learning a reference board from good ones, and the report of a board's test run.
 #pragma once
 
+#include "measurement/channel_context.h"
 #include "measurement/verdict_rule.h"
 
 #include <ostream>
@@ -13,9 +14,11 @@ namespace ivora::board_tool {
 // Scores every pin of TESTED (its recorded curve, or its reference when it
 // holds no recorded one) against the reference of the same pin in
 // REFERENCE and prints a table. Exit status 0 when every pin passes, 1 when
-// any does not, 2 when a file cannot be read or the plans differ.
+// any does not, 2 when a file cannot be read or the plans differ. `channels`
+// says whether a pin's two curves came through one measurer's channel or two
+// (automatic: from the measurers their records name).
 int compare(const std::string& reference_path, const std::string& tested_path, const VerdictThresholds& thresholds,
-            std::ostream& out, std::ostream& errors);
+            ChannelChoice channels, std::ostream& out, std::ostream& errors);
 
 // Learns a reference board from boards measured on good units (their pins'
 // recorded curves, else their references) and writes it to `out_path`,
@@ -24,7 +27,7 @@ int compare(const std::string& reference_path, const std::string& tested_path, c
 // apart by the fail threshold or more), 2 when a file cannot be read or
 // written or the plans differ.
 int learn(const std::vector<std::string>& good_paths, const std::string& out_path, const VerdictThresholds& thresholds,
-          std::ostream& out, std::ostream& errors);
+          ChannelChoice channels, std::ostream& out, std::ostream& errors);
 
 // Writes the report of the board's test run to `out_path` (.html or .pdf).
 int report(const std::string& path, const std::string& out_path, const VerdictThresholds& thresholds, std::ostream& out,
