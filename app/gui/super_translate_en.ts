@@ -1110,5 +1110,25 @@
         <source>Точка %1 (всего %2)</source>
         <translation>Pin %1 (of %2)</translation>
     </message>
+    <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>Файл %1 не является архивом платы: это не zip-архив.</source>
+        <translation>The file %1 is not a board archive: it is not a zip archive.</translation>
+    </message>
+    <message>
+        <source>В архиве два файла с именем «%1»: архив повреждён или собран не программой.</source>
+        <translation>The archive holds two files named “%1”: it is damaged or was not made by the program.</translation>
+    </message>
+    <message>
+        <source>Файл %1 не является zip-архивом или повреждён.</source>
+        <translation>The file %1 is not a zip archive or is damaged.</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 больше 1 МБ: это не файл настроек программы.</source>
+        <translation>The settings file %1 is larger than 1 MB: it is not a settings file of the program.</translation>
+    </message>
 </context>
 </TS>

@@ -218,12 +218,6 @@ void BenchSession::set_work_mode(WorkMode mode) {
     _show_current_pin();
 }
 
-BenchSession::RecordKeyCommand BenchSession::record_key_command() const {
-    if (_work_mode == WorkMode::write) return RecordKeyCommand::save_reference;
-    if (_work_mode == WorkMode::test) return RecordKeyCommand::record_result;
-    return RecordKeyCommand::none;
-}
-
 void BenchSession::apply_options(const Options& options) {
     _checked_options = options;
     _device_calls([&] { _apply_checked_options(); });

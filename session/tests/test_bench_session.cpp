@@ -294,21 +294,6 @@ TEST_F(Session, UnfrozenMeasurerIsReadAgain) {
     session->freeze(5, true);  // no such measurer: nothing happens
 }
 
-TEST_F(Session, RecordKeysSaveTheReferenceWhileWritingAndRecordTheResultWhileTesting) {
-    build({test});
-    using Command = BenchSession::RecordKeyCommand;
-    const std::vector<std::pair<WorkMode, Command>> cases = {
-        {WorkMode::write, Command::save_reference},
-        {WorkMode::test, Command::record_result},
-        {WorkMode::compare, Command::none},
-        {WorkMode::test, Command::record_result},
-    };
-    for (const auto& [mode, command] : cases) {
-        session->set_work_mode(mode);
-        EXPECT_EQ(session->record_key_command(), command) << to_string(mode).toStdString();
-    }
-}
-
 TEST_F(Session, FailedNewBoardLeavesThePlanAndTheFile) {
     build({test});
     QTemporaryDir directory;

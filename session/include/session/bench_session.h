@@ -89,12 +89,6 @@ public:
     const std::optional<IVCurve>& reference_curve() const { return _reference_curve; }
     std::optional<double> score() const { return _score; }
 
-    // What the bench's record keys do in the present work mode: save the
-    // current pin's reference while writing the plan, record its result while
-    // testing, nothing while comparing.
-    enum class RecordKeyCommand { none, save_reference, record_result };
-    RecordKeyCommand record_key_command() const;
-
     // Work mode, settings and sound. Commands that reach the device fail with
     // the device's message; the device then counts as lost.
     void set_work_mode(WorkMode mode);
