@@ -60,46 +60,23 @@ const char* const export_help =
     "names only: other files in DIR are left alone, and an export that fails leaves DIR as it was.\n";
 
 const char* const compare_help =
-<<<<<<< HEAD
     "usage: ivora-board compare REFERENCE TESTED [--threshold T] [--fail-threshold F]\n"
     "                           [--channels same|different|auto]\n\n"
-    "Scores the recorded curve of every pin of TESTED (or its reference, when it holds no recorded\n"
-    "curve) against the reference of the same pin in REFERENCE and prints pin, name, score and verdict.\n"
-    "T is the pass threshold in percent (default 50), F the fail threshold (default halfway between T\n"
-    "and 100); a pin's own pass threshold in REFERENCE replaces T.\n"
-    "--channels says whether the two curves of a pin came from one measurer (same: nothing beyond the\n"
-    "noise is allowed) or from two (different: what two measurers' channels may differ by is allowed);\n"
-    "auto, the default, takes one measurer where both curves name the same unit with its serial number.\n"
-    "Exit status: 0 when every pin passes, 1 when any does not, 2 on a usage error, an unreadable\n"
-    "file or boards whose plans differ (pin counts or positions; the first difference is named).\n";
-
-const char* const learn_help =
-    "usage: ivora-board learn GOOD1 GOOD2... --out REFERENCE [--threshold T] [--fail-threshold F]\n"
-    "                         [--channels same|different|auto]\n\n"
-    "Learns a reference board from two or more boards of one plan, each measured on a good unit (a\n"
-    "pin's recorded curve, or its reference when it holds no recorded one). Per pin the curve with the\n"
-    "smallest summed score to the other good curves becomes the reference, and the pin gets its own\n"
-    "pass threshold where the good curves spread wider than T allows: the largest score of a good\n"
-    "curve against the reference plus 10 points. REFERENCE is written as .uzf; it keeps the plan,\n"
-    "names and photo of GOOD1. Prints pin, name, curves, the board the reference comes from, the\n"
-    "spread and the threshold. Thresholds and --channels as for compare.\n"
-    "Exit status: 0 when written, 1 when written with pins to check (no curve on any board, or good\n"
-    "curves apart by F or more, which keep their threshold), 2 on a usage error, an unreadable file,\n"
-    "a file that cannot be written or boards whose plans differ (pin counts, positions or a pin's\n"
-    "settings; the first difference is named).\n";
-=======
-    "usage: ivora-board compare REFERENCE TESTED [--threshold T] [--fail-threshold F]\n\n"
     "Scores the recorded curve of every pin of TESTED against the reference of the same pin in\n"
     "REFERENCE and prints pin, name, score and verdict. A pin without a recorded curve on a board\n"
     "saved in test mode is untested; a board without any recorded curve (written on the unit like a\n"
     "plan) is scored by its references.\n"
     "T is the pass threshold in percent (default 50), F the fail threshold (default halfway between T\n"
     "and 100); a pin's own pass threshold in REFERENCE replaces T.\n"
+    "--channels says whether the two curves of a pin came from one measurer (same: nothing beyond the\n"
+    "noise is allowed) or from two (different: what two measurers' channels may differ by is allowed);\n"
+    "auto, the default, takes one measurer where both curves name the same unit with its serial number.\n"
     "Exit status: 0 when every pin passes, 1 when any does not (or is untested), 2 on a usage error,\n"
     "an unreadable file or boards whose plans differ (the first pin that differs is named).\n";
 
 const char* const learn_help =
-    "usage: ivora-board learn GOOD1 GOOD2... --out REFERENCE [--threshold T] [--fail-threshold F]\n\n"
+    "usage: ivora-board learn GOOD1 GOOD2... --out REFERENCE [--threshold T] [--fail-threshold F]\n"
+    "                         [--channels same|different|auto]\n\n"
     "Learns a reference board from two or more boards of one plan, each measured on a good unit (the\n"
     "recorded curves of a board saved in test mode, the references of one written like a plan). Per\n"
     "pin the curve with the smallest summed score to the other good curves becomes the reference.\n"
@@ -108,12 +85,11 @@ const char* const learn_help =
     "own pass threshold where the largest score between two good curves (pairs) exceeds T, at most\n"
     "halfway from T to F. T is a floor: no learned threshold is below it. REFERENCE is written as\n"
     ".uzf; it keeps the plan, names and photo of GOOD1. Prints pin, name, curves, the board the\n"
-    "reference comes from, spread, pairs and the threshold. Thresholds as for compare.\n"
+    "reference comes from, spread, pairs and the threshold. Thresholds and --channels as for compare.\n"
     "Exit status: 0 when written, 1 when written with pins to check (no curve on any board, or a\n"
     "spread at T or beyond), 2 on a usage error, an unreadable file or boards whose plans differ\n"
     "(pin counts, positions or a pin's settings; the first difference is named), 3 when REFERENCE\n"
     "cannot be written (nothing is written then).\n";
->>>>>>> main
 
 const char* const report_help =
     "usage: ivora-board report FILE [--out PATH] [--threshold T] [--fail-threshold F] [--en]\n\n"
