@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>history</name>
+    <message>
+        <source>Чаще всего отказывали:</source>
+        <translation>Failed most often:</translation>
+    </message>
+    <message>
+        <source>отказов из %1 прогона</source>
+        <translation>failures out of %1 run</translation>
+    </message>
+    <message>
+        <source>отказов из %1 прогонов</source>
+        <translation>failures out of %1 runs</translation>
+    </message>
+</context>
+<context>
     <name>report</name>
     <message>
         <source>годен</source>
@@ -1129,6 +1144,70 @@
     <message>
         <source>Файл настроек %1 больше 1 МБ: это не файл настроек программы.</source>
         <translation>The settings file %1 is larger than 1 MB: it is not a settings file of the program.</translation>
+    </message>
+    <message>
+        <source>В журнале ещё %1 результатов для других баз истории: ivora-board history --pending</source>
+        <translation>The journal holds %1 more results for other history databases: ivora-board history --pending</translation>
+    </message>
+    <message>
+        <source>сервер недоступен</source>
+        <translation>server unreachable</translation>
+    </message>
+    <message>
+        <source>файл не открывается</source>
+        <translation>file does not open</translation>
+    </message>
+    <message>
+        <source>файл занят другой программой</source>
+        <translation>file locked by another program</translation>
+    </message>
+    <message>
+        <source>схема базы новее программы</source>
+        <translation>database schema newer than this program</translation>
+    </message>
+    <message>
+        <source>нет прав на запись</source>
+        <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>диск заполнен</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>база повреждена</source>
+        <translation>database damaged</translation>
+    </message>
+    <message>
+        <source>файл истории повреждён</source>
+        <translation>history file damaged</translation>
+    </message>
+    <message>
+        <source>ошибка записи</source>
+        <translation>write error</translation>
+    </message>
+    <message>
+        <source>журнал не пишется</source>
+        <translation>journal not writable</translation>
+    </message>
+    <message>
+        <source>журнал не пишется: %1</source>
+        <translation>journal not writable: %1</translation>
+    </message>
+    <message>
+        <source>Новый элемент</source>
+        <translation>New element</translation>
+    </message>
+    <message>
+        <source>Удаление элемента</source>
+        <translation>Delete element</translation>
+    </message>
+    <message>
+        <source>Перенос точки в другой элемент</source>
+        <translation>Move pin to another element</translation>
+    </message>
+    <message>
+        <source>Перенос точки в новый элемент</source>
+        <translation>Move pin to a new element</translation>
     </message>
 </context>
 </TS>

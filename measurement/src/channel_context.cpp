@@ -22,9 +22,8 @@ std::string recorded_with_text(const IVMeasurerIdentityInformation& identity) {
            std::to_string(firmware[2]);
 }
 
-std::string recorded_with_of(IVMeasurerBase& measurer) {
-    if (dynamic_cast<IVMeasurerVirtual*>(&measurer)) return virtual_measurer;
-    const IVMeasurerIdentityInformation identity = measurer.get_identity_information();
+std::string recorded_with_of(const IVMeasurerBase& measurer, const IVMeasurerIdentityInformation& identity) {
+    if (dynamic_cast<const IVMeasurerVirtual*>(&measurer)) return virtual_measurer;
     if (identity.device_class.empty() && identity.name.empty()) return measurer.name();
     return recorded_with_text(identity);
 }

@@ -233,7 +233,11 @@ QImage TestReport::board_picture() const {
     markers.reserve(_facts.rows.size());
     for (const ReportRow& row : _facts.rows) {
         const Pin& pin = _run.pin(row.number);
-        markers.push_back({QPointF(pin.x, pin.y), QString::number(row.number), verdict_colour(row.verdict)});
+        // As the window labels its markers: the number, and the name where the element has one.
+        const std::optional<std::string>& element = _board.elements[_run.location(row.number).element].name;
+        const QString label =
+            element && !element->empty() ? QString::number(row.number) + " " + row.name : QString::number(row.number);
+        markers.push_back({QPointF(pin.x, pin.y), label, verdict_colour(row.verdict), double(row.verdict)});
     }
     return draw_pin_markers(_board.image.value_or(QImage()), markers);
 }

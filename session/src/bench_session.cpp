@@ -69,7 +69,7 @@ void BenchSession::start() {
     // A failing measurer stops the block; the loop reconnects it and the rest.
     _device_calls([&] {
         for (const auto& measurer : _msystem->measurers()) measurer->open_device();
-        _test_measurer_identity = recorded_with_of(*_msystem->measurers()[0]);
+        _read_device_identity();
     });
     _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
     set_work_mode(WorkMode::compare);
@@ -133,6 +133,12 @@ bool BenchSession::_read_curves() {
     return true;
 }
 
+void BenchSession::_read_device_identity() {
+    IVMeasurerBase& measurer = *_msystem->measurers()[0];
+    _device_information = measurer.get_identity_information();
+    _test_measurer_identity = recorded_with_of(measurer, _device_information);
+}
+
 void BenchSession::_reconnect() {
     if (!_msystem->reconnect()) return;
     _device.reset_error();
@@ -140,7 +146,7 @@ void BenchSession::_reconnect() {
     emit connection_changed(true);
     // Reopening resets a device's settings: the operator's options hold again.
     _device_calls([&] {
-        _test_measurer_identity = recorded_with_of(*_msystem->measurers()[0]);
+        _read_device_identity();
         _apply_checked_options();
         _msystem->trigger_measurements();
     });

@@ -17,9 +17,9 @@ struct IVMeasurerIdentityInformation;
 // its serial number when it reports one, and its firmware, such as
 // "Kelt 1234, serial 5678, firmware 2.1.0".
 std::string recorded_with_text(const IVMeasurerIdentityInformation& identity);
-// The same for a measurer: "virtual" for a virtual one, its name for one that
-// tells no identity.
-std::string recorded_with_of(IVMeasurerBase& measurer);
+// The same for a measurer and the identity it told: "virtual" for a virtual
+// one, its name for one that tells no identity.
+std::string recorded_with_of(const IVMeasurerBase& measurer, const IVMeasurerIdentityInformation& identity);
 
 // The unit a "recorded_with" names, model and serial, when it names one: a
 // device with its serial number, or a virtual measurer (which has no channel

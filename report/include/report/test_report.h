@@ -48,8 +48,9 @@ public:
     // The failed and suspect pins, each shown with a plot of its curves.
     std::vector<std::size_t> plotted_pins() const;
 
-    // The board photo (or a blank canvas) with a numbered marker per pin in
-    // its verdict's colour.
+    // The board photo (or a blank canvas) with a marker per pin in its
+    // verdict's colour, labelled as the window labels it ("3 U1.4"); failed
+    // pins' labels get their place first.
     QImage board_picture() const;
     // Reference and recorded curve of a pin.
     QImage curve_plot(std::size_t pin) const;
