@@ -300,22 +300,20 @@ void IvoraWindow::_delete_current_pin() {
 void IvoraWindow::_rename_current_element() {
     if (_session.plan().pin_count() == 0) return;
     const int number = _session.plan().get_current_index();
-    const std::optional<std::string>& name = _session.plan().elements[_session.plan().place_of(number).element].name;
     const std::optional<QString> entered =
         dialogs().text(this, QCoreApplication::translate("t", "Имя элемента"),
                        QCoreApplication::translate("t", "Обозначение элемента на плате (например, U1):"),
-                       QString::fromStdString(name.value_or("")));
+                       QString::fromStdString(_session.current_element_name()));
     if (entered) _session.plan_editor().rename_element(number, entered->trimmed().toStdString());
 }
 
 void IvoraWindow::_rename_current_pin() {
     if (_session.plan().pin_count() == 0) return;
     const int number = _session.plan().get_current_index();
-    const std::optional<std::string>& name = _session.plan().get_current_pin().name;
     const std::optional<QString> entered =
         dialogs().text(this, QCoreApplication::translate("t", "Имя точки"),
                        QCoreApplication::translate("t", "Имя вывода на элементе (например, 8 или VCC):"),
-                       QString::fromStdString(name.value_or("")));
+                       QString::fromStdString(_session.current_pin_name()));
     if (entered) _session.plan_editor().rename_pin(number, entered->trimmed().toStdString());
 }
 

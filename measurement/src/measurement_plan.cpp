@@ -4,6 +4,7 @@
 #include "core/errors.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ivora {
 
@@ -21,6 +22,10 @@ void MeasurementPlan::_build_series() {
 }
 
 Pin& MeasurementPlan::_pin_at(std::size_t number) {
+    return const_cast<Pin&>(std::as_const(*this)._pin_at(number));
+}
+
+const Pin& MeasurementPlan::_pin_at(std::size_t number) const {
     if (number >= _all_pins.size()) throw ValueError("Plan has no pins");
     const PinLocation& location = _all_pins[number];
     // .at(): code that changed `elements` behind the plan's back gets an error, not a wild pointer.
@@ -121,12 +126,14 @@ void MeasurementPlan::go_pin(int pin_number) {
     _current_pin_index = pin_number;
 }
 
-void MeasurementPlan::save_last_measurement_as_reference() {
+void MeasurementPlan::save_last_measurement_as_reference(std::optional<std::string> recorded_with) {
     if (!measurer) throw RuntimeError("The measurement plan has no measurer");
     IVCurve curve = measurer->get_last_cached_iv_curve();
     MeasurementSettings settings = measurer->get_settings();
     Pin& pin = get_current_pin();
-    pin.set_reference_measurement(Measurement(std::move(settings), std::move(curve), std::nullopt, std::nullopt, true));
+    Measurement reference(std::move(settings), std::move(curve), std::nullopt, std::nullopt, true);
+    reference.recorded_with = std::move(recorded_with);
+    pin.set_reference_measurement(std::move(reference));
 }
 
 void MeasurementPlan::restore_original_board() {
@@ -136,6 +143,14 @@ void MeasurementPlan::restore_original_board() {
 
 std::vector<std::pair<int, Pin*>> MeasurementPlan::all_pins_iterator() {
     std::vector<std::pair<int, Pin*>> pins;
+    pins.reserve(_all_pins.size());
+    for (std::size_t number = 0; number < _all_pins.size(); ++number)
+        pins.emplace_back(static_cast<int>(number), &_pin_at(number));
+    return pins;
+}
+
+std::vector<std::pair<int, const Pin*>> MeasurementPlan::all_pins_iterator() const {
+    std::vector<std::pair<int, const Pin*>> pins;
     pins.reserve(_all_pins.size());
     for (std::size_t number = 0; number < _all_pins.size(); ++number)
         pins.emplace_back(static_cast<int>(number), &_pin_at(number));

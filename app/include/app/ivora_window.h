@@ -67,7 +67,7 @@ public:
     PlotCurve* test_curve() const { return test_curve_plot; }
     PlotCurve* reference_curve() const { return reference_curve_plot; }
     QRadioButton* option_button(Ivora::Parameter parameter, const std::string& option_name) const;
-    MeasurementPlan& measurement_plan() const;
+    const MeasurementPlan& measurement_plan() const;
     // The board view, in its dock.
     BoardWidget& board_window() const;
     BoardDock& board_dock() const { return *_board_dock; }

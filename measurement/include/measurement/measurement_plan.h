@@ -7,6 +7,8 @@
 #include "model/board.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,15 +60,17 @@ public:
     void go_pin(int pin_number);
 
     // Stores the measurer's last curve with a copy of its settings as the
-    // current pin's only reference. Measurer errors pass through unchanged and
-    // nothing is stored then.
-    void save_last_measurement_as_reference();
+    // current pin's only reference, naming the measurer that took it when
+    // given (so that a curve of the same unit is later scored as one channel).
+    // Measurer errors pass through unchanged and nothing is stored then.
+    void save_last_measurement_as_reference(std::optional<std::string> recorded_with = std::nullopt);
 
     // Returns the elements to their state at construction and pin 0.
     void restore_original_board();
 
     // Every pin of the series with its number, from 0 upward.
     std::vector<std::pair<int, Pin*>> all_pins_iterator();
+    std::vector<std::pair<int, const Pin*>> all_pins_iterator() const;
 
     std::size_t pin_count() const { return _all_pins.size(); }
 
@@ -80,6 +84,7 @@ private:
     // `number` within the series (0 on a plan without pins).
     int _clamped(int number) const;
     Pin& _pin_at(std::size_t number);
+    const Pin& _pin_at(std::size_t number) const;
 
     std::vector<Element> _original_elements;
     // Locations rather than pointers: appending to an element's pin list may
