@@ -822,14 +822,6 @@
         <translation>Time</translation>
     </message>
     <message>
-        <source>Точка %1: нет результатов</source>
-        <translation>Pin %1: no results</translation>
-    </message>
-    <message>
-        <source>Точка %1: отказов %2 из %3</source>
-        <translation>Pin %1: failed %2 of %3</translation>
-    </message>
-    <message>
         <source>История проверок</source>
         <translation>Test history</translation>
     </message>
@@ -1208,6 +1200,34 @@
     <message>
         <source>Перенос точки в новый элемент</source>
         <translation>Move pin to a new element</translation>
+    </message>
+    <message>
+        <source>Перенести в элемент</source>
+        <translation>Move to element</translation>
+    </message>
+    <message>
+        <source>Новый элемент…</source>
+        <translation>New element…</translation>
+    </message>
+    <message>
+        <source>Удалить элемент %1 (точек: %2)</source>
+        <translation>Delete element %1 (%2 pins)</translation>
+    </message>
+    <message>
+        <source>Новая точка в элементе %1</source>
+        <translation>New pin in element %1</translation>
+    </message>
+    <message>
+        <source>Новая точка в новом элементе…</source>
+        <translation>New pin in a new element…</translation>
+    </message>
+    <message>
+        <source>Точка %1 (%2): нет результатов</source>
+        <translation>Pin %1 (%2): no results</translation>
+    </message>
+    <message>
+        <source>Точка %1 (%2): отказов %3 из %4</source>
+        <translation>Pin %1 (%2): failed %3 of %4</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 
 #include "app/action_set.h"
 #include "app/board_dock.h"
+#include "app/element_menus.h"
 #include "app/history_dock.h"
 #include "app/results_dock.h"
 
@@ -17,8 +18,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -72,6 +75,8 @@ void IvoraWindow::_connect_edit_actions() {
     redo->setObjectName("redo_action");
     _actions->adopt(undo);
     _actions->adopt(redo);
+    _element_menus =
+        new ElementMenus(this, _session.plan_editor(), [this]() -> const MeasurementPlan& { return _session.plan(); });
     connect(_action("delete_point_action"), &QAction::triggered, this, &IvoraWindow::_delete_current_pin);
     connect(_action("rename_element_action"), &QAction::triggered, this, &IvoraWindow::_rename_current_element);
     connect(_action("rename_pin_action"), &QAction::triggered, this, &IvoraWindow::_rename_current_pin);
@@ -281,7 +286,10 @@ void IvoraWindow::_on_board_pin_moved(int number, QPointF point) {
 
 void IvoraWindow::_on_board_right_click(QPointF point) {
     if (_session.work_mode() != WorkMode::write) return;
-    _session.append_pin(point.x(), point.y());
+    if (!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)) return _session.append_pin(point.x(), point.y());
+    QMenu menu(this);
+    _element_menus->fill_new_pin_menu(menu, point);
+    menu.exec(QCursor::pos());
 }
 
 void IvoraWindow::_on_board_context_menu(int number, QPoint global_position) {
@@ -290,6 +298,8 @@ void IvoraWindow::_on_board_context_menu(int number, QPoint global_position) {
     QMenu menu(this);
     for (const char* name : {"delete_point_action", "rename_element_action", "rename_pin_action"})
         menu.addAction(_action(name));
+    menu.addSeparator();
+    _element_menus->add_pin_commands(menu, number);
     menu.exec(global_position);
 }
 

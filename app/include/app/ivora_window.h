@@ -35,6 +35,7 @@ class BenchSettings;
 class BenchStatusBar;
 class BoardDock;
 class BoardWidget;
+class ElementMenus;
 class HistoryDock;
 class HistoryWaitingLabel;
 class LowSettingsPanel;
@@ -192,6 +193,7 @@ private:
     BenchSession& _session;
     BenchSettings& _settings;
     ActionSet* _actions = nullptr;
+    ElementMenus* _element_menus = nullptr;
     QString _base_title;  // the form's title with the version
     std::unique_ptr<ScoreWrapper> _score_wrapper;
     BoardDock* _board_dock = nullptr;
