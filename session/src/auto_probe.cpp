@@ -88,6 +88,7 @@ bool AutoProbe::open_like(int pin) {
     if (!reference) return false;
     const auto [voltage_noise, current_noise] = _session.loop().product().adjust_noise_amplitude(reference->settings);
     _comparator->set_min_ivc(voltage_noise, current_noise);
+    _comparator->set_channel_bounds(ChannelBounds::one_channel());
     const bool open = reads_as_open(*_comparator, open_curve(reference->settings), reference->ivc,
                                     run.thresholds_of(static_cast<std::size_t>(pin)).pass);
     // The noise amplitude holds for every comparison: the live curves' again.
@@ -149,6 +150,9 @@ void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& set
     }
     if (!_probing()) return;
     _follow_settings(settings);
+    // Every curve here comes through the one channel that measures now; the
+    // loop sets the bounds afresh before each score of its own.
+    _comparator->set_channel_bounds(ChannelBounds::one_channel());
     _recorder->set_open_hold(_open_hold());
     const Record record = _recorder->update(curve, _clock.elapsed() / 1000.0);
     _follow_lift();
