@@ -274,6 +274,8 @@ QString plots_heading() {
 
 }  // namespace
 
+TestReport::~TestReport() = default;
+
 TestReport::TestReport(const std::string& board_path, const Board& board, const TestRun& run, const QDateTime& created)
     : _board(board), _run(run) {
     _facts.file_name = QFileInfo(QString::fromStdString(board_path)).fileName();
@@ -315,20 +317,25 @@ QImage TestReport::board_picture() const {
 }
 
 void TestReport::_draw_curve_plot(std::size_t pin, QPainter& painter, const QRectF& rect) const {
-    QwtPlot plot;
-    plot.setCanvasBackground(Qt::white);
-    plot.setAxisTitle(QwtPlot::xBottom, QCoreApplication::translate("report", "Напряжение, В"));
-    plot.setAxisTitle(QwtPlot::yLeft, QCoreApplication::translate("report", "Ток, мА"));
-    plot.insertLegend(new QwtLegend(), QwtPlot::BottomLegend);
-    auto* grid = new QwtPlotGrid();
-    grid->setPen(QColor(0xd0, 0xd0, 0xd0));
-    grid->attach(&plot);
+    // One plot serves every pin: making a plot widget costs more than drawing it.
+    if (!_plot) {
+        _plot = std::make_unique<QwtPlot>();
+        _plot->setCanvasBackground(Qt::white);
+        _plot->setAxisTitle(QwtPlot::xBottom, QCoreApplication::translate("report", "Напряжение, В"));
+        _plot->setAxisTitle(QwtPlot::yLeft, QCoreApplication::translate("report", "Ток, мА"));
+        _plot->insertLegend(new QwtLegend(), QwtPlot::BottomLegend);
+        auto* grid = new QwtPlotGrid();
+        grid->setPen(QColor(0xd0, 0xd0, 0xd0));
+        grid->attach(_plot.get());
+        _plot->resize(plot_width, plot_height);
+    }
+    QwtPlot& plot = *_plot;
+    plot.detachItems(QwtPlotItem::Rtti_PlotCurve, true);
     if (const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement())
         add_curve(plot, reference->ivc, QCoreApplication::translate("report", "Эталон"), QColor(0x20, 0x60, 0xd0));
     if (const std::optional<PinResult>& result = _run.result(pin))
         add_curve(plot, result->recorded.ivc, QCoreApplication::translate("report", "Записанная"),
                   verdict_colour(_run.verdict(pin)));
-    plot.resize(plot_width, plot_height);
     plot.replot();
     QwtPlotRenderer().render(&plot, &painter, rect);
 }
