@@ -17,12 +17,12 @@
 #include "product/ivora.h"
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
+#include "session/bench_settings.h"
 #include "session/run_history.h"
-
-#include <QStatusBar>
 #include "settings/settings.h"
 
 #include <QSettings>
+#include <QStatusBar>
 
 #include <iostream>
 
@@ -65,12 +65,14 @@ ivora::BenchIdentity bench_of(const ivora::Measurers& measurers) {
 
 // The recorded pins into the history; the history dock and the status-bar note
 // of the results not yet written.
-void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora::history::HistoryRecorder& recorder,
-                 ivora::RunHistory& run_history, ivora::history::RunBrowserThread& browser) {
+void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora::BenchSettings& settings,
+                 ivora::history::HistoryRecorder& recorder, ivora::RunHistory& run_history,
+                 ivora::history::RunBrowserThread& browser) {
     run_history.follow(session);
     auto* dock = new ivora::HistoryDock(run_history, browser);
     auto* waiting = new ivora::HistoryWaitingLabel;
     window.add_history(dock, waiting);
+    settings.add_part(*dock);
     // The recorder reports from its own thread; the receivers' context brings it to the GUI thread.
     QObject::connect(&recorder, &ivora::history::HistoryRecorder::waiting_changed, waiting, [dock, waiting](int count) {
         waiting->show_waiting(count);
@@ -94,14 +96,15 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::RunHistory run_history(recorder);
     run_history.set_bench(bench);
     ivora::history::RunBrowserThread browser(history);
-    const ivora::Settings defaults;
     ivora::AutoProbe auto_probe(session, std::make_unique<ivora::IVCComparator>(),
-                                {defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time});
+                                ivora::auto_probe_parameters(ivora::Settings()));
     QObject::connect(&auto_probe, &ivora::AutoProbe::pin_recorded,
                      [&player](int, bool passed) { player.record_made(passed); });
-    ivora::IvoraWindow window(session);
+    ivora::BenchSettings settings(session);
+    settings.attach_auto_probe(auto_probe);
+    ivora::IvoraWindow window(session, settings);
     window.attach_auto_probe(auto_probe);
-    add_history(window, session, recorder, run_history, browser);
+    add_history(window, session, settings, recorder, run_history, browser);
     window.resize(1200, 600);
     // The window's size and docks as the operator left them.
     QSettings layout(QSettings::IniFormat, QSettings::UserScope, "Ivora", "window");

@@ -16,6 +16,7 @@
 #include "measurers/iv_measurer_virtual.h"
 #include "product/ivora.h"
 #include "session/bench_session.h"
+#include "session/bench_settings.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -59,7 +60,8 @@ void run_loop(benchmark::State& state, Measurers measurers, bool fastest) {
     const std::shared_ptr<IVMeasurerBase> test = measurers[0];
     BenchSession session(std::make_unique<ivora::MeasurementSystem>(std::move(measurers)),
                          std::make_unique<ivora::Ivora>(), std::make_unique<ivora::IVCComparator>());
-    ivora::IvoraWindow window(session);
+    ivora::BenchSettings bench_settings(session);
+    ivora::IvoraWindow window(session, bench_settings);
     window.resize(1200, 600);
     window.show();
     session.start();

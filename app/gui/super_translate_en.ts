@@ -112,14 +112,6 @@
         <translation>Summary</translation>
     </message>
     <message>
-        <source>Неисправные выводы:</source>
-        <translation>Failed pins:</translation>
-    </message>
-    <message>
-        <source>Подозрительные выводы:</source>
-        <translation>Suspect pins:</translation>
-    </message>
-    <message>
         <source>Выводы</source>
         <translation>Pins</translation>
     </message>
@@ -138,6 +130,22 @@
     <message>
         <source>Записанная: </source>
         <translation>Recorded: </translation>
+    </message>
+    <message>
+        <source>и ещё %1</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>Неисправные выводы (%1):</source>
+        <translation>Failed pins (%1):</translation>
+    </message>
+    <message>
+        <source>Подозрительные выводы (%1):</source>
+        <translation>Suspect pins (%1):</translation>
+    </message>
+    <message>
+        <source>Непроверенные выводы (%1):</source>
+        <translation>Untested pins (%1):</translation>
     </message>
 </context>
 <context>
@@ -927,10 +935,6 @@
         <translation>No pins</translation>
     </message>
     <message>
-        <source>Точка %1 / %2</source>
-        <translation>Pin %1 / %2</translation>
-    </message>
-    <message>
         <source>Не удалось выполнить калибровку. Проверьте подключение щупов и повторите.</source>
         <translation>Calibration failed. Check the probe connection and try again.</translation>
     </message>
@@ -1097,6 +1101,14 @@
     <message>
         <source>Сколько держать щуп на выводе без контакта, чтобы записать обрыв</source>
         <translation>How long to hold the probe on a pin without contact before an open is recorded</translation>
+    </message>
+    <message>
+        <source>Клавиша %1 уже занята: %2. Выберите другую клавишу.</source>
+        <translation>The key %1 is already taken: %2. Choose another key.</translation>
+    </message>
+    <message>
+        <source>Точка %1 (всего %2)</source>
+        <translation>Pin %1 (of %2)</translation>
     </message>
 </context>
 </TS>

@@ -19,6 +19,8 @@ BenchStatusBar::BenchStatusBar(QWidget* parent) : QStatusBar(parent) {
     _device = new QLabel(this);
     _board = new QLabel(this);
     _pin = new QLabel(this);
+    // File names and device texts come from outside: "<b>x.uzf" is a name, not markup.
+    for (QLabel* label : {_device, _board, _pin}) label->setTextFormat(Qt::PlainText);
     for (QWidget* part : std::initializer_list<QWidget*>{_search_progress, _cancel_search, _device, _board, _pin})
         addPermanentWidget(part);
     hide_search_progress();
@@ -36,7 +38,7 @@ void BenchStatusBar::show_board(const std::optional<QString>& path) {
 
 QString BenchStatusBar::pin_text(int index, int count) {
     if (count == 0) return QCoreApplication::translate("t", "Точек нет");
-    return QCoreApplication::translate("t", "Точка %1 / %2").arg(index + 1).arg(count);
+    return QCoreApplication::translate("t", "Точка %1 (всего %2)").arg(index).arg(count);
 }
 
 void BenchStatusBar::show_pin(int index, int count) {

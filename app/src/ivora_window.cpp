@@ -6,14 +6,15 @@
 #include "app/form_loader.h"
 #include "app/results_dock.h"
 #include "app/scroll_bar_room.h"
+#include "app/settings_commands.h"
 #include "app/text_field_keys.h"
 #include "core/errors.h"
 #include "core/program_paths.h"
 #include "feedback/score_wrapper.h"
 #include "session/bench_session.h"
+#include "session/bench_settings.h"
 #include "settings/low_settings_panel.h"
-#include "settings/settings.h"
-#include "ui/command_failure.h"
+#include "settings/settings_window.h"
 #include "views/board_view.h"
 #include "views/ivc_viewer.h"
 
@@ -58,13 +59,16 @@ const std::vector<FormObject>& IvoraWindow::form_objects() {
     return objects;
 }
 
-IvoraWindow::IvoraWindow(BenchSession& session, QWidget* parent)
-    : QMainWindow(parent), _session(session), _dialog_folder(QDir(boards_folder()).filePath("Reference")) {
+IvoraWindow::IvoraWindow(BenchSession& session, BenchSettings& settings, QWidget* parent)
+    : QMainWindow(parent),
+      _session(session),
+      _settings(settings),
+      _dialog_folder(QDir(boards_folder()).filePath("Reference")) {
     // The order matters: each part may use those made before it.
     _build_parts();
     _connect_actions();
     _connect_session();
-    apply_key_bindings(_key_bindings);
+    _apply_key_bindings(_settings.key_bindings());
 }
 
 void IvoraWindow::_build_parts() {
@@ -86,7 +90,7 @@ void IvoraWindow::_build_parts() {
     main_widget->setFocus();
     setCentralWidget(main_widget);
     _create_viewer();
-    _settings_window = new SettingsWindow(this, *this);
+    _settings_window = new SettingsWindow(this);
     _create_layout();
     board_window().set_board(_session.plan());
     _create_option_buttons();
@@ -95,6 +99,7 @@ void IvoraWindow::_build_parts() {
     _create_pin_number_field();
     _status_bar = new BenchStatusBar(this);
     setStatusBar(_status_bar);
+    _settings_commands = new SettingsCommands(*_settings_window, _settings, _session, _dialog_folder, *_status_bar);
     for (QLineEdit* field : {num_point_line_edit, _comment_field()}) new TextFieldKeys(field, main_widget);
     main_widget->setFocusPolicy(Qt::StrongFocus);
 }
@@ -121,8 +126,10 @@ void IvoraWindow::_connect_session() {
     connect(&_session, &BenchSession::file_state_changed, this, &IvoraWindow::_update_title);
     connect(&_session, &BenchSession::threshold_changed, this,
             [this](double threshold) { _score_wrapper->set_threshold(threshold); });
+    connect(&_session, &BenchSession::sound_enabled_changed, _action("sound_enabled_action"), &QAction::setChecked);
+    connect(&_settings, &BenchSettings::key_bindings_changed, this, &IvoraWindow::_apply_key_bindings);
     _connect_status_bar();
-    _init_threshold();
+    _score_wrapper->set_threshold(_session.threshold());
     _session.set_sound_enabled(_action("sound_enabled_action")->isChecked());
     _create_results_dock();
 }
@@ -222,8 +229,13 @@ QRadioButton* IvoraWindow::option_button(Ivora::Parameter parameter, const std::
 void IvoraWindow::_connect_curve_controls() {
     connect(_action("freeze_curve_a_action"), &QAction::toggled, this, [this](bool on) { _session.freeze(0, on); });
     connect(_action("freeze_curve_b_action"), &QAction::toggled, this, [this](bool on) { _session.freeze(1, on); });
-    connect(_action("hide_curve_a_action"), &QAction::toggled, this, &IvoraWindow::_on_hide_a);
-    connect(_action("hide_curve_b_action"), &QAction::toggled, this, &IvoraWindow::_on_hide_b);
+    const char* const hide_actions[] = {"hide_curve_a_action", "hide_curve_b_action"};
+    for (std::size_t curve : {0, 1}) {
+        connect(_action(hide_actions[curve]), &QAction::toggled, this,
+                [this, curve](bool hidden) { _settings.set_curve_hidden(curve, hidden); });
+    }
+    connect(&_settings, &BenchSettings::curve_hidden_changed, this,
+            [this, hide_actions](std::size_t curve, bool hidden) { _action(hide_actions[curve])->setChecked(hidden); });
     connect(_action("sound_enabled_action"), &QAction::toggled, &_session, &BenchSession::set_sound_enabled);
     if (_session.measurer_count() < 2) {
         _action("freeze_curve_b_action")->setEnabled(false);
@@ -234,8 +246,9 @@ void IvoraWindow::_connect_curve_controls() {
 void IvoraWindow::_show_curves(const MeasurementSettings& settings) {
     const auto& test = _session.test_curve();
     const auto& reference = _session.reference_curve();
-    test_curve_plot->set_curve(_hide_curve_test || !test ? std::nullopt : std::optional<Curve>(*test));
-    reference_curve_plot->set_curve(_hide_curve_ref || !reference ? std::nullopt : std::optional<Curve>(*reference));
+    test_curve_plot->set_curve(_settings.curve_hidden(0) || !test ? std::nullopt : std::optional<Curve>(*test));
+    reference_curve_plot->set_curve(_settings.curve_hidden(1) || !reference ? std::nullopt
+                                                                            : std::optional<Curve>(*reference));
     if (const auto score = _session.score()) {
         _score_wrapper->set_score(*score);
     } else {
@@ -291,13 +304,6 @@ void IvoraWindow::_on_settings_btn_checked(bool checked) {
     _session.apply_options(_ui_to_options());
 }
 
-void IvoraWindow::_on_hide_a(bool state) {
-    _hide_curve_test = state;
-}
-void IvoraWindow::_on_hide_b(bool state) {
-    _hide_curve_ref = state;
-}
-
 void IvoraWindow::_on_add_cursor(bool state) {
     if (state) _action("remove_cursor_action")->setChecked(false);
     _iv_window->plot()->set_state_adding_cursor(state);
@@ -306,15 +312,6 @@ void IvoraWindow::_on_add_cursor(bool state) {
 void IvoraWindow::_on_del_cursor(bool state) {
     if (state) _action("add_cursor_action")->setChecked(false);
     _iv_window->plot()->set_state_removing_cursor(state);
-}
-
-void IvoraWindow::_on_auto_calibration() {
-    const bool calibrated = run_operator_command(
-        this, QCoreApplication::translate("t", "Ошибка"),
-        QCoreApplication::translate("t", "Не удалось выполнить калибровку. Проверьте подключение щупов и повторите."),
-        [&] { _session.calibrate(); });
-    if (calibrated)
-        _status_bar->showMessage(QCoreApplication::translate("t", "Калибровка выполнена"), BenchStatusBar::message_ms);
 }
 
 }  // namespace ivora

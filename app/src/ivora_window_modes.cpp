@@ -9,6 +9,7 @@
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
 #include "session/bench_session.h"
+#include "session/bench_settings.h"
 #include "views/board_view.h"
 #include "views/ivc_viewer.h"
 
@@ -112,8 +113,7 @@ void IvoraWindow::_show_current_pin() {
                                       : QString());
 }
 
-void IvoraWindow::apply_key_bindings(const KeyBindings& bindings) {
-    _key_bindings = bindings;
+void IvoraWindow::_apply_key_bindings(const KeyBindings& bindings) {
     _action("next_point_action")->setShortcuts(bindings.keys(KeyBindings::Command::next_pin));
     _action("last_point_action")->setShortcuts(bindings.keys(KeyBindings::Command::previous_pin));
     _bind_record_keys();
@@ -124,7 +124,7 @@ void IvoraWindow::_bind_record_keys() {
     // so that its tool-tip alone names them.
     using RecordKeyCommand = BenchSession::RecordKeyCommand;
     const RecordKeyCommand command = _session.record_key_command();
-    const QList<QKeySequence> keys = _key_bindings.keys(KeyBindings::Command::record);
+    const QList<QKeySequence> keys = _settings.key_bindings().keys(KeyBindings::Command::record);
     _action("save_point_action")
         ->setShortcuts(command == RecordKeyCommand::save_reference ? keys : QList<QKeySequence>());
     _results_dock->record_action()->setShortcuts(command == RecordKeyCommand::record_result ? keys

@@ -20,6 +20,7 @@ protected:
         build({scripted()});
         probe = std::make_unique<AutoProbe>(*session, std::make_unique<IVCComparator>(),
                                             ContactDetectorParameters{4, 0.15, 3.0});
+        bench_settings->attach_auto_probe(*probe);
         window->attach_auto_probe(*probe);
     }
 
@@ -56,8 +57,8 @@ TEST_F(WindowAuto, SettingsFilesAndTheDialogCarryTheSwitchAndParameters) {
     const QString loaded_path = directory.filePath("auto.ini");
     written.export_(nullptr, loaded_path);
     fake.file_names = {loaded_path};
-    window->_on_open_settings();
-    window->_load_settings();
+    click_settings_button("load_settings_push_button");
+    click_settings_button("apply_settings_push_button");
     EXPECT_TRUE(window->auto_mode_action()->isChecked());
     EXPECT_EQ(probe->parameters().steady_turns, 6);
     EXPECT_DOUBLE_EQ(probe->parameters().steadiness_threshold, 0.2);
@@ -69,13 +70,13 @@ TEST_F(WindowAuto, SettingsFilesAndTheDialogCarryTheSwitchAndParameters) {
     EXPECT_DOUBLE_EQ(shown.steadiness_threshold, 0.2);
     EXPECT_DOUBLE_EQ(shown.open_hold_time, 1.5);
     window->settings_window().show_auto_mode_fields({3, 0.1, 2.0});
-    window->_load_settings();
+    click_settings_button("apply_settings_push_button");
     EXPECT_EQ(probe->parameters().steady_turns, 3);
     EXPECT_DOUBLE_EQ(probe->parameters().steadiness_threshold, 0.1);
     EXPECT_DOUBLE_EQ(probe->parameters().open_hold_time, 2.0);
     const QString saved_path = directory.filePath("saved.ini");
     fake.file_names = {saved_path};
-    window->_save_settings_to_file();
+    click_settings_button("save_settings_push_button");
     Settings saved;
     saved.import_(nullptr, saved_path);
     EXPECT_TRUE(saved.auto_mode);

@@ -83,13 +83,13 @@ TEST_F(WindowCommands, FailureShowsAWarningAndChangesNothing) {
         {"open the device configuration as a settings file",
          [this] {
              fake.file_names = {QDir::current().filePath("cur.ini")};
-             window->_on_open_settings();
+             click_settings_button("load_settings_push_button");
          },
          "Не удалось открыть файл настроек. Выберите файл настроек (.ini), сохранённый программой."},
         {"save settings where no folder can be made",
          [this] {
              fake.file_names = {blocked("settings.ini")};
-             window->_save_settings_to_file();
+             click_settings_button("save_settings_push_button");
          },
          "Не удалось сохранить файл настроек. Выберите другую папку или имя файла."},
         {"apply settings without device",
@@ -98,8 +98,8 @@ TEST_F(WindowCommands, FailureShowsAWarningAndChangesNothing) {
              settings.set_measurement_settings(MeasurementSettings(100000, 4750, 3.3, 1000));
              settings.export_(nullptr, directory.filePath("loaded.ini"));
              fake.file_names = {directory.filePath("loaded.ini")};
-             window->_on_open_settings();
-             lost_device([this] { window->_load_settings(); })();
+             click_settings_button("load_settings_push_button");
+             lost_device([this] { click_settings_button("apply_settings_push_button"); })();
          },
          "Не удалось применить настройки измерений. Проверьте подключение устройства и повторите."},
         {"load a picture that is no picture",
@@ -114,7 +114,7 @@ TEST_F(WindowCommands, FailureShowsAWarningAndChangesNothing) {
              trigger("save_screen_action")();
          },
          "Не удалось сохранить снимок окна. Выберите другую папку или имя файла."},
-        {"calibration without device", lost_device([this] { window->_on_auto_calibration(); }),
+        {"calibration without device", lost_device([this] { click_settings_button("auto_calibration_push_button"); }),
          "Не удалось выполнить калибровку. Проверьте подключение щупов и повторите."},
         {"optimal settings without device", lost_device(trigger("search_optimal_action")),
          "Не удалось начать подбор параметров. Проверьте подключение устройства."},

@@ -112,11 +112,11 @@ TEST_F(WindowKeys, RecordKeySavesTheReferenceInWriteModeAndCanBeRebound) {
     dialog.key_field(Command::record, 0)->setKeySequence(QKeySequence(Qt::Key_F9));
     for (int slot : {1, 2}) dialog.key_field(Command::record, slot)->clear();
     dialog.key_field(Command::next_pin, 1)->setKeySequence(QKeySequence(Qt::Key_F10));
-    window->_load_settings();  // "Применить"
+    click_settings_button("apply_settings_push_button");  // "Применить"
     dialog.reject();
     QCoreApplication::processEvents();
     QApplication::setActiveWindow(window.get());  // what the window manager does when the dialog closes
-    EXPECT_EQ(window->key_bindings().keys(Command::record), QList<QKeySequence>{QKeySequence(Qt::Key_F9)});
+    EXPECT_EQ(bench_settings->key_bindings().keys(Command::record), QList<QKeySequence>{QKeySequence(Qt::Key_F9)});
     plan().go_pin(5);
     press(plot(), Qt::Key_Space);
     EXPECT_TRUE(plan().get_current_pin().measurements.empty()) << "Space is no longer bound";

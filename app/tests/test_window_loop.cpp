@@ -194,7 +194,7 @@ TEST_F(WindowLoop, CursorModesExcludeEachOther) {
 TEST_F(WindowLoop, CalibrationReachesEveryMeasurer) {
     auto test = scripted(), ref = scripted();
     build({test, ref});
-    window->_on_auto_calibration();
+    click_settings_button("auto_calibration_push_button");
     EXPECT_EQ(test->calibrations, 1);
     EXPECT_EQ(ref->calibrations, 1);
 }

@@ -73,40 +73,36 @@ TEST_F(WindowSettings, ThresholdButtonsEditTheFieldAndApplyAppliesIt) {
     const std::vector<Case> cases = {{"55%", 3, "70%"}, {"100%", 1, "100%"}, {"0%", -1, "0%"}, {"7", -1, "2%"}};
     for (const Case& c : cases) {
         threshold_field()->setText(c.start);
-        for (int i = 0; i < std::abs(c.presses); ++i) {
-            if (c.presses > 0)
-                window->_on_threshold_inc();
-            else
-                window->_on_threshold_dec();
-        }
+        for (int i = 0; i < std::abs(c.presses); ++i)
+            click_settings_button(c.presses > 0 ? "score_treshold_button_plus" : "score_treshold_button_minus");
         EXPECT_EQ(threshold_field()->text(), c.end) << c.start.toStdString();
     }
     threshold_field()->setText("70%");
     EXPECT_DOUBLE_EQ(applied_threshold(), 0.5) << "nothing is applied before the apply button";
     threshold_field()->setText("70%");
-    window->_load_settings();
+    click_settings_button("apply_settings_push_button");
     EXPECT_DOUBLE_EQ(applied_threshold(), 0.7);
     threshold_field()->clear();
-    window->_load_settings();
+    click_settings_button("apply_settings_push_button");
     EXPECT_DOUBLE_EQ(applied_threshold(), 0.0);
 }
 
 TEST_F(WindowSettings, LoadedFileAppliesOnlyWithItsOwnThreshold) {
     const QString path = write_settings_file(0.35);
     fake.file_names = {path};
-    window->_on_open_settings();
+    click_settings_button("load_settings_push_button");
     EXPECT_EQ(threshold_field()->text(), "35%");
     EXPECT_EQ(fake.file_dialogs.back().caption, "Открыть файл настроек");
     threshold_field()->setText("40%");
-    window->_load_settings();
+    click_settings_button("apply_settings_push_button");
     EXPECT_DOUBLE_EQ(applied_threshold(), 0.4);
     EXPECT_EQ(window->work_mode(), WorkMode::compare);
     EXPECT_EQ(measurer->settings, IVMeasurerVirtual::default_settings());
     EXPECT_FALSE(action("hide_curve_a_action")->isChecked());
 
     fake.file_names = {path};
-    window->_on_open_settings();
-    window->_load_settings();
+    click_settings_button("load_settings_push_button");
+    click_settings_button("apply_settings_push_button");
     EXPECT_EQ(window->work_mode(), WorkMode::write);
     EXPECT_TRUE(action("writing_mode_action")->isChecked());
     EXPECT_EQ(measurer->settings, MeasurementSettings(100000, 4750, 3.3, 1000));
@@ -122,10 +118,10 @@ TEST_F(WindowSettings, LoadedFileAppliesOnlyWithItsOwnThreshold) {
 
 TEST_F(WindowSettings, OpeningTheWindowForgetsALoadedFile) {
     fake.file_names = {write_settings_file(0.35)};
-    window->_on_open_settings();
+    click_settings_button("load_settings_push_button");
     action("settings_mode_action")->trigger();
     threshold_field()->setText("35%");
-    window->_load_settings();
+    click_settings_button("apply_settings_push_button");
     EXPECT_EQ(window->work_mode(), WorkMode::compare) << "only the threshold is applied";
     EXPECT_DOUBLE_EQ(applied_threshold(), 0.35);
 }
@@ -140,7 +136,7 @@ TEST_F(WindowSettings, SavedSettingsComeBackAfterChanges) {
     action("sound_enabled_action")->setChecked(true);
     threshold_field()->setText("65%");
     fake.file_names = {directory.filePath("bench.ini")};
-    window->_save_settings_to_file();
+    click_settings_button("save_settings_push_button");
 
     action("comparing_mode_action")->trigger();
     for (const auto& [parameter, name] : options_of(IVMeasurerVirtual::default_settings()))
@@ -149,8 +145,8 @@ TEST_F(WindowSettings, SavedSettingsComeBackAfterChanges) {
     action("sound_enabled_action")->setChecked(false);
 
     fake.file_names = {directory.filePath("bench.ini")};
-    window->_on_open_settings();
-    window->_load_settings();
+    click_settings_button("load_settings_push_button");
+    click_settings_button("apply_settings_push_button");
     EXPECT_EQ(window->work_mode(), WorkMode::write);
     EXPECT_EQ(measurer->settings, saved);
     for (const auto& [parameter, name] : options_of(saved))
@@ -167,8 +163,8 @@ TEST_F(WindowSettings, FileWithoutSomeSettingsKeepsThePresentOnes) {
     file.write("[%General]\nfrequency=1000, 100000\nscore_threshold=0.50\nwork_mode=Compare\n");
     file.close();
     fake.file_names = {path};
-    window->_on_open_settings();
-    window->_load_settings();
+    click_settings_button("load_settings_push_button");
+    click_settings_button("apply_settings_push_button");
     EXPECT_EQ(measurer->settings, MeasurementSettings(100000, 475, 5, 1000));
 }
 
@@ -177,7 +173,7 @@ TEST_F(WindowSettings, SavedFileGetsIniAppendedAndHoldsTheWindowState) {
     action("hide_curve_b_action")->setChecked(true);
     threshold_field()->setText("65%");
     fake.file_names = {directory.filePath("bench")};
-    window->_save_settings_to_file();
+    click_settings_button("save_settings_push_button");
     ASSERT_TRUE(QFile::exists(directory.filePath("bench.ini")));
     Settings read;
     read.import_(nullptr, directory.filePath("bench.ini"));
@@ -192,7 +188,7 @@ TEST_F(WindowSettings, DeviceErrorWhileSavingWritesNothingAndDisconnects) {
     measurer->broken = true;
     measurer->reconnect_result = false;
     fake.file_names = {directory.filePath("lost.ini")};
-    window->_save_settings_to_file();
+    click_settings_button("save_settings_push_button");
     EXPECT_FALSE(QFile::exists(directory.filePath("lost.ini")));
     EXPECT_FALSE(window->connected());
 }
@@ -202,7 +198,7 @@ TEST_F(WindowSettings, UnwritableSettingsFileIsReportedAndTheWindowStays) {
     ASSERT_TRUE(not_a_folder.open(QIODevice::WriteOnly));
     not_a_folder.close();
     fake.file_names = {directory.filePath("plain_file/settings.ini")};
-    window->_save_settings_to_file();
+    click_settings_button("save_settings_push_button");
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(fake.shown[0].icon, QMessageBox::Warning);
     EXPECT_EQ(fake.shown[0].text, "Не удалось сохранить файл настроек. Выберите другую папку или имя файла.");

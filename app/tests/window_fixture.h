@@ -10,6 +10,8 @@
 #include "measurers/iv_measurer_virtual.h"
 #include "product/ivora.h"
 #include "session/bench_session.h"
+#include "session/bench_settings.h"
+#include "settings/settings_window.h"
 #include "views/board_view.h"
 #include "views/ivc_viewer.h"
 
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 
 #include <cmath>
 #include <functional>
@@ -49,8 +52,10 @@ class WindowTest : public ::testing::Test {
 protected:
     void build(std::vector<std::shared_ptr<IVMeasurerBase>> measurers) {
         window.reset();
+        bench_settings.reset();
         session = make_session(std::move(measurers));
-        window = std::make_unique<IvoraWindow>(*session);
+        bench_settings = std::make_unique<BenchSettings>(*session);
+        window = std::make_unique<IvoraWindow>(*session, *bench_settings);
         window->resize(1200, 600);
         window->show();
         session->start();
@@ -59,6 +64,10 @@ protected:
     static std::shared_ptr<ScriptedMeasurer> scripted() { return std::make_shared<ScriptedMeasurer>(); }
 
     QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
+    // Clicks a button of the settings window, shown or not.
+    void click_settings_button(const char* name) const {
+        window->settings_window().findChild<QPushButton*>(name)->click();
+    }
     QLabel* score_label() const { return window->findChild<QLabel*>("score_label"); }
     IvcViewer* plot() const { return window->viewer()->plot(); }
 
@@ -70,6 +79,7 @@ protected:
     }
 
     std::unique_ptr<BenchSession> session;  // outlives the window
+    std::unique_ptr<BenchSettings> bench_settings;
     std::unique_ptr<IvoraWindow> window;
 };
 

@@ -32,12 +32,13 @@ namespace {
 // The window over a session, started as main() starts it.
 struct Bench {
     explicit Bench(std::vector<std::shared_ptr<IVMeasurerBase>> measurers)
-        : session(make_session(std::move(measurers))), window(*session) {
+        : session(make_session(std::move(measurers))), settings(*session), window(*session, settings) {
         window.resize(1200, 600);
         window.show();
         session->start();
     }
     std::unique_ptr<BenchSession> session;
+    BenchSettings settings;
     IvoraWindow window;
 };
 
@@ -118,9 +119,7 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
     KeltSimulator simulator({"--script", script});
     Bench bench({create_hardware_measurer(simulator.url())});
     BenchSession& session = *bench.session;
-    const Settings defaults;
-    AutoProbe probe(session, std::make_unique<IVCComparator>(),
-                    {defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time});
+    AutoProbe probe(session, std::make_unique<IVCComparator>(), auto_probe_parameters(Settings()));
     bench.window.attach_auto_probe(probe);
     std::vector<int> recorded;
     QObject::connect(&probe, &AutoProbe::pin_recorded, [&recorded](int pin, bool) { recorded.push_back(pin); });
@@ -154,7 +153,7 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
         for (double current : references[a].currents) peak = std::max(peak, std::fabs(current));
         EXPECT_GT(peak, ContactDetector::contact_current_share * full_scale) << "pin " << a;
         for (std::size_t b = a + 1; b < references.size(); ++b) {
-            EXPECT_GT(comparator.compare_ivc(references[a], references[b]), defaults.steadiness_threshold)
+            EXPECT_GT(comparator.compare_ivc(references[a], references[b]), Settings().steadiness_threshold)
                 << "pins " << a << " and " << b;
         }
     }

@@ -57,13 +57,16 @@ bool RunRecord::operator==(const RunRecord& other) const {
 }
 
 Json PinResult::to_json() const {
-    return Json{{"pin_index", pin_index},
-                {"score", score ? Json(*score) : Json()},
-                {"verdict", verdict_key(verdict)},
-                {"pass_threshold", pass_threshold},
-                {"fail_threshold", fail_threshold},
-                {"measurement", measurement ? measurement->to_json() : Json()},
-                {"recorded_at", text(stored_time(recorded_at))}};
+    Json json{{"pin_index", pin_index},
+              {"score", score ? Json(*score) : Json()},
+              {"verdict", verdict_key(verdict)},
+              {"pass_threshold", pass_threshold},
+              {"fail_threshold", fail_threshold},
+              {"measurement", measurement ? measurement->to_json() : Json()},
+              {"recorded_at", text(stored_time(recorded_at))}};
+    // Results queued by an older program have no name; they stay without one.
+    if (!pin_name.isEmpty()) json["pin_name"] = text(pin_name);
+    return json;
 }
 
 PinResult PinResult::create_from_json(const Json& json) {
@@ -78,6 +81,7 @@ PinResult PinResult::create_from_json(const Json& json) {
     if (!require_key(json, "measurement").is_null())
         result.measurement = Measurement::create_from_json(json["measurement"]);
     result.recorded_at = time_from_stored(text_of(json, "recorded_at"));
+    if (json.contains("pin_name")) result.pin_name = text_of(json, "pin_name");
     return result;
 }
 

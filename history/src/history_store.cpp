@@ -50,6 +50,11 @@ const std::vector<std::vector<const char*>> migrations = {
         "CREATE INDEX runs_by_serial ON runs (serial_number, started_at)",
         "CREATE INDEX pin_results_by_verdict ON pin_results (verdict, pin_index)",
     },
+    {
+        // The pin's name as the window and the report showed it when it was
+        // recorded, so that a later edit of the plan does not rename old results.
+        "ALTER TABLE pin_results ADD COLUMN pin_name TEXT",
+    },
 };
 
 // Serialises schema changes of several programs starting on one server.
@@ -96,6 +101,7 @@ PinResult pin_from_row(const QSqlQuery& row) {
     if (!row.value(5).isNull())
         pin.measurement = Measurement::create_from_json(parse_json(row.value(5).toString().toStdString()));
     pin.recorded_at = time_from_stored(row.value(6).toString());
+    pin.pin_name = row.value(7).toString();
     return pin;
 }
 
@@ -160,15 +166,15 @@ void HistoryStore::write_pin(const RunRecord& run, const PinResult& pin) {
     const bool has_score = pin.score && !std::isnan(*pin.score);
     _connection->run(
         "INSERT INTO pin_results (run_key, pin_index, score, verdict, pass_threshold, fail_threshold,"
-        " measurement, recorded_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+        " measurement, recorded_at, pin_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (run_key, pin_index) DO UPDATE SET score = excluded.score, verdict = excluded.verdict,"
         " pass_threshold = excluded.pass_threshold, fail_threshold = excluded.fail_threshold,"
-        " measurement = excluded.measurement, recorded_at = excluded.recorded_at",
+        " measurement = excluded.measurement, recorded_at = excluded.recorded_at, pin_name = excluded.pin_name",
         {text(run.run_key), pin.pin_index, has_score ? QVariant(*pin.score) : QVariant(QVariant::Double),
          QString::fromStdString(verdict_key(pin.verdict)), pin.pass_threshold, pin.fail_threshold,
          pin.measurement ? QVariant(QString::fromStdString(dump_json(pin.measurement->to_json(), -1)))
                          : QVariant(QVariant::String),
-         text(stored_time(pin.recorded_at))},
+         text(stored_time(pin.recorded_at)), text_or_null(pin.pin_name)},
         "writing a pin result");
     transaction.commit();
 }
@@ -199,7 +205,7 @@ std::vector<RunSummary> HistoryStore::runs(const RunFilter& filter) {
 
 std::vector<PinResult> HistoryStore::pin_results(const QString& run_key) {
     QSqlQuery rows = _connection->run(
-        "SELECT pin_index, score, verdict, pass_threshold, fail_threshold, measurement, recorded_at"
+        "SELECT pin_index, score, verdict, pass_threshold, fail_threshold, measurement, recorded_at, pin_name"
         " FROM pin_results WHERE run_key = ? ORDER BY pin_index",
         {text(run_key)}, "reading a run's results");
     std::vector<PinResult> pins;

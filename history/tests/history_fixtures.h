@@ -15,6 +15,7 @@ inline RunRecord sample_run(const QString& key, const QString& serial = "SN-1", 
 inline PinResult sample_pin(int index, Verdict verdict, std::optional<double> score = 0.25) {
     PinResult pin;
     pin.pin_index = index;
+    pin.pin_name = QString("U1.%1").arg(index + 1);
     pin.score = score;
     pin.verdict = verdict;
     pin.pass_threshold = 0.15;

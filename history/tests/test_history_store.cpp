@@ -70,14 +70,25 @@ TEST_P(HistoryStoreTest, SchemaFromEmptyAndFromThePreviousVersion) {
     {
         HistoryStore first(location, 1);
         EXPECT_EQ(first.schema_version(), 1);
-        first.write_pin(sample_run("run-1"), sample_pin(0, Verdict::fail));
+        first.write_run(sample_run("run-1"));
     }
+    // A result as a program of the first version wrote it: no pin name yet.
+    with_raw_connection([](QSqlDatabase& raw) {
+        QSqlQuery insert(raw);
+        ASSERT_TRUE(
+            insert.exec("INSERT INTO pin_results (run_key, pin_index, score, verdict, pass_threshold,"
+                        " fail_threshold, recorded_at) VALUES ('run-1', 0, 0.25, 'fail', 0.15, 0.575,"
+                        " '2026-12-01T09:00:05.123Z')"));
+    });
     EXPECT_FALSE(index_names().contains("runs_by_board"));
     {
         HistoryStore migrated(location);
         EXPECT_EQ(migrated.schema_version(), current_schema_version);
         ASSERT_EQ(migrated.pin_results("run-1").size(), 1u);
-        EXPECT_EQ(migrated.pin_results("run-1")[0], sample_pin(0, Verdict::fail));
+        EXPECT_EQ(migrated.pin_results("run-1")[0].verdict, Verdict::fail);
+        EXPECT_EQ(migrated.pin_results("run-1")[0].pin_name, "");
+        migrated.write_pin(sample_run("run-1"), sample_pin(1, Verdict::pass));
+        EXPECT_EQ(migrated.pin_results("run-1")[1], sample_pin(1, Verdict::pass));  // named from now on
     }
     const QStringList indexes = index_names();
     for (const char* index : {"runs_by_board", "runs_by_serial", "pin_results_by_verdict"})

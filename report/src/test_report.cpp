@@ -4,6 +4,7 @@
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "model/board_picture.h"
+#include "model/pin_names.h"
 
 #include <qwt_legend.h>
 #include <qwt_plot.h>
@@ -82,11 +83,9 @@ QString measurers_of(const TestRun& run) {
 
 ReportRow row_of(const TestRun& run, const Board& board, std::size_t index) {
     const Pin& pin = run.pin(index);
-    const PinLocation& at = run.location(index);
     const std::optional<PinResult>& result = run.result(index);
     return ReportRow{index,
-                     QString::fromStdString(board.elements[at.element].name.value_or("")),
-                     at.pin,
+                     QString::fromStdString(pin_display_name(board, run.location(index))),
                      QString::fromStdString(pin.comment.value_or("")),
                      run.thresholds_of(index),
                      pin.pass_threshold.has_value(),
@@ -129,11 +128,6 @@ QString verdict_cell(Verdict verdict) {
         .arg(verdict_colour(verdict).name(), verdict_text(verdict).toHtmlEscaped());
 }
 
-QString pin_name(const ReportRow& row) {
-    return row.element.isEmpty() ? QString::number(row.pin_in_element)
-                                 : row.element + "." + QString::number(row.pin_in_element);
-}
-
 QString threshold_text(const ReportRow& row) {
     const QString text = percent(row.thresholds.pass) + " / " + percent(row.thresholds.fail);
     return row.own_threshold ? text + " " + QCoreApplication::translate("report", "(свой)") : text;
@@ -167,20 +161,28 @@ QString summary_table(const ReportFacts& facts) {
            "</tr></table>";
 }
 
-QString numbers_with(const ReportFacts& facts, Verdict verdict) {
-    QStringList numbers;
-    for (const ReportRow& row : facts.rows)
-        if (row.verdict == verdict) numbers.push_back(QString::number(row.number));
-    return numbers.isEmpty() ? QCoreApplication::translate("report", "нет") : numbers.join(", ");
+// "Неисправные выводы (2): U1.3, U2.1": how many, then which, by the names
+// the pins table and the window use. A long list is cut so that the first
+// page keeps its photo; the table names every pin.
+QString pins_with(const ReportFacts& facts, Verdict verdict, const char* title) {
+    constexpr int listed = 40;
+    QStringList names;
+    int count = 0;
+    for (const ReportRow& row : facts.rows) {
+        if (row.verdict != verdict) continue;
+        if (++count <= listed) names.push_back(row.name);
+    }
+    QString list = names.isEmpty() ? QCoreApplication::translate("report", "нет") : names.join(", ");
+    if (count > listed) list += " " + QCoreApplication::translate("report", "и ещё %1").arg(count - listed);
+    return "<b>" + translated(title).arg(count).toHtmlEscaped() + "</b> " + list.toHtmlEscaped();
 }
 
-// The counts per verdict and, for the first page, the numbers of the pins to look at.
+// The counts per verdict and, for the first page, the pins to look at.
 QString summary_html(const ReportFacts& facts) {
-    return summary_table(facts) + "<p><b>" +
-           QCoreApplication::translate("report", "Неисправные выводы:").toHtmlEscaped() + "</b> " +
-           numbers_with(facts, Verdict::fail) + "<br><b>" +
-           QCoreApplication::translate("report", "Подозрительные выводы:").toHtmlEscaped() + "</b> " +
-           numbers_with(facts, Verdict::suspect) + "</p>";
+    return summary_table(facts) + "<p>" +
+           pins_with(facts, Verdict::fail, QT_TRANSLATE_NOOP("report", "Неисправные выводы (%1):")) + "<br>" +
+           pins_with(facts, Verdict::suspect, QT_TRANSLATE_NOOP("report", "Подозрительные выводы (%1):")) + "<br>" +
+           pins_with(facts, Verdict::untested, QT_TRANSLATE_NOOP("report", "Непроверенные выводы (%1):")) + "</p>";
 }
 
 QString heading(int level, const QString& text, bool new_page = false) {
@@ -198,10 +200,9 @@ QString pins_table(const ReportFacts& facts) {
         html += "<th>" + translated(title).toHtmlEscaped() + "</th>";
     html += "</tr>";
     for (const ReportRow& row : facts.rows) {
-        html += "<tr>" + cell(QString::number(row.number)) + cell(pin_name(row)) + "<td>" +
-                row.comment.toHtmlEscaped() + "</td>" + cell(threshold_text(row)) +
-                cell(row.score ? percent(*row.score) : QString()) + verdict_cell(row.verdict) +
-                cell(time_text(row.time)) + "</tr>";
+        html += "<tr>" + cell(QString::number(row.number)) + cell(row.name) + "<td>" + row.comment.toHtmlEscaped() +
+                "</td>" + cell(threshold_text(row)) + cell(row.score ? percent(*row.score) : QString()) +
+                verdict_cell(row.verdict) + cell(time_text(row.time)) + "</tr>";
     }
     return html + "</table>";
 }
@@ -274,7 +275,7 @@ QString TestReport::_plot_html(std::size_t pin, const ImageSource& source) const
     const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement();
     const QString title = QCoreApplication::translate("report", "Вывод %1 (%2): %3, различие %4")
                               .arg(row.number)
-                              .arg(pin_name(row), verdict_text(row.verdict), percent(result.score));
+                              .arg(row.name, verdict_text(row.verdict), percent(result.score));
     const QString reference_settings =
         reference ? settings_text(reference->settings) : QCoreApplication::translate("report", "нет");
     return heading(3, title) + "<p><img src=\"" + source("plot" + QString::number(pin), curve_plot(pin)) + "\"><br>" +

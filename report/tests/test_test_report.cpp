@@ -139,10 +139,10 @@ TEST(TestReport, PdfPagesHoldTheFailedPins) {
 
     const QString first_page = run_program("pdftotext", {"-f", "1", "-l", "1", pdf, "-"});
     EXPECT_TRUE(first_page.contains("board.uzf"));
-    EXPECT_TRUE(first_page.contains("Неисправные выводы: 3, 4")) << first_page.toStdString();
+    EXPECT_TRUE(first_page.contains("Неисправные выводы (2): U1.4, U1.5")) << first_page.toStdString();
 
     const QString text = run_program("pdftotext", {pdf, "-"});
-    for (const char* failed : {"Вывод 3 (U1.3): неисправен", "Вывод 4 (U1.4): неисправен"})
+    for (const char* failed : {"Вывод 3 (U1.4): неисправен", "Вывод 4 (U1.5): неисправен"})
         EXPECT_TRUE(text.contains(failed)) << failed;
     EXPECT_TRUE(text.contains("KELT 77")) << text.toStdString();  // "fi" may come out as a ligature
 }

@@ -1,6 +1,7 @@
 // The test run's results as a table model and its filter.
 #include "session/results_table.h"
 
+#include "model/pin_names.h"
 #include "session/bench_session.h"
 
 #include <QCoreApplication>
@@ -53,9 +54,9 @@ QVariant ResultsTable::_text(int pin, int column) const {
         case number:
             return pin;
         case element:
-            return QString::fromStdString(_session.plan().elements[at.element].name.value_or(""));
+            return QString::fromStdString(element_display_name(_session.plan(), at.element));
         case pin_in_element:
-            return static_cast<int>(at.pin + 1);
+            return QString::fromStdString(pin_name_on_element(_session.plan().elements[at.element], at.pin));
         case comment:
             return QString::fromStdString(stored.comment.value_or(""));
         case score:

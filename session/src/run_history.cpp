@@ -3,6 +3,7 @@
 
 #include "history/history_recorder.h"
 #include "measurement/test_run.h"
+#include "model/pin_names.h"
 #include "session/bench_session.h"
 
 #include <QFileInfo>
@@ -84,6 +85,7 @@ void RunHistory::record_pin(const TestRun& run, std::size_t index) {
     if (!result) return;
     history::PinResult pin;
     pin.pin_index = static_cast<int>(index);
+    pin.pin_name = QString::fromStdString(pin_display_name(run.board(), run.location(index)));
     if (!std::isnan(result->score)) pin.score = result->score;
     pin.verdict = run.verdict(index);
     const VerdictThresholds thresholds = run.thresholds_of(index);

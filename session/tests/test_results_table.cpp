@@ -73,7 +73,7 @@ TEST_F(Results, RowsShowEveryPinOfThePlan) {
     EXPECT_EQ(text(1, ResultsTable::score), "90 %");
     EXPECT_EQ(text(1, ResultsTable::verdict), verdict_text(Verdict::fail));
     EXPECT_FALSE(text(1, ResultsTable::time).isEmpty());
-    EXPECT_EQ(text(2, ResultsTable::element), "");
+    EXPECT_EQ(text(2, ResultsTable::element), "#2");  // unnamed: its place among the elements
     EXPECT_EQ(text(2, ResultsTable::pin_in_element), "1");
     EXPECT_EQ(text(2, ResultsTable::own_threshold), "30 %");
     EXPECT_EQ(text(2, ResultsTable::verdict), verdict_text(Verdict::untested));

@@ -2,7 +2,6 @@
 #include "settings/settings_window.h"
 
 #include "core/errors.h"
-#include "core/number_format.h"
 #include "core/program_paths.h"
 
 #include <QDoubleSpinBox>
@@ -17,6 +16,7 @@
 #include <QUiLoader>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace ivora {
@@ -50,19 +50,19 @@ Widget* require_child(QWidget* form, const char* name) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(QWidget* parent, SettingsWindowHandlers& handlers) : QDialog(parent) {
+SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent) {
     QWidget* form = load_form(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(form);
     setWindowTitle(form->windowTitle());
 
     const std::pair<const char*, std::function<void()>> buttons[] = {
-        {"auto_calibration_push_button", [&handlers] { handlers._on_auto_calibration(); }},
-        {"score_treshold_button_minus", [&handlers] { handlers._on_threshold_dec(); }},
-        {"score_treshold_button_plus", [&handlers] { handlers._on_threshold_inc(); }},
-        {"load_settings_push_button", [&handlers] { handlers._on_open_settings(); }},
-        {"save_settings_push_button", [&handlers] { handlers._save_settings_to_file(); }},
-        {"apply_settings_push_button", [&handlers] { handlers._load_settings(); }},
+        {"auto_calibration_push_button", [this] { emit calibrate_requested(); }},
+        {"score_treshold_button_minus", [this] { _step_threshold(-0.05); }},
+        {"score_treshold_button_plus", [this] { _step_threshold(0.05); }},
+        {"load_settings_push_button", [this] { emit load_requested(); }},
+        {"save_settings_push_button", [this] { emit save_requested(); }},
+        {"apply_settings_push_button", [this] { emit apply_requested(); }},
         {"cancel_push_button", [this] { reject(); }},
     };
     for (const auto& [name, handler] : buttons) {
@@ -79,6 +79,23 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsWindowHandlers& handlers
     _steadiness_threshold_field = require_child<QDoubleSpinBox>(form, "steadiness_threshold_spinBox");
     _open_hold_time_field = require_child<QDoubleSpinBox>(form, "open_hold_time_spinBox");
     _build_key_table(form);
+}
+
+void SettingsWindow::_step_threshold(double step) {
+    _threshold_field->setText(
+        threshold_to_text(std::clamp(threshold_from_text(_threshold_field->text()) + step, 0.0, 1.0)));
+}
+
+void SettingsWindow::show_fields(const SettingsFields& fields) {
+    _threshold_field->setText(threshold_to_text(fields.threshold));
+    _fail_threshold_field->setText(fields.fail_threshold ? threshold_to_text(*fields.fail_threshold) : QString());
+    show_key_bindings(fields.key_bindings);
+    show_auto_mode_fields(fields.auto_mode);
+}
+
+SettingsFields SettingsWindow::edited_fields() const {
+    return {threshold_from_text(_threshold_field->text()), optional_threshold_from_text(_fail_threshold_field->text()),
+            edited_key_bindings(), edited_auto_mode_fields()};
 }
 
 void SettingsWindow::show_auto_mode_fields(const AutoModeFields& fields) {
@@ -99,14 +116,23 @@ void SettingsWindow::_build_key_table(QWidget* form) {
         for (int slot = 0; slot < KeyBindings::keys_per_command; ++slot) {
             auto* field = new QKeySequenceEdit(form);
             // One key per field: a foot pedal sends a single key, not a chord.
-            connect(field, &QKeySequenceEdit::editingFinished, field, [field] {
-                if (field->keySequence().count() > 1) field->setKeySequence(QKeySequence(field->keySequence()[0]));
-            });
+            connect(field, &QKeySequenceEdit::editingFinished, this, [this, field] { _take_key(field); });
             grid->addWidget(field, row, slot + 1);
             _key_fields[command].push_back(field);
         }
         ++row;
     }
+}
+
+void SettingsWindow::_take_key(QKeySequenceEdit* field) {
+    // One key per field: a foot pedal sends a single key, not a chord.
+    if (field->keySequence().count() > 1) field->setKeySequence(QKeySequence(field->keySequence()[0]));
+    if (!_key_holder || field->keySequence().isEmpty()) return;
+    const QKeySequence key = field->keySequence();
+    const QString holder = _key_holder(key);
+    if (holder.isEmpty()) return;
+    field->clear();
+    emit key_refused(key, holder);
 }
 
 void SettingsWindow::show_key_bindings(const KeyBindings& bindings) {
@@ -125,25 +151,6 @@ KeyBindings SettingsWindow::edited_key_bindings() const {
         bindings.set_keys(command, keys);
     }
     return bindings;
-}
-
-QString threshold_to_text(double threshold) {
-    return QString::number(static_cast<long long>(round_half_even(threshold * 100.0))) + "%";
-}
-
-double threshold_from_text(const QString& text) {
-    QString percent = text;
-    if (percent.endsWith('%')) percent.chop(1);
-    if (percent.isEmpty()) return 0.0;
-    bool ok = false;
-    const int value = percent.toInt(&ok);
-    if (!ok) throw ValueError("Threshold \"" + text.toStdString() + "\" is not a whole percentage");
-    return value / 100.0;
-}
-
-std::optional<double> optional_threshold_from_text(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
-    return threshold_from_text(text);
 }
 
 }  // namespace ivora

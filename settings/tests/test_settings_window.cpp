@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -20,46 +22,76 @@
 namespace ivora {
 namespace {
 
-class RecordingHandlers : public SettingsWindowHandlers {
-public:
-    std::vector<std::string> calls;
-
-    void _on_auto_calibration() override { calls.push_back("calibration"); }
-    void _on_threshold_dec() override { calls.push_back("dec"); }
-    void _on_threshold_inc() override { calls.push_back("inc"); }
-    void _on_open_settings() override { calls.push_back("open"); }
-    void _save_settings_to_file() override { calls.push_back("save"); }
-    void _load_settings() override { calls.push_back("apply"); }
-};
-
 class SettingsWindowTest : public ::testing::Test {
 protected:
     QPushButton* button(const char* name) { return window.findChild<QPushButton*>(name); }
 
     QWidget main_window;
-    RecordingHandlers handlers;
-    SettingsWindow window{&main_window, handlers};
+    SettingsWindow window{&main_window};
 };
 
-TEST_F(SettingsWindowTest, ButtonsLeadToTheMainWindowHandlers) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"auto_calibration_push_button", "calibration"}, {"score_treshold_button_minus", "dec"},
-        {"score_treshold_button_plus", "inc"},           {"load_settings_push_button", "open"},
-        {"save_settings_push_button", "save"},           {"apply_settings_push_button", "apply"},
+TEST_F(SettingsWindowTest, ButtonsEmitTheirCommands) {
+    QSignalSpy calibrate(&window, &SettingsWindow::calibrate_requested);
+    QSignalSpy load(&window, &SettingsWindow::load_requested);
+    QSignalSpy save(&window, &SettingsWindow::save_requested);
+    QSignalSpy apply(&window, &SettingsWindow::apply_requested);
+    const std::pair<const char*, QSignalSpy*> cases[] = {
+        {"auto_calibration_push_button", &calibrate},
+        {"load_settings_push_button", &load},
+        {"save_settings_push_button", &save},
+        {"apply_settings_push_button", &apply},
     };
-    for (const auto& [name, handler] : cases) {
-        handlers.calls.clear();
+    for (const auto& [name, spy] : cases) {
         QTest::mouseClick(button(name), Qt::LeftButton);
-        EXPECT_EQ(handlers.calls, std::vector<std::string>{handler}) << name;
+        for (const auto& [other, other_spy] : cases) EXPECT_EQ(other_spy->count(), other == name ? 1 : 0) << name;
+        spy->clear();
     }
 }
 
-TEST_F(SettingsWindowTest, CancelClosesWithoutCallingAnything) {
+TEST_F(SettingsWindowTest, CancelClosesWithoutACommand) {
+    QSignalSpy apply(&window, &SettingsWindow::apply_requested);
     window.open();
     ASSERT_TRUE(window.isVisible());
     QTest::mouseClick(button("cancel_push_button"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(handlers.calls.empty());
+    EXPECT_EQ(apply.count(), 0);
+}
+
+TEST_F(SettingsWindowTest, FieldsShownComeBackEdited) {
+    SettingsFields fields;
+    fields.threshold = 0.35;
+    fields.fail_threshold = 0.8;
+    fields.key_bindings.set_keys(KeyBindings::Command::record, {QKeySequence(Qt::Key_F9)});
+    fields.auto_mode = {6, 0.2, 1.5};
+    window.show_fields(fields);
+    EXPECT_EQ(window.fail_threshold_value_lineEdit()->text(), "80%");
+    SettingsFields edited = window.edited_fields();
+    EXPECT_DOUBLE_EQ(edited.threshold, 0.35);
+    EXPECT_EQ(edited.fail_threshold, 0.8);
+    EXPECT_EQ(edited.key_bindings, fields.key_bindings);
+    EXPECT_EQ(edited.auto_mode.steady_turns, 6);
+    fields.fail_threshold.reset();
+    window.show_fields(fields);
+    EXPECT_TRUE(window.fail_threshold_value_lineEdit()->text().isEmpty()) << "the default shows as an empty field";
+    EXPECT_FALSE(window.edited_fields().fail_threshold);
+}
+
+TEST_F(SettingsWindowTest, KeyFieldRefusesAKeyAnotherCommandHolds) {
+    window.set_key_holder([](const QKeySequence& key) {
+        return key == QKeySequence(Qt::CTRL + Qt::Key_S) ? QString("Сохранить") : QString();
+    });
+    QSignalSpy refused(&window, &SettingsWindow::key_refused);
+    QKeySequenceEdit* field = window.key_field(KeyBindings::Command::record, 0);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+    emit field->editingFinished();
+    EXPECT_TRUE(field->keySequence().isEmpty());
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.at(0)[1].toString(), "Сохранить");
+    field->setKeySequence(QKeySequence(Qt::Key_F9));
+    emit field->editingFinished();
+    EXPECT_EQ(field->keySequence(), QKeySequence(Qt::Key_F9)) << "a free key stays";
+    EXPECT_EQ(refused.count(), 1);
 }
 
 TEST_F(SettingsWindowTest, ThresholdFieldTakesWholePercentagesUpTo100) {
@@ -102,16 +134,15 @@ TEST(SettingsWindowForm, MissingObjectIsNamed) {
 
     const QString working_directory = QDir::currentPath();
     QDir::setCurrent(stage.path());
-    RecordingHandlers handlers;
     try {
-        SettingsWindow window(nullptr, handlers);
+        SettingsWindow window;
         ADD_FAILURE() << "the form lacks every button";
     } catch (const RuntimeError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Form 'gui/settings.ui' lacks the QPushButton 'auto_calibration_push_button'");
     }
     QFile::remove(stage.filePath("gui/settings.ui"));
-    EXPECT_THROW(SettingsWindow(nullptr, handlers), RuntimeError);
+    EXPECT_THROW(SettingsWindow{}, RuntimeError);
     QDir::setCurrent(working_directory);
 }
 

@@ -5,6 +5,7 @@
 #include "csv_cells.h"
 
 #include "core/number_format.h"
+#include "model/pin_names.h"
 #include "model/ufiv.h"
 #include "scoring.h"
 
@@ -107,14 +108,18 @@ int export_csv(const std::string& path, const std::string& directory, const Verd
         if (!QDir().mkpath(target.path())) throw OsError("Cannot create directory " + directory);
         std::string index =
             csv_row({"pin", "element", "x", "y", "comment", "sampling_rate", "internal_resistance", "max_voltage",
-                     "probe_signal_frequency", "precharge_delay", "reference", "file", "score", "verdict"});
+                     "probe_signal_frequency", "precharge_delay", "reference", "file", "score", "verdict", "name"});
         std::size_t number = 0, files = 0;
-        for (const Element& element : board.elements) {
-            for (const Pin& pin : element.pins) {
+        for (std::size_t e = 0; e < board.elements.size(); ++e) {
+            const Element& element = board.elements[e];
+            for (std::size_t p = 0; p < element.pins.size(); ++p) {
+                const Pin& pin = element.pins[p];
                 const std::vector<std::string> pin_cells = {std::to_string(number), csv_text(element.name.value_or("")),
                                                             format_number(pin.x), format_number(pin.y),
                                                             csv_text(pin.comment.value_or(""))};
-                const std::vector<std::string> results = result_cells(run, number);
+                std::vector<std::string> results = result_cells(run, number);
+                // Last, so that readers of the older columns by place still find them.
+                results.push_back(csv_text(pin_display_name(board, PinLocation{e, p})));
                 if (pin.measurements.empty()) {
                     std::vector<std::string> row = pin_cells;
                     row.resize(pin_cells.size() + 7);

@@ -114,7 +114,7 @@ void print_runs(const std::vector<history::RunSummary>& runs, std::ostream& out)
 std::string results_csv(history::HistoryStore& store, const std::vector<history::RunSummary>& runs) {
     std::string csv = csv_row({"run_key", "board_name", "board_hash", "serial_number", "operator_name",
                                "device_identity", "firmware", "started_at", "ended_at", "pin", "score", "verdict",
-                               "pass_threshold", "fail_threshold", "recorded_at"});
+                               "pass_threshold", "fail_threshold", "recorded_at", "name"});
     for (const history::RunSummary& summary : runs) {
         const history::RunRecord& run = summary.run;
         const std::vector<std::string> run_cells = {csv_text(text(run.run_key)),
@@ -128,9 +128,10 @@ std::string results_csv(history::HistoryStore& store, const std::vector<history:
                                                     text(history::stored_time(run.ended_at))};
         for (const history::PinResult& pin : store.pin_results(run.run_key)) {
             std::vector<std::string> row = run_cells;
-            row.insert(row.end(), {std::to_string(pin.pin_index), pin.score ? format_number(*pin.score) : "",
-                                   verdict_key(pin.verdict), format_number(pin.pass_threshold),
-                                   format_number(pin.fail_threshold), text(history::stored_time(pin.recorded_at))});
+            row.insert(row.end(),
+                       {std::to_string(pin.pin_index), pin.score ? format_number(*pin.score) : "",
+                        verdict_key(pin.verdict), format_number(pin.pass_threshold), format_number(pin.fail_threshold),
+                        text(history::stored_time(pin.recorded_at)), csv_text(text(pin.pin_name))});
             csv += csv_row(row);
         }
     }

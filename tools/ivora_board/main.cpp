@@ -50,9 +50,9 @@ const char* const validate_help =
 const char* const export_help =
     "usage: ivora-board export-csv FILE DIR [--threshold T] [--fail-threshold F]\n\n"
     "Writes one CSV per measurement (voltage in volts, current in amperes) named pin_<pin>_<n>.csv\n"
-    "and index.csv (pin number, element name, x, y, comment, settings, reference flag, file, and the\n"
-    "pin's score as a fraction and verdict) into DIR, creating DIR when needed. Every CSV starts with\n"
-    "a header row. Thresholds as for compare.\n";
+    "and index.csv (pin number, element name, x, y, comment, settings, reference flag, file, the\n"
+    "pin's score as a fraction and verdict, and its name as the window shows it, e.g. U1.1) into DIR,\n"
+    "creating DIR when needed. Every CSV starts with a header row. Thresholds as for compare.\n";
 
 const char* const compare_help =
     "usage: ivora-board compare REFERENCE TESTED [--threshold T] [--fail-threshold F]\n\n"

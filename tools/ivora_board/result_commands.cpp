@@ -3,6 +3,7 @@
 
 #include "measurement/board_matching.h"
 #include "measurement/reference_learner.h"
+#include "model/pin_names.h"
 #include "model/ufiv.h"
 #include "report/test_report.h"
 #include "scoring.h"
@@ -28,11 +29,6 @@ Board merged_board(const Board& reference, const Board& tested) {
     return merged;
 }
 
-std::string pin_name(const Board& board, const PinLocation& at) {
-    const std::optional<std::string>& element = board.elements[at.element].name;
-    return (element ? *element + "." : std::string()) + std::to_string(at.pin);
-}
-
 std::string percent_text(double fraction) {
     if (std::isnan(fraction)) return "NaN";
     std::ostringstream text;
@@ -48,7 +44,7 @@ void print_table(const Board& board, const TestRun& run, std::ostream& out) {
     out << std::left << std::setw(6) << "pin" << std::setw(16) << "name" << std::setw(10) << "score"
         << "verdict\n";
     for (std::size_t index = 0; index < run.pin_count(); ++index) {
-        out << std::left << std::setw(6) << index << std::setw(16) << pin_name(board, run.location(index))
+        out << std::left << std::setw(6) << index << std::setw(16) << pin_display_name(board, run.location(index))
             << std::setw(10) << score_text(run.result(index)) << verdict_key(run.verdict(index)) << "\n";
     }
     const VerdictCounts counts = run.counts();
@@ -66,7 +62,7 @@ std::size_t print_learned(const LearnedReferences& learned, const VerdictThresho
     std::size_t doubtful = 0;
     for (std::size_t index = 0; index < locations.size(); ++index) {
         const LearnedPin& pin = learned.pins[index];
-        out << std::left << std::setw(6) << index << std::setw(16) << pin_name(learned.board, locations[index])
+        out << std::left << std::setw(6) << index << std::setw(16) << pin_display_name(learned.board, locations[index])
             << std::setw(8) << pin.curves << std::setw(7) << (pin.source ? std::to_string(*pin.source + 1) : "-")
             << std::setw(10) << (pin.source ? percent_text(pin.largest_score) : "-")
             << percent_text(pin.pass_threshold.value_or(thresholds.pass));

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "model/board.h"
+#include "model/pin_names.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
@@ -95,10 +96,7 @@ QPen Pen::get_purple_pen(std::optional<double> width) {
 QString pin_label(int number, const Element& element, std::size_t index) {
     const QString number_text = QString::number(number);
     if (!element.name || element.name->empty()) return number_text;
-    const std::optional<std::string>& pin_name = element.pins.at(index).name;
-    const QString pin_text =
-        pin_name && !pin_name->empty() ? QString::fromStdString(*pin_name) : QString::number(index + 1);
-    return number_text + " " + QString::fromStdString(*element.name) + "." + pin_text;
+    return number_text + " " + QString::fromStdString(*element.name + "." + pin_name_on_element(element, index));
 }
 
 // --- GraphicsManualPinItem ---------------------------------------------------------

@@ -26,7 +26,8 @@ public:
 
     void show_device(const QString& description);
     void show_board(const std::optional<QString>& path);
-    // `index` counts from 0; "Точка 5 / 40", or "Точек нет" for an empty plan.
+    // `index` counts from 0 as the pin field does: "Точка 4 (всего 40)", or
+    // "Точек нет" for an empty plan.
     void show_pin(int index, int count);
     void show_search_progress(int trials_done, int trial_count);
     void hide_search_progress();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "history/run_browser_thread.h"
+#include "session/bench_settings.h"
 
 #include <QDockWidget>
 #include <QLabel>
@@ -25,7 +26,7 @@ class BoardView;
 class RunHistory;
 class Settings;
 
-class HistoryDock : public QDockWidget {
+class HistoryDock : public QDockWidget, public SettingsPart {
     Q_OBJECT
 
 public:
@@ -44,8 +45,8 @@ public:
     // settings file, never its password, which the dock then says; one read
     // back gives the operator again. The history itself stays where the
     // program started it, which the dock then says too.
-    void store_in(Settings& settings);
-    void take_from(const Settings& settings);
+    void store_in(Settings& settings) override;
+    void take_from(const Settings& settings) override;
 
     QLineEdit* serial_field() const { return _serial; }
     QLineEdit* operator_field() const { return _operator; }

@@ -9,7 +9,6 @@
 #include "core/shell_types.h"
 #include "product/ivora.h"
 #include "settings/key_bindings.h"
-#include "settings/settings_window.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -31,6 +30,7 @@ namespace ivora {
 
 class AutoProbe;
 class BenchSession;
+class BenchSettings;
 class BenchStatusBar;
 class BoardDock;
 class BoardWidget;
@@ -42,18 +42,20 @@ class PlotCurve;
 class ResultsDock;
 class ScoreWrapper;
 class Settings;
+class SettingsCommands;
+class SettingsWindow;
 class SteadinessIndicator;
 class Viewer;
 
-class IvoraWindow : public QMainWindow, public SettingsWindowHandlers {
+class IvoraWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     static constexpr const char* form_path = "gui/mainwindow.ui";
 
-    // `session` (not owned) outlives the window; the window shows its state
-    // from now on, and the session's start() runs the loop.
-    explicit IvoraWindow(BenchSession& session, QWidget* parent = nullptr);
+    // `session` and `settings` (not owned) outlive the window; the window
+    // shows their state from now on, and the session's start() runs the loop.
+    IvoraWindow(BenchSession& session, BenchSettings& settings, QWidget* parent = nullptr);
     ~IvoraWindow() override;
 
     // The objects of the form the window reaches by name.
@@ -82,10 +84,6 @@ public:
     // is reported in a message box and the current board stays.
     void open_board(const QString& path);
     BenchStatusBar& bench_status_bar() const { return *_status_bar; }
-    const KeyBindings& key_bindings() const { return _key_bindings; }
-    // The bench keys become the shortcuts of their actions; the record keys
-    // follow the work mode.
-    void apply_key_bindings(const KeyBindings& bindings);
     // The test history: the dock follows the open board, the note of waiting
     // results sits in the status bar. Both become the window's children.
     void add_history(HistoryDock* dock, HistoryWaitingLabel* waiting);
@@ -97,14 +95,6 @@ public:
     SteadinessIndicator* steadiness_indicator() const { return _steadiness; }
     // "ivora_2021-03-05_14-07-09.png" for that local time.
     static QString screenshot_file_name(const QDateTime& time);
-
-    // Settings window buttons.
-    void _on_auto_calibration() override;
-    void _on_threshold_dec() override;
-    void _on_threshold_inc() override;
-    void _on_open_settings() override;
-    void _save_settings_to_file() override;
-    void _load_settings() override;
 
     // The text of the title bar: program, board file and a mark for unsaved changes.
     static QString title_text(const QString& base, const std::optional<QString>& file_path, bool modified);
@@ -134,8 +124,6 @@ private:
     Options _ui_to_options() const;
     void _options_to_ui(const Options& options);
     void _on_settings_btn_checked(bool checked);
-    void _on_hide_a(bool state);
-    void _on_hide_b(bool state);
     void _on_add_cursor(bool state);
     void _on_del_cursor(bool state);
 
@@ -149,6 +137,9 @@ private:
     void _show_current_pin();
     QLineEdit* _comment_field() const;
     void _connect_status_bar();
+    // The bench keys become the shortcuts of their actions; the record keys
+    // follow the work mode.
+    void _apply_key_bindings(const KeyBindings& bindings);
     // The record keys go to the action of the session's choice for the work mode.
     void _bind_record_keys();
     // The tool-tips of all actions name their shortcuts; run again for actions made later.
@@ -197,22 +188,15 @@ private:
     // Settings, threshold, panel, screenshots, about box.
     void _connect_settings_actions();
     void plot_parameters(const MeasurementSettings& settings);
-    double _get_threshold_value() const;
-    void _init_threshold();
-    void _update_threshold_in_settings_wnd(double threshold);
-    void _step_threshold(double step);
-    void _store_settings(Settings& settings);
-    void _apply_loaded_settings(const Settings& loaded);
-    void _show_settings_window();
     void _on_search_optimal();
     void _on_search_finished(bool applied);
     void _on_save_image();
     void _about_product_message();
 
     BenchSession& _session;
+    BenchSettings& _settings;
     QString _base_title;  // the form's title with the version
     std::unique_ptr<ScoreWrapper> _score_wrapper;
-    std::unique_ptr<Settings> _loaded_settings;  // pending, not yet applied
     BoardDock* _board_dock = nullptr;
     QSettings* _layout_store = nullptr;
     std::unique_ptr<LowSettingsPanel> low_panel_settings;
@@ -221,18 +205,16 @@ private:
     PlotCurve* reference_curve_plot = nullptr;
     PlotCurve* test_curve_plot = nullptr;
     SettingsWindow* _settings_window = nullptr;
+    SettingsCommands* _settings_commands = nullptr;
     ResultsDock* _results_dock = nullptr;
     std::map<Ivora::Parameter, OptionButtons> _option_buttons;
     QLineEdit* num_point_line_edit = nullptr;
     BenchStatusBar* _status_bar = nullptr;
-    KeyBindings _key_bindings;
     DialogFolder _dialog_folder;  // at first the boards folder's "Reference"
     AutoProbe* _auto_probe = nullptr;
     QAction* _auto_mode_action = nullptr;
     SteadinessIndicator* _steadiness = nullptr;
     QLabel* _contact_state_label = nullptr;
-    bool _hide_curve_test = false;
-    bool _hide_curve_ref = false;
     HistoryDock* _history_dock = nullptr;
 };
 

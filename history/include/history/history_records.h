@@ -34,6 +34,7 @@ struct RunRecord {
 
 struct PinResult {
     int pin_index = 0;            // the pin's place in the board, counted from 0 over all elements
+    QString pin_name;             // pin_display_name() when recorded ("U1.1"); empty in older rows
     std::optional<double> score;  // nothing when no score could be computed
     Verdict verdict = Verdict::untested;
     double pass_threshold = 0.0;

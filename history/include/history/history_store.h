@@ -18,7 +18,7 @@ namespace ivora::history {
 class SqlConnection;
 
 // The schema this program writes; older databases are migrated on opening.
-constexpr int current_schema_version = 2;
+constexpr int current_schema_version = 3;
 
 struct RunSummary {
     RunRecord run;

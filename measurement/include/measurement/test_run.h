@@ -45,6 +45,7 @@ public:
     // keep its pins while the run lives; a changed plan needs a new run.
     TestRun(const Board& board, CurveScorer scorer, VerdictThresholds thresholds);
 
+    const Board& board() const { return _board; }
     std::size_t pin_count() const { return _locations.size(); }
     const Pin& pin(std::size_t index) const;
     const PinLocation& location(std::size_t index) const { return _locations.at(index); }

@@ -19,8 +19,7 @@ namespace ivora {
 
 struct ReportRow {
     std::size_t number;  // the pin number, as the window shows it
-    QString element;     // element name, or empty
-    std::size_t pin_in_element;
+    QString name;        // pin_display_name(), "U1.1"
     QString comment;
     VerdictThresholds thresholds;  // the pin's, its own pass threshold applied
     bool own_threshold;

@@ -116,6 +116,8 @@ public:
     // The score at which a recorded pin fails; until set, halfway between the
     // pass threshold and 100 %. Nothing returns to that default.
     double fail_threshold() const;
+    // The fail threshold as set; nothing while it follows the pass threshold.
+    std::optional<double> fail_threshold_setting() const { return _fail_threshold; }
     void set_fail_threshold(std::optional<double> threshold);  // clamped to [0, 1]
     bool sound_enabled() const { return _sound_enabled; }
     void set_sound_enabled(bool enabled);

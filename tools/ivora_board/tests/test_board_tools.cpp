@@ -130,9 +130,9 @@ TEST(IvoraBoard, ExportCsv) {
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(read_file(dir.filePath("csv/new/index.csv"))),
               "pin,element,x,y,comment,sampling_rate,internal_resistance,max_voltage,probe_signal_frequency,"
-              "precharge_delay,reference,file,score,verdict\n"
-              "0,U1,10.0,20.0,\"'=HYPERLINK(\"\"x\"\"), см.\",100000,4750.0,5.0,100,,yes,pin_0_0.csv,,untested\n"
-              "1,U1,30.0,40.0,a\\x00b\\x1F\\x7F\tc,,,,,,,,,untested\n");
+              "precharge_delay,reference,file,score,verdict,name\n"
+              "0,U1,10.0,20.0,\"'=HYPERLINK(\"\"x\"\"), см.\",100000,4750.0,5.0,100,,yes,pin_0_0.csv,,untested,U1.1\n"
+              "1,U1,30.0,40.0,a\\x00b\\x1F\\x7F\tc,,,,,,,,,untested,U1.2\n");
     EXPECT_EQ(read_file(dir.filePath("csv/new/pin_0_0.csv")), "voltage_V,current_A\n1.0,0.001\n-1.0,-0.001\n");
     EXPECT_EQ(run_tool("ivora-board", {"export-csv", dir.filePath("absent.uzf"), dir.filePath("x")}).status, 1);
 

@@ -85,7 +85,7 @@ TEST_F(HistoryCommand, ListsAndExportsTheRunsOfABoardType) {
     EXPECT_TRUE(lines[0].startsWith("run_key,board_name,board_hash,serial_number"));
     EXPECT_TRUE(lines[2].startsWith("run-0,board.uzf," + board_type_hash(board) + ",'=SN-0,"))
         << lines[2].toStdString();
-    EXPECT_TRUE(lines[2].contains(",1,0.25,fail,0.15,0.575,2026-12-01T09:00:05.123Z")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(",1,0.25,fail,0.15,0.575,2026-12-01T09:00:05.123Z,U1.2")) << lines[2].toStdString();
 }
 
 TEST_F(HistoryCommand, FailureMapColoursPinsByHowOftenTheyFailed) {

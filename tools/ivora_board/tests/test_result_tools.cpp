@@ -1,11 +1,13 @@
 // ivora-board compare, report and the result columns of export-csv, run as
 // processes on boards scored with the real comparison library.
 #include "measurement/test_run.h"
+#include "model/pin_names.h"
 #include "model/ufiv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -87,12 +89,12 @@ TEST_F(ResultTools, CompareExitStatusSaysWhetherEveryPinPasses) {
 
     ToolRun run = ivora_board({"compare", plan, good});
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("R2.0")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("R2.1")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("pass 3, suspect 0, fail 0, untested 0")) << run.out.toStdString();
 
     run = ivora_board({"compare", plan, open});
     EXPECT_EQ(run.status, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("2     R2.0            100.0 %   fail")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("2     R2.1            100.0 %   fail")) << run.out.toStdString();
 
     // A plan compared with itself judges its references, which pass.
     EXPECT_EQ(ivora_board({"compare", plan, plan}).status, 0);
@@ -131,6 +133,43 @@ TEST_F(ResultTools, CompareRefusesDifferentPlansAndBadUsage) {
     }
 }
 
+// R1 with its second pin named "B", then an element without a name: the
+// names of the model function, in the report, the CSV and compare's table.
+TEST_F(ResultTools, EveryOutputNamesAPinAlike) {
+    Board board = tested_board(100);
+    board.elements[0].pins[1].name = "B";
+    board.elements[1].name.reset();
+    board.elements[1].pins.push_back(board.elements[1].pins[0]);
+    board.elements[1].pins.back().x = 40;
+    const QString path = save("named", board);
+    const char* const names[] = {"R1.1", "R1.B", "#2.1", "#2.2"};
+    for (std::size_t number = 0; number < 4; ++number) EXPECT_EQ(pin_display_name(board, number), names[number]);
+
+    ToolRun run = ivora_board({"compare", path, path});
+    ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    QStringList compared;
+    for (const QString& line : run.out.split('\n').mid(1, 4))
+        compared << line.section(' ', 1, -1).trimmed().section(' ', 0, 0);
+    EXPECT_EQ(compared, QStringList({"R1.1", "R1.B", "#2.1", "#2.2"})) << run.out.toStdString();
+
+    ASSERT_EQ(ivora_board({"export-csv", path, dir.filePath("csv")}).status, 0);
+    QFile index(dir.filePath("csv/index.csv"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    QStringList exported;
+    for (const QByteArray& row : index.readAll().split('\n').mid(1))
+        if (!row.isEmpty() && row.contains(",yes,")) exported << QString::fromUtf8(row).section(',', -1);
+    EXPECT_EQ(exported, compared);
+
+    ASSERT_EQ(ivora_board({"report", path}).status, 0);
+    QFile html(dir.filePath("named.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(html.readAll());
+    QStringList reported;
+    const QRegularExpression row(R"(<tr><td nowrap>\d+</td><td nowrap>([^<]*)</td>)");
+    for (auto match = row.globalMatch(text); match.hasNext();) reported << match.next().captured(1);
+    EXPECT_EQ(reported, compared);
+}
+
 TEST_F(ResultTools, ReportAndCsvCarryTheVerdicts) {
     const QString open = save("open", tested_board(1e7));
     ToolRun run = ivora_board({"report", open});
@@ -150,10 +189,10 @@ TEST_F(ResultTools, ReportAndCsvCarryTheVerdicts) {
     QFile index(dir.filePath("csv/index.csv"));
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = index.readAll().split('\n');
-    EXPECT_TRUE(rows[0].endsWith(",file,score,verdict")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].endsWith(",file,score,verdict,name")) << rows[0].toStdString();
     ASSERT_GE(rows.size(), 7);  // header, reference and recorded curve of three pins
-    EXPECT_TRUE(rows[1].endsWith(",pass")) << rows[1].toStdString();
-    EXPECT_TRUE(rows[6].endsWith(",fail")) << rows[6].toStdString();
+    EXPECT_TRUE(rows[1].endsWith(",pass,R1.1")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[6].endsWith(",fail,R2.1")) << rows[6].toStdString();
 }
 
 TEST_F(ResultTools, LearnWritesAReferenceThatPassesGoodBoardsAndFindsAFault) {
