@@ -22,7 +22,6 @@
 #include "settings/settings.h"
 
 #include <QSettings>
-#include <QStatusBar>
 
 #include <iostream>
 
@@ -54,15 +53,6 @@ ivora::history::HistoryLocation history_location(const ivora::CommandLine& argum
     return ivora::history::parse_history_location(arguments.history);
 }
 
-// The device runs are recorded with; a device that cannot tell leaves it empty.
-ivora::BenchIdentity bench_of(const ivora::Measurers& measurers) {
-    try {
-        return ivora::bench_identity(measurers.front()->get_identity_information());
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 // The recorded pins into the history; the history dock and the status-bar note
 // of the results not yet written.
 void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora::BenchSettings& settings,
@@ -74,27 +64,25 @@ void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora
     window.add_history(dock, waiting);
     settings.add_part(*dock);
     // The recorder reports from its own thread; the receivers' context brings it to the GUI thread.
-    QObject::connect(&recorder, &ivora::history::HistoryRecorder::waiting_changed, waiting, [dock, waiting](int count) {
-        waiting->show_waiting(count);
-        if (count == 0) dock->refresh();
-    });
-    QObject::connect(&recorder, &ivora::history::HistoryRecorder::write_failed, &window,
-                     [&window](const QString& message) { window.statusBar()->showMessage(message); });
+    waiting->show_backlog(recorder.backlog());
+    QObject::connect(&recorder, &ivora::history::HistoryRecorder::backlog_changed, waiting,
+                     [dock, waiting](const ivora::history::HistoryBacklog& backlog) {
+                         waiting->show_backlog(backlog);
+                         if (backlog.waiting == 0) dock->refresh();
+                     });
 }
 
 void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::set_up_language(app, arguments.en);
     ivora::Measurers measurers = ivora::create_measurers(arguments, hardware_measurers());
-    const ivora::BenchIdentity bench = bench_of(measurers);
     auto msystem = std::make_unique<ivora::MeasurementSystem>(std::move(measurers));
     auto product = std::make_unique<ivora::Ivora>(ivora::read_json(arguments.config));
     ivora::BenchSession session(std::move(msystem), std::move(product), std::make_unique<ivora::IVCComparator>());
     ivora::SoundPlayer player;
     connect_sound(session, player);
     const ivora::history::HistoryLocation history = history_location(arguments);
-    ivora::history::HistoryRecorder recorder(history, ivora::history::HistoryRecorder::default_queue_path());
+    ivora::history::HistoryRecorder recorder(history, ivora::history::HistoryRecorder::default_journal_path());
     ivora::RunHistory run_history(recorder);
-    run_history.set_bench(bench);
     ivora::history::RunBrowserThread browser(history);
     ivora::AutoProbe auto_probe(session, std::make_unique<ivora::IVCComparator>(),
                                 ivora::auto_probe_parameters(ivora::Settings()));

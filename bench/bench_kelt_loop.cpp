@@ -1,9 +1,11 @@
 // The live loop's device traffic over the simulated Kelt device: serial
 // exchanges per curve (counted in the simulator's request log) and curves per
-// second against the limit (one curve per two probe periods plus the 10 ms
-// pause between turns), at the default and the fastest frequency options.
-// Each loop turn does what the window does: asks for readiness, and when
-// ready reads the curve and the settings and starts the next measurement.
+// second against the limit, at the default and the fastest frequency options.
+// Each turn does what the bench session's loop does: asks for readiness; when
+// ready reads the curve and the settings, starts the next measurement and
+// pauses 10 ms, otherwise asks again 1 ms later. The device measures during
+// the pause, so the limit is one curve per measurement (pre-charge and two
+// probe periods) or per pause, whichever is longer.
 //
 // Run from the staging folder (./scripts/bench.sh bench_kelt_loop).
 #include "core/errors.h"
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -26,6 +29,7 @@ using namespace ivora;
 using Clock = std::chrono::steady_clock;
 
 constexpr int pause_ms = 10;
+constexpr int not_ready_poll_ms = 1;
 constexpr int seconds_per_run = 5;
 
 struct Figures {
@@ -42,20 +46,27 @@ Figures run_loop(IVMeasurerKelt10& measurer, const QString& log, const Measureme
     long curves = 0;
     Clock::duration in_calls{};
     const auto end = Clock::now() + std::chrono::seconds(seconds_per_run);
+    auto turn_due = Clock::now();
     while (Clock::now() < end) {
         const auto turn = Clock::now();
+        int pause = not_ready_poll_ms;
         if (measurer.measurement_is_ready()) {
             measurer.get_last_cached_iv_curve();
             measurer.get_settings();
             measurer.trigger_measurement();
             ++curves;
+            pause = pause_ms;
         }
         in_calls += Clock::now() - turn;
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+        // Counted from the last due time, as the session's loop does.
+        turn_due += std::chrono::milliseconds(pause);
+        if (turn_due <= Clock::now()) turn_due = Clock::now() + std::chrono::milliseconds(pause);
+        std::this_thread::sleep_until(turn_due);
     }
     Figures figures;
     figures.curves_per_second = static_cast<double>(curves) / seconds_per_run;
-    figures.limit_per_second = 1.0 / (2.0 / settings.probe_signal_frequency + pause_ms / 1000.0);
+    const double measurement_seconds = 2.0 / settings.probe_signal_frequency + settings.precharge_delay.value_or(0);
+    figures.limit_per_second = 1.0 / std::max(measurement_seconds, pause_ms / 1000.0);
     figures.device_ms_per_curve = std::chrono::duration<double, std::milli>(in_calls).count() / curves;
     QFile file(log);
     file.open(QIODevice::ReadOnly);

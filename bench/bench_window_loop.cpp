@@ -1,7 +1,9 @@
 // The live loop of the bench session drawn by the main window, offscreen:
-// curves shown per second against the limit the settings allow (one curve per
-// two probe periods plus the pause between turns) and the main thread's CPU
-// time per shown pair. Runs with two virtual measurers and with two simulated
+// curves shown per second against the limit the settings allow and the CPU
+// time per shown pair, of the GUI thread and of the whole process. The
+// devices measure the next pair while the loop shows one and pauses, so the
+// limit is one pair per measurement (pre-charge and two probe periods) or per
+// pause between turns, whichever is longer. Runs with two virtual measurers and with two simulated
 // devices (kelt-sim through the device library), at the default settings and
 // at the fastest frequency option.
 //
@@ -25,6 +27,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -39,6 +42,21 @@ void run_event_loop_for(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// CPU seconds of the calling thread; of the process where threads are not told apart.
+double thread_cpu_seconds() {
+#ifdef Q_OS_UNIX
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+#else
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
+double process_cpu_seconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 // The option of a parameter with the highest probe frequency.
@@ -77,23 +95,27 @@ void run_loop(benchmark::State& state, Measurers measurers, bool fastest) {
     }
 
     const ivora::MeasurementSettings settings = test->get_settings();
-    double cpu_seconds = 0, wall_seconds = 0;
+    double thread_seconds = 0, process_seconds = 0, wall_seconds = 0;
     pairs = 0;
     for (auto _ : state) {
-        const std::clock_t cpu_start = std::clock();
+        const double thread_start = thread_cpu_seconds(), process_start = process_cpu_seconds();
         QElapsedTimer wall;
         wall.start();
         run_event_loop_for(1000);
-        cpu_seconds += static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+        thread_seconds += thread_cpu_seconds() - thread_start;
+        process_seconds += process_cpu_seconds() - process_start;
         wall_seconds += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
     }
-    const double limit = 1.0 / (2.0 / settings.probe_signal_frequency + BenchSession::loop_pause_ms * 1e-3);
+    const double measurement_seconds = 2.0 / settings.probe_signal_frequency + settings.precharge_delay.value_or(0);
+    const double limit = 1.0 / std::max(measurement_seconds, BenchSession::loop_pause_ms * 1e-3);
     const double shown_per_second = static_cast<double>(pairs) / wall_seconds;
     state.counters["probe_hz"] = settings.probe_signal_frequency;
     state.counters["pairs_per_s"] = shown_per_second;
     state.counters["limit_per_s"] = limit;
     state.counters["pct_of_limit"] = 100.0 * shown_per_second / limit;
-    state.counters["cpu_us_per_pair"] = pairs ? 1e6 * cpu_seconds / static_cast<double>(pairs) : 0;
+    const auto per_pair = [&](double seconds) { return pairs ? 1e6 * seconds / static_cast<double>(pairs) : 0; };
+    state.counters["gui_cpu_us_per_pair"] = per_pair(thread_seconds);
+    state.counters["cpu_us_per_pair"] = per_pair(process_seconds);
 }
 
 Measurers virtual_measurers() {

@@ -12,8 +12,10 @@ PACKAGES="
   libsndfile1-dev libinih-dev libudev-dev libboost-stacktrace-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils xdotool openbox
   file desktop-file-utils appstream imagemagick x11-utils
+  kicad kicad-demos
+  libatinject-jsr330-api-java
 "
 
 missing=""

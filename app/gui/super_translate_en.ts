@@ -1110,5 +1110,73 @@
         <source>Точка %1 (всего %2)</source>
         <translation>Pin %1 (of %2)</translation>
     </message>
+    <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>Файл %1 не является архивом платы: это не zip-архив.</source>
+        <translation>The file %1 is not a board archive: it is not a zip archive.</translation>
+    </message>
+    <message>
+        <source>В архиве два файла с именем «%1»: архив повреждён или собран не программой.</source>
+        <translation>The archive holds two files named “%1”: it is damaged or was not made by the program.</translation>
+    </message>
+    <message>
+        <source>Файл %1 не является zip-архивом или повреждён.</source>
+        <translation>The file %1 is not a zip archive or is damaged.</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 больше 1 МБ: это не файл настроек программы.</source>
+        <translation>The settings file %1 is larger than 1 MB: it is not a settings file of the program.</translation>
+    </message>
+    <message>
+        <source>В журнале ещё %1 результатов для других баз истории: ivora-board history --pending</source>
+        <translation>The journal holds %1 more results for other history databases: ivora-board history --pending</translation>
+    </message>
+    <message>
+        <source>сервер недоступен</source>
+        <translation>server unreachable</translation>
+    </message>
+    <message>
+        <source>файл не открывается</source>
+        <translation>file does not open</translation>
+    </message>
+    <message>
+        <source>файл занят другой программой</source>
+        <translation>file locked by another program</translation>
+    </message>
+    <message>
+        <source>схема базы новее программы</source>
+        <translation>database schema newer than this program</translation>
+    </message>
+    <message>
+        <source>нет прав на запись</source>
+        <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>диск заполнен</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>база повреждена</source>
+        <translation>database damaged</translation>
+    </message>
+    <message>
+        <source>файл истории повреждён</source>
+        <translation>history file damaged</translation>
+    </message>
+    <message>
+        <source>ошибка записи</source>
+        <translation>write error</translation>
+    </message>
+    <message>
+        <source>журнал не пишется</source>
+        <translation>journal not writable</translation>
+    </message>
+    <message>
+        <source>журнал не пишется: %1</source>
+        <translation>journal not writable: %1</translation>
+    </message>
 </context>
 </TS>

@@ -317,9 +317,17 @@ HistoryWaitingLabel::HistoryWaitingLabel(QWidget* parent) : QLabel(parent) {
     hide();
 }
 
-void HistoryWaitingLabel::show_waiting(int count) {
-    setText(QCoreApplication::translate("t", "история: ждут записи %1").arg(count));
-    setVisible(count > 0);
+void HistoryWaitingLabel::show_backlog(const history::HistoryBacklog& backlog) {
+    setText(history::backlog_text(backlog));
+    // Amber behind dark text: seen at a glance and readable on any theme.
+    setStyleSheet(backlog.alarming() ? "QLabel { background-color: #ffc83c; color: black; padding: 0 4px; }" : "");
+    setToolTip(backlog.elsewhere > 0
+                   ? QCoreApplication::translate("t",
+                                                 "В журнале ещё %1 результатов для других баз истории: "
+                                                 "ivora-board history --pending")
+                         .arg(backlog.elsewhere)
+                   : QString());
+    setVisible(backlog.waiting > 0);
 }
 
 }  // namespace ivora

@@ -2,6 +2,7 @@
 // the curve controls.
 #include "app/ivora_window.h"
 
+#include "app/action_set.h"
 #include "app/bench_status_bar.h"
 #include "app/form_loader.h"
 #include "app/results_dock.h"
@@ -31,6 +32,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ivora {
 
 const std::vector<FormObject>& IvoraWindow::form_objects() {
@@ -44,16 +47,13 @@ const std::vector<FormObject>& IvoraWindow::form_objects() {
             {"save_comment_push_button", "QPushButton"},
             {"options_scroll_area", "QScrollArea"},
         };
-        for (const char* tool_bar : {"toolBar_test", "toolBar_write", "toolBar_cursor", "toolBar_mode"})
-            list.push_back({tool_bar, "QToolBar"});
-        for (const char* action :
-             {"add_cursor_action",     "remove_cursor_action", "freeze_curve_a_action",  "freeze_curve_b_action",
-              "hide_curve_a_action",   "hide_curve_b_action",  "comparing_mode_action",  "writing_mode_action",
-              "testing_mode_action",   "sound_enabled_action", "new_file_action",        "open_file_action",
-              "save_file_action",      "save_as_file_action",  "add_board_image_action", "open_window_board_action",
-              "last_point_action",     "next_point_action",    "new_point_action",       "save_point_action",
-              "search_optimal_action", "save_screen_action",   "about_action",           "settings_mode_action"})
-            list.push_back({action, "QAction"});
+        for (const auto& [tool_bar, actions] : ActionSet::tool_bars()) list.push_back({tool_bar, "QToolBar"});
+        for (const ActionSet::Entry& entry : ActionSet::entries()) {
+            if (entry.name && entry.source == ActionSet::Source::form) list.push_back({entry.name, "QAction"});
+            if (std::none_of(list.begin(), list.end(),
+                             [&](const FormObject& object) { return object.name == entry.menu; }))
+                list.push_back({entry.menu, "QMenu"});
+        }
         return list;
     }();
     return objects;
@@ -73,6 +73,7 @@ IvoraWindow::IvoraWindow(BenchSession& session, BenchSettings& settings, QWidget
 
 void IvoraWindow::_build_parts() {
     _load_form();
+    _actions = new ActionSet(*this);
     _score_wrapper = std::make_unique<ScoreWrapper>(findChild<QLabel*>("score_label"));
 
     setWindowIcon(QIcon(QString::fromStdString(data_path("media/ico.png"))));
@@ -132,6 +133,19 @@ void IvoraWindow::_connect_session() {
     _score_wrapper->set_threshold(_session.threshold());
     _session.set_sound_enabled(_action("sound_enabled_action")->isChecked());
     _create_results_dock();
+    _create_actions();
+}
+
+void IvoraWindow::_create_actions() {
+    for (QAction* action : {_results_dock->record_action(), _results_dock->next_failed_action(),
+                            _results_dock->next_untested_action(), _results_dock->report_action()})
+        _actions->adopt(action);
+    _connect_edit_actions();
+    _actions->place();
+    auto_mode_action()->setEnabled(false);  // until a probe is attached
+    _settings_window->set_key_holder([this](const QKeySequence& key) { return _actions->holder_of(key); });
+    // The pin number goes between the previous and next pin.
+    findChild<QToolBar*>("toolBar_test")->insertWidget(_action("next_point_action"), num_point_line_edit);
 }
 
 void IvoraWindow::_create_results_dock() {
@@ -147,10 +161,6 @@ void IvoraWindow::_create_results_dock() {
     };
     show_for_mode(_session.work_mode().value_or(WorkMode::compare));
     connect(&_session, &BenchSession::work_mode_changed, this, show_for_mode);
-    const QList<QAction*> actions = {_results_dock->record_action(), _results_dock->next_failed_action(),
-                                     _results_dock->next_untested_action(), _results_dock->report_action()};
-    findChild<QToolBar*>("toolBar_test")->addAction(_results_dock->record_action());
-    addActions(actions);  // shortcuts hold while the dock or the tool bar is hidden
 }
 
 MeasurementPlan& IvoraWindow::measurement_plan() const {
@@ -172,8 +182,7 @@ bool IvoraWindow::connected() const {
 IvoraWindow::~IvoraWindow() = default;
 
 QAction* IvoraWindow::_action(const char* name) const {
-    // Presence and kind were checked when the form was loaded.
-    return findChild<QAction*>(name);
+    return _actions->action(name);
 }
 
 void IvoraWindow::_load_form() {

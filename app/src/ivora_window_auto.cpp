@@ -1,6 +1,7 @@
 // Main window: hands-free probing, its toggle, the steadiness bar and the state.
 #include "app/ivora_window.h"
 
+#include "app/action_set.h"
 #include "session/auto_probe.h"
 #include "views/steadiness_indicator.h"
 
@@ -16,28 +17,21 @@ namespace ivora {
 
 void IvoraWindow::attach_auto_probe(AutoProbe& probe) {
     _auto_probe = &probe;
-    _create_auto_mode_action();
+    QAction* toggle = auto_mode_action();
+    toggle->setEnabled(true);
+    toggle->setChecked(probe.enabled());
+    connect(toggle, &QAction::toggled, &probe, &AutoProbe::set_enabled);
     _create_steadiness_feedback();
     connect(&probe, &AutoProbe::state_changed, this, &IvoraWindow::_show_auto_probe_state);
-    connect(&probe, &AutoProbe::enabled_changed, _auto_mode_action, &QAction::setChecked);
+    connect(&probe, &AutoProbe::enabled_changed, toggle, &QAction::setChecked);
     connect(&probe, &AutoProbe::all_pins_recorded, this, [this] {
         statusBar()->showMessage(QCoreApplication::translate("t", "Все выводы записаны, авторежим выключен"), 10000);
     });
     _show_auto_probe_state();
 }
 
-void IvoraWindow::_create_auto_mode_action() {
-    _auto_mode_action = new QAction(QCoreApplication::translate("t", "Авто"), this);
-    _auto_mode_action->setObjectName("auto_mode_action");
-    _auto_mode_action->setCheckable(true);
-    _auto_mode_action->setChecked(_auto_probe->enabled());
-    _auto_mode_action->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_M));
-    _auto_mode_action->setToolTip(
-        QCoreApplication::translate("t", "Записывать вывод, как только кривая устоится, и переходить к следующему"));
-    findChild<QToolBar*>("toolBar_test")->addAction(_auto_mode_action);
-    findChild<QMenu*>("mode_menu")->addAction(_auto_mode_action);
-    _show_shortcuts_in_tool_tips();
-    connect(_auto_mode_action, &QAction::toggled, _auto_probe, &AutoProbe::set_enabled);
+QAction* IvoraWindow::auto_mode_action() const {
+    return _action("auto_mode_action");
 }
 
 void IvoraWindow::_create_steadiness_feedback() {

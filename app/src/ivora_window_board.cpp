@@ -2,6 +2,7 @@
 // undo, saved references and pin comments.
 #include "app/ivora_window.h"
 
+#include "app/action_set.h"
 #include "app/board_dock.h"
 #include "app/history_dock.h"
 #include "app/results_dock.h"
@@ -24,8 +25,6 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QUndoStack>
-
-#include <tuple>
 
 namespace ivora {
 
@@ -65,31 +64,17 @@ void IvoraWindow::_connect_board_view() {
     connect(view, &BoardView::point_context_menu, this, &IvoraWindow::_on_board_context_menu);
 }
 
-void IvoraWindow::_create_edit_actions() {
+void IvoraWindow::_connect_edit_actions() {
     QUndoStack& stack = _session.plan_editor().stack();
     QAction* undo = stack.createUndoAction(this, QCoreApplication::translate("t", "Отменить"));
     undo->setObjectName("undo_action");
-    undo->setShortcut(QKeySequence::Undo);
     QAction* redo = stack.createRedoAction(this, QCoreApplication::translate("t", "Повторить"));
     redo->setObjectName("redo_action");
-    redo->setShortcuts({QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence::Redo});
-    auto* remove = new QAction(QCoreApplication::translate("t", "Удалить точку"), this);
-    remove->setObjectName("delete_point_action");
-    remove->setShortcut(QKeySequence::Delete);
-    connect(remove, &QAction::triggered, this, &IvoraWindow::_delete_current_pin);
-    // Window actions, so that their keys work wherever the focus is; text
-    // fields keep their own Delete and undo.
-    addActions({undo, redo, remove});
-    const std::vector<std::tuple<const char*, QString, void (IvoraWindow::*)()>> renames = {
-        {"rename_element_action", QCoreApplication::translate("t", "Имя элемента…"),
-         &IvoraWindow::_rename_current_element},
-        {"rename_pin_action", QCoreApplication::translate("t", "Имя точки…"), &IvoraWindow::_rename_current_pin},
-    };
-    for (const auto& [name, text, handler] : renames) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, handler);
-    }
+    _actions->adopt(undo);
+    _actions->adopt(redo);
+    connect(_action("delete_point_action"), &QAction::triggered, this, &IvoraWindow::_delete_current_pin);
+    connect(_action("rename_element_action"), &QAction::triggered, this, &IvoraWindow::_rename_current_element);
+    connect(_action("rename_pin_action"), &QAction::triggered, this, &IvoraWindow::_rename_current_pin);
 }
 
 void IvoraWindow::_connect_board_actions() {
@@ -103,6 +88,7 @@ void IvoraWindow::_connect_board_actions() {
         {"open_file_action", &IvoraWindow::_on_load_board},
         {"add_board_image_action", &IvoraWindow::_on_load_board_image},
         {"open_window_board_action", &IvoraWindow::_on_open_board_image},
+        {"learn_references_action", &IvoraWindow::_on_learn_references},
     };
     for (const auto& [name, handler] : actions) connect(_action(name), &QAction::triggered, this, handler);
     connect(_action("save_file_action"), &QAction::triggered, this, [this] { _on_save_board(); });
@@ -110,8 +96,6 @@ void IvoraWindow::_connect_board_actions() {
     connect(findChild<QPushButton*>("save_comment_push_button"), &QPushButton::clicked, this,
             &IvoraWindow::_on_save_comment);
     connect(_comment_field(), &QLineEdit::returnPressed, this, &IvoraWindow::_on_save_comment);
-    _create_edit_actions();
-    _create_learn_action();
 }
 
 void IvoraWindow::_show_board_dock() {
@@ -220,13 +204,6 @@ void IvoraWindow::_on_load_board() {
         _dialog_folder.remember(dialogs().open_file_name(this, QCoreApplication::translate("t", "Открыть плату"),
                                                          _dialog_folder.folder(), "Board Files (*.json *.uzf)"));
     if (!path.isEmpty()) open_board(path);
-}
-
-void IvoraWindow::_create_learn_action() {
-    auto* action = new QAction(QCoreApplication::translate("t", "Обучить эталоны по исправным платам…"), this);
-    action->setObjectName("learn_references_action");
-    connect(action, &QAction::triggered, this, &IvoraWindow::_on_learn_references);
-    findChild<QMenu*>("board_menu")->addAction(action);
 }
 
 void IvoraWindow::_on_learn_references() {

@@ -2,6 +2,7 @@
 // status bar and closing.
 #include "app/ivora_window.h"
 
+#include "app/action_set.h"
 #include "app/bench_status_bar.h"
 #include "app/results_dock.h"
 #include "app/tool_bar_layout.h"
@@ -44,7 +45,6 @@ void IvoraWindow::_create_pin_number_field() {
     num_point_line_edit->setObjectName("num_point_line_edit");
     num_point_line_edit->setFixedWidth(40);
     num_point_line_edit->setEnabled(false);
-    findChild<QToolBar*>("toolBar_test")->insertWidget(_action("next_point_action"), num_point_line_edit);
 }
 
 void IvoraWindow::_connect_mode_actions() {
@@ -66,14 +66,8 @@ void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
     _action("comparing_mode_action")->setChecked(mode == WorkMode::compare);
     _action("writing_mode_action")->setChecked(mode == WorkMode::write);
     _action("testing_mode_action")->setChecked(mode == WorkMode::test);
-    const bool walking = mode != WorkMode::compare;
-    for (const char* name : {"next_point_action", "last_point_action"}) _action(name)->setEnabled(walking);
-    num_point_line_edit->setEnabled(walking);
-    const bool writing = mode == WorkMode::write;
-    for (const char* name : {"new_point_action", "save_point_action", "add_board_image_action", "delete_point_action",
-                             "rename_element_action", "rename_pin_action"}) {
-        _action(name)->setEnabled(writing);
-    }
+    _actions->show_work_mode(mode);
+    num_point_line_edit->setEnabled(mode != WorkMode::compare);
 }
 
 void IvoraWindow::_show_legend(WorkMode mode) {
@@ -86,7 +80,6 @@ void IvoraWindow::_show_legend(WorkMode mode) {
 
 void IvoraWindow::_show_work_mode(WorkMode mode) {
     _show_work_mode_actions(mode);
-    _bind_record_keys();
     _show_legend(mode);
     _comment_field()->setEnabled(mode != WorkMode::compare);
     board_window().workspace()->allow_drag(mode == WorkMode::write);
@@ -114,34 +107,7 @@ void IvoraWindow::_show_current_pin() {
 }
 
 void IvoraWindow::_apply_key_bindings(const KeyBindings& bindings) {
-    _action("next_point_action")->setShortcuts(bindings.keys(KeyBindings::Command::next_pin));
-    _action("last_point_action")->setShortcuts(bindings.keys(KeyBindings::Command::previous_pin));
-    _bind_record_keys();
-}
-
-void IvoraWindow::_bind_record_keys() {
-    // Only the action of the command the session gives the keys holds them,
-    // so that its tool-tip alone names them.
-    using RecordKeyCommand = BenchSession::RecordKeyCommand;
-    const RecordKeyCommand command = _session.record_key_command();
-    const QList<QKeySequence> keys = _settings.key_bindings().keys(KeyBindings::Command::record);
-    _action("save_point_action")
-        ->setShortcuts(command == RecordKeyCommand::save_reference ? keys : QList<QKeySequence>());
-    _results_dock->record_action()->setShortcuts(command == RecordKeyCommand::record_result ? keys
-                                                                                            : QList<QKeySequence>());
-    _show_shortcuts_in_tool_tips();
-}
-
-void IvoraWindow::_show_shortcuts_in_tool_tips() {
-    for (QAction* action : findChildren<QAction*>()) {
-        // The form's tool-tip is kept once, so that rebinding replaces the keys shown.
-        if (!action->property("plain_tool_tip").isValid()) action->setProperty("plain_tool_tip", action->toolTip());
-        QString tip = action->property("plain_tool_tip").toString();
-        QStringList keys;
-        for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::NativeText);
-        if (!keys.isEmpty()) tip += " (" + keys.join(", ") + ")";
-        action->setToolTip(tip);
-    }
+    _actions->bind_keys(bindings);
 }
 
 void IvoraWindow::_connect_status_bar() {

@@ -67,18 +67,15 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     layout->addWidget(_view);
     setWidget(body);
 
-    _record_action =
-        _new_action("record_result_action", QCoreApplication::translate("t", "Записать результат"), QKeySequence());
+    _record_action = _new_action("record_result_action", QCoreApplication::translate("t", "Записать результат"));
     connect(_record_action, &QAction::triggered, this, &ResultsDock::_record);
-    _next_failed_action = _new_action("next_failed_action", QCoreApplication::translate("t", "Следующая неисправная"),
-                                      QKeySequence(Qt::CTRL + Qt::Key_F));
+    _next_failed_action = _new_action("next_failed_action", QCoreApplication::translate("t", "Следующая неисправная"));
     connect(_next_failed_action, &QAction::triggered, this,
             [this] { _go_next(ResultsFilterKind::failed_and_suspect); });
     _next_untested_action =
-        _new_action("next_untested_action", QCoreApplication::translate("t", "Следующая непроверенная"),
-                    QKeySequence(Qt::CTRL + Qt::Key_U));
+        _new_action("next_untested_action", QCoreApplication::translate("t", "Следующая непроверенная"));
     connect(_next_untested_action, &QAction::triggered, this, [this] { _go_next(ResultsFilterKind::untested); });
-    _report_action = _new_action("report_action", QCoreApplication::translate("t", "Отчёт…"), QKeySequence());
+    _report_action = _new_action("report_action", QCoreApplication::translate("t", "Отчёт…"));
     connect(_report_action, &QAction::triggered, this, &ResultsDock::_write_report);
     tools->addActions({_next_failed_action, _next_untested_action, _report_action});
 
@@ -91,18 +88,13 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     connect(&session, &BenchSession::board_changed, this, &ResultsDock::paint_markers);
     connect(&session, &BenchSession::threshold_changed, this, &ResultsDock::paint_markers);
     connect(&session, &BenchSession::fail_threshold_changed, this, &ResultsDock::paint_markers);
-    connect(&session, &BenchSession::work_mode_changed, this,
-            [this](WorkMode mode) { _record_action->setEnabled(mode == WorkMode::test); });
-    _record_action->setEnabled(session.work_mode() == WorkMode::test);
     paint_markers();
 }
 
-QAction* ResultsDock::_new_action(const char* object_name, const QString& text, const QKeySequence& shortcut) {
+QAction* ResultsDock::_new_action(const char* object_name, const QString& text) {
+    // Its keys, menu and modes come from the window's action set.
     auto* action = new QAction(text, this);
     action->setObjectName(object_name);
-    action->setShortcut(shortcut);
-    // Reachable from the whole window, not only the dock.
-    action->setShortcutContext(Qt::WindowShortcut);
     return action;
 }
 

@@ -153,11 +153,14 @@ TEST_F(HistoryDockTest, AnotherBoardOpenedMeanwhileGetsOnlyItsOwnRuns) {
 
 TEST_F(HistoryDockTest, StaysUsableAndSaysSoWhileTheHistoryIsSlow) {
     {
-        // Another program holding the file's write lock keeps the dock's reader waiting.
+        // Another program holding the file alone (readers too, unlike a
+        // writer's lock in WAL mode) keeps the dock's reader waiting.
         QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "lock holder");
         holder.setDatabaseName(location.sqlite_path);
         ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(QSqlQuery(holder).exec("PRAGMA locking_mode = EXCLUSIVE"));
         ASSERT_TRUE(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(QSqlQuery(holder).exec("DELETE FROM runs WHERE run_key = 'none'"));
         bench.set_board(board, "/boards/psu.uzf");
         dock.show_board(board, markers.workspace());
         EXPECT_TRUE(QTest::qWaitFor([this] { return !dock.loading_label()->isHidden(); }, 5000));
@@ -242,12 +245,21 @@ TEST(HistoryDockUnreachable, SaysWhyOnceAndKeepsNoOldRuns) {
     EXPECT_EQ(dock.runs_table()->rowCount(), 0);
 }
 
-TEST(HistoryWaiting, ShownOnlyWhileResultsWait) {
+TEST(HistoryWaiting, ShownOnlyWhileResultsWaitAndAlarmingWithAReason) {
     HistoryWaitingLabel label;
-    label.show_waiting(3);
+    history::HistoryBacklog backlog;
+    backlog.server = true;
+    backlog.waiting = 3;
+    label.show_backlog(backlog);
     EXPECT_FALSE(label.isHidden());
     EXPECT_EQ(label.text(), "история: ждут записи 3");
-    label.show_waiting(0);
+    EXPECT_TRUE(label.styleSheet().isEmpty());
+    backlog.fault = history::HistoryFault::unreachable;
+    label.show_backlog(backlog);
+    EXPECT_EQ(label.text(), "история: ждут записи 3 (сервер недоступен)");
+    EXPECT_FALSE(label.styleSheet().isEmpty());
+    backlog.waiting = 0;
+    label.show_backlog(backlog);
     EXPECT_TRUE(label.isHidden());
 }
 

@@ -1,6 +1,7 @@
 // Saves that fail: the previous file stays byte for byte and the error names the system's reason.
 #include "core/atomic_file.h"
 #include "core/errors.h"
+#include "small_file_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,13 @@
 #include <memory>
 #include <string>
 
-#ifdef __linux__
-#include <sched.h>
-#include <sys/mount.h>
+#ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 using namespace ivora;
+using ivora::test_support::SmallFileSystem;
 
 namespace {
 
@@ -35,47 +36,6 @@ void put_file(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
-
-// A small file system of its own, in a mount namespace private to this
-// process, so that a full disk and a read-only folder are real ones.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString& folder) : _folder(folder) {
-#ifdef __linux__
-        static const bool private_mounts =
-            ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        _mounted = private_mounts &&
-                   ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k,mode=0755") == 0;
-#endif
-    }
-    ~SmallFileSystem() {
-#ifdef __linux__
-        if (_mounted) ::umount2(QFile::encodeName(_folder).constData(), MNT_DETACH);
-#endif
-    }
-    bool mounted() const {
-        return _mounted;
-    }
-    bool make_read_only() {
-#ifdef __linux__
-        return ::mount("tmpfs", QFile::encodeName(_folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, "size=256k") ==
-               0;
-#else
-        return false;
-#endif
-    }
-    void fill() {
-        QFile filler(QDir(_folder).filePath("filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(1024, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-    }
-
-private:
-    QString _folder;
-    bool _mounted = false;
-};
 
 int failing_sync(int) {
     return EIO;
@@ -109,6 +69,60 @@ TEST(AtomicFile, WritesAndReplacesKeepingThePermissions) {
     EXPECT_TRUE(QFileInfo(dir.filePath("link.uzf")).isSymLink());
     EXPECT_EQ(read_file(target), "third");
 }
+
+#ifndef _WIN32
+// Replacing a file keeps what the old one had: every link of a chain stays a
+// link, the owner, group and permissions stay, and a split hard link is told.
+TEST(AtomicFile, ReplacementKeepsLinksOwnerModeAndTellsASplitHardLink) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data/board.uzf");
+    QDir().mkpath(dir.filePath("data"));
+    QDir().mkpath(dir.filePath("links"));
+    put_file(target, "old");
+    // links/first -> second (relative) -> ../data/board.uzf (relative to its own folder)
+    ASSERT_EQ(::symlink("../data/board.uzf", QFile::encodeName(dir.filePath("links/second")).constData()), 0);
+    ASSERT_EQ(::symlink("second", QFile::encodeName(dir.filePath("links/first")).constData()), 0);
+    EXPECT_TRUE(write_file_atomically(dir.filePath("links/first").toStdString(), std::string("new")).empty());
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_TRUE(QFileInfo(dir.filePath("links/first")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("links/second")).isSymLink());
+    EXPECT_EQ(QDir(dir.filePath("links")).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+
+    const QByteArray native = QFile::encodeName(target);
+    ASSERT_EQ(::chmod(native.constData(), 0444), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+    }
+    EXPECT_TRUE(write_file_atomically(target.toStdString(), std::string("read-only")).empty());
+    struct stat after;
+    ASSERT_EQ(::stat(native.constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    if (root) {
+        EXPECT_EQ(after.st_uid, 65534u);
+        EXPECT_EQ(after.st_gid, 65534u);
+    }
+
+    const QString other_name = dir.filePath("data/hard.uzf");
+    ASSERT_EQ(::link(native.constData(), QFile::encodeName(other_name).constData()), 0);
+    const std::vector<std::string> notes = write_file_atomically(target.toStdString(), std::string("split"));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("1 more hard link"), std::string::npos) << notes[0];
+    EXPECT_EQ(read_file(target), "split");
+    EXPECT_EQ(read_file(other_name), "read-only");
+
+    // A loop of links has no file at its end.
+    ASSERT_EQ(::symlink("loop_b", QFile::encodeName(dir.filePath("loop_a")).constData()), 0);
+    ASSERT_EQ(::symlink("loop_a", QFile::encodeName(dir.filePath("loop_b")).constData()), 0);
+    try {
+        write_file_atomically(dir.filePath("loop_a").toStdString(), std::string("x"));
+        ADD_FAILURE() << "the save reported success";
+    } catch (const OsError& error) {
+        EXPECT_NE(std::string(error.what()).find("Too many levels of symbolic links"), std::string::npos)
+            << error.what();
+    }
+}
+#endif
 
 TEST(AtomicFile, FailedSavesKeepThePreviousFileAndSayWhy) {
     struct Fault {

@@ -3,6 +3,7 @@
 #include "history/history_location.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
@@ -79,7 +80,11 @@ HistoryLocation parse_history_location(const QString& text) {
 }
 
 QString user_data_file(const QString& name) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // The program's folder whichever program asks (ivora-board reads the
+    // journal the window writes): the data location ends in the asking
+    // program's name.
+    const QString folder =
+        QFileInfo(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).path() + "/ivora";
     QDir().mkpath(folder);
     return QDir(folder).filePath(name);
 }

@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QVariant>
 
 #include <cmath>
@@ -55,7 +56,15 @@ const std::vector<std::vector<const char*>> migrations = {
         // recorded, so that a later edit of the plan does not rename old results.
         "ALTER TABLE pin_results ADD COLUMN pin_name TEXT",
     },
+    {
+        // The database's own name, made once: results waiting in a bench's
+        // journal are bound to it, so that they reach this database and no
+        // other, whatever URL or file name it is reached by.
+        "CREATE TABLE database_identity (identity VARCHAR(64) NOT NULL)",
+    },
 };
+
+constexpr int identity_version = 4;
 
 // Serialises schema changes of several programs starting on one server.
 constexpr qint64 migration_lock_key = 0x49564f5241;  // "IVORA"
@@ -107,8 +116,8 @@ PinResult pin_from_row(const QSqlQuery& row) {
 
 }  // namespace
 
-HistoryStore::HistoryStore(const HistoryLocation& location, int schema_version)
-    : _connection(std::make_unique<SqlConnection>(location)) {
+HistoryStore::HistoryStore(const HistoryLocation& location, int schema_version, int busy_timeout_ms)
+    : _connection(std::make_unique<SqlConnection>(location, busy_timeout_ms)) {
     _migrate(schema_version);
 }
 
@@ -121,21 +130,34 @@ int HistoryStore::schema_version() {
 }
 
 void HistoryStore::_migrate(int target_version) {
+    // A current database is only read, so that opening one takes no write lock.
+    if (schema_version() == target_version && target_version <= current_schema_version) return _read_identity();
     SqlConnection::Transaction transaction(*_connection);
     if (_connection->location().is_server())
         _connection->run("SELECT pg_advisory_xact_lock(?)", {migration_lock_key}, "locking the schema");
     const int stored = schema_version();
     if (stored > current_schema_version)
         throw HistoryError("history: the database has schema version " + std::to_string(stored) +
-                           ", newer than this program's " + std::to_string(current_schema_version));
-    if (stored >= target_version) return;
+                               ", newer than this program's " + std::to_string(current_schema_version),
+                           HistoryFault::schema_newer);
+    if (stored >= target_version) return _read_identity();
     for (int version = stored + 1; version <= target_version; ++version)
         for (const char* statement : migrations.at(version - 1)) _connection->run(statement, {}, "updating the schema");
+    if (stored < identity_version && target_version >= identity_version)
+        _connection->run("INSERT INTO database_identity (identity) VALUES (?)",
+                         {QUuid::createUuid().toString(QUuid::WithoutBraces)}, "naming the database");
     _connection->run("DELETE FROM schema_version", {}, "updating the schema");
     _connection->run("INSERT INTO schema_version (version) VALUES (?)", {target_version}, "updating the schema");
+    _read_identity();
     transaction.commit();
     qCInfo(ivoraLog) << "history schema of" << _connection->location().shown_form() << "brought from version" << stored
                      << "to" << target_version;
+}
+
+void HistoryStore::_read_identity() {
+    if (!_connection->tables().contains("database_identity")) return;
+    QSqlQuery row = _connection->run("SELECT identity FROM database_identity", {}, "reading the database's name");
+    if (row.next()) _identity = row.value(0).toString();
 }
 
 void HistoryStore::_upsert_run(const RunRecord& run) {

@@ -120,7 +120,46 @@ TEST_P(HistoryStoreTest, BenchesStartingTogetherCreateTheSchemaOnce) {
 TEST_P(HistoryStoreTest, NewerSchemaIsRefused) {
     { HistoryStore store(location); }
     with_raw_connection([](QSqlDatabase& raw) { QSqlQuery(raw).exec("UPDATE schema_version SET version = 99"); });
-    EXPECT_THROW(HistoryStore{location}, HistoryError);
+    try {
+        HistoryStore store(location);
+        ADD_FAILURE() << "a newer schema was opened";
+    } catch (const HistoryError& error) {
+        EXPECT_EQ(error.fault(), HistoryFault::schema_newer);
+    }
+}
+
+TEST_P(HistoryStoreTest, IdentityIsMadeOnceWhenCreatedOrFirstMigrated) {
+    QString made;
+    {
+        HistoryStore earlier(location, 2);
+        EXPECT_TRUE(earlier.identity().isEmpty());
+    }
+    {
+        HistoryStore migrated(location);
+        made = migrated.identity();
+    }
+    EXPECT_EQ(made.size(), 36) << made.toStdString();
+    EXPECT_EQ(HistoryStore(location).identity(), made);
+    QTemporaryDir elsewhere;
+    EXPECT_NE(HistoryStore(parse_history_location(elsewhere.filePath("other.sqlite"))).identity(), made);
+}
+
+TEST(HistoryStoreFile, LocalFileIsWrittenAhead) {
+    QTemporaryDir folder;
+    const HistoryLocation location = parse_history_location(folder.filePath("history.sqlite"));
+    HistoryStore store(location);
+    store.write_pin(sample_run("run-1"), sample_pin(0, Verdict::pass));
+    QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "wal");
+    raw.setDatabaseName(location.sqlite_path);
+    ASSERT_TRUE(raw.open());
+    {
+        QSqlQuery mode("PRAGMA journal_mode", raw);
+        ASSERT_TRUE(mode.next());
+        EXPECT_EQ(mode.value(0).toString(), "wal");
+    }
+    raw.close();
+    raw = QSqlDatabase();
+    QSqlDatabase::removeDatabase("wal");
 }
 
 TEST_P(HistoryStoreTest, WritingAgainReplacesAndKeepsTheEndTime) {

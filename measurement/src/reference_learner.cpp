@@ -18,14 +18,11 @@ struct GoodCurve {
     Measurement measurement;
 };
 
-std::vector<GoodCurve> good_curves(const std::vector<Board>& boards, const std::vector<std::vector<PinLocation>>& pins,
+std::vector<GoodCurve> good_curves(const std::vector<std::vector<std::optional<Measurement>>>& measured,
                                    std::size_t index) {
     std::vector<GoodCurve> curves;
-    for (std::size_t board = 0; board < boards.size(); ++board) {
-        const PinLocation& at = pins[board][index];
-        if (std::optional<Measurement> curve = measured_curve(boards[board].elements[at.element].pins[at.pin]))
-            curves.push_back({board, std::move(*curve)});
-    }
+    for (std::size_t board = 0; board < measured.size(); ++board)
+        if (const std::optional<Measurement>& curve = measured[board][index]) curves.push_back({board, *curve});
     return curves;
 }
 
@@ -85,9 +82,7 @@ Measurement as_reference(Measurement curve) {
     return curve;
 }
 
-// Gives `pin` its learned reference and threshold. The threshold is never
-// stricter than the one the pin already allowed: its own in the plan, else
-// the operator's.
+// Gives `pin` its learned reference and threshold by the rule in the header.
 LearnedPin learn_pin(const std::vector<GoodCurve>& curves, const CurveScorer& scorer, const LearningRule& rule,
                      Pin& pin) {
     LearnedPin learned;
@@ -100,11 +95,15 @@ LearnedPin learn_pin(const std::vector<GoodCurve>& curves, const CurveScorer& sc
     const std::size_t centre = medoid(scores);
     learned.source = curves[centre].board;
     learned.largest_score = largest(scores[centre]);
+    std::vector<double> row_largest;
+    for (const std::vector<double>& row : scores) row_largest.push_back(largest(row));
+    learned.pair_spread = largest(row_largest);
     pin.set_reference_measurement(as_reference(curves[centre].measurement));
-    learned.needs_a_look = !(learned.largest_score < rule.fail_threshold);  // NaN too
-    const double needed = std::min(1.0, learned.largest_score + rule.margin);
-    if (!learned.needs_a_look && needed > pin.pass_threshold.value_or(rule.pass_threshold))
-        learned.pass_threshold = needed;
+    const double floor = pin.pass_threshold.value_or(rule.pass_threshold);
+    learned.needs_a_look = !(learned.largest_score < floor);  // NaN too
+    const double cap = std::max(floor, (floor + rule.fail_threshold) / 2);
+    if (!learned.needs_a_look && learned.pair_spread > floor)
+        learned.pass_threshold = std::min(cap, learned.pair_spread);
     pin.pass_threshold = learned.pass_threshold;
     return learned;
 }
@@ -117,14 +116,15 @@ LearnedReferences learn_references(const std::vector<Board>& boards, const std::
     if (names.size() != boards.size()) throw ValueError("Every good board needs its name");
     for (std::size_t board = 1; board < boards.size(); ++board)
         check_same_plan(boards.front(), names.front(), boards[board], names[board]);
-    std::vector<std::vector<PinLocation>> pins;
-    for (const Board& board : boards) pins.push_back(pin_locations(board));
+    std::vector<std::vector<std::optional<Measurement>>> measured;
+    for (const Board& board : boards) measured.push_back(measured_curves(board));
+    const std::vector<PinLocation> pins = pin_locations(boards.front());
 
     LearnedReferences learned{boards.front(), {}};
-    for (std::size_t index = 0; index < pins.front().size(); ++index) {
-        const std::vector<GoodCurve> curves = good_curves(boards, pins, index);
+    for (std::size_t index = 0; index < pins.size(); ++index) {
+        const std::vector<GoodCurve> curves = good_curves(measured, index);
         check_same_settings(curves, index, names);
-        const PinLocation& at = pins.front()[index];
+        const PinLocation& at = pins[index];
         learned.pins.push_back(learn_pin(curves, scorer, rule, learned.board.elements[at.element].pins[at.pin]));
     }
     return learned;

@@ -3,6 +3,7 @@
 #include "measurement/reference_learner.h"
 
 #include "measurement/board_matching.h"
+#include "model/test_results.h"
 
 #include <gtest/gtest.h>
 
@@ -43,21 +44,24 @@ const std::vector<std::string> names{"A", "B", "C"};
 }  // namespace
 
 TEST(ReferenceLearner, TakesTheMedoidAndWidensThresholdsOnlyWhereGoodCurvesSpread) {
+    // Pass threshold 30 %, fail 75 %: learned thresholds lie between 30 % and 52.5 %.
     struct Case {
         const char* what;
         std::optional<double> a, b, c;
         std::optional<std::size_t> source;
-        double largest;
+        double largest, pairs;
         std::optional<double> threshold;
         bool needs_a_look;
     } cases[] = {
-        {"steady pin: the middle curve", 0.10, 0.12, 0.11, 2, 0.01, std::nullopt, false},
-        {"noisier pin: a threshold from its spread", 0.0, 0.5, 0.2, 2, 0.3, 0.4, false},
-        {"a tie goes to the earliest", 0.0, 0.6, 0.0, 0, 0.6, 0.7, false},
-        {"apart like a fault: no threshold", 0.0, 0.8, 0.0, 0, 0.8, std::nullopt, true},
-        {"a board without the curve is left out", 0.3, std::nullopt, 0.3, 0, 0.0, std::nullopt, false},
-        {"an unjudged pair counts as unlike", -1.0, 0.2, 0.2, 1, NAN, std::nullopt, true},
-        {"no curve anywhere", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.0, std::nullopt, true},
+        {"steady pin: the middle curve", 0.10, 0.12, 0.11, 2, 0.01, 0.02, std::nullopt, false},
+        {"noisier pin: the largest pair", 0.0, 0.45, 0.2, 2, 0.25, 0.45, 0.45, false},
+        {"wide pairs: capped halfway to fail", 0.0, 0.29, 0.58, 1, 0.29, 0.58, 0.525, false},
+        {"a tie goes to the earliest", 0.0, 0.2, 0.0, 0, 0.2, 0.2, std::nullopt, false},
+        {"a suspect-level unit: named, never widened", 0.0, 0.4, 0.0, 0, 0.4, 0.4, std::nullopt, true},
+        {"apart like a fault: named", 0.0, 0.8, 0.0, 0, 0.8, 0.8, std::nullopt, true},
+        {"a board without the curve is left out", 0.3, std::nullopt, 0.3, 0, 0.0, 0.0, std::nullopt, false},
+        {"an unjudged pair counts as unlike", -1.0, 0.2, 0.2, 1, NAN, NAN, std::nullopt, true},
+        {"no curve anywhere", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.0, 0.0, std::nullopt, true},
     };
     std::vector<std::optional<double>> columns[3];
     for (const Case& c : cases) {
@@ -65,27 +69,25 @@ TEST(ReferenceLearner, TakesTheMedoidAndWidensThresholdsOnlyWhereGoodCurvesSprea
         columns[1].push_back(c.b);
         columns[2].push_back(c.c);
     }
-    Board first = good_board(columns[0]);
-    // A recorded result is the board's curve, not its reference.
-    Measurement recorded(settings, flat(0.10), std::nullopt, std::nullopt, false);
-    recorded.recorded_at = "2026-12-24T10:00:00Z";
-    first.elements[0].pins[0].measurements.front().ivc = flat(0.9);
-    first.elements[0].pins[0].measurements.push_back(recorded);
-    const std::vector<Board> boards{first, good_board(columns[1]), good_board(columns[2])};
+    const std::vector<Board> boards{good_board(columns[0]), good_board(columns[1]), good_board(columns[2])};
 
-    const LearnedReferences learned = learn_references(boards, names, current_gap, {0.3, 0.75, 0.1});
+    const LearnedReferences learned = learn_references(boards, names, current_gap, {0.3, 0.75});
     ASSERT_EQ(learned.pins.size(), std::size(cases));
+    const auto expect_score = [](double found, double expected) {
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(found));
+        } else {
+            EXPECT_NEAR(found, expected, 1e-12);
+        }
+    };
     for (std::size_t index = 0; index < std::size(cases); ++index) {
         const Case& c = cases[index];
         const LearnedPin& pin = learned.pins[index];
         const Pin& written = learned.board.elements[0].pins[index];
         SCOPED_TRACE(c.what);
         EXPECT_EQ(pin.source, c.source);
-        if (std::isnan(c.largest)) {
-            EXPECT_TRUE(std::isnan(pin.largest_score));
-        } else {
-            EXPECT_NEAR(pin.largest_score, c.largest, 1e-12);
-        }
+        expect_score(pin.largest_score, c.largest);
+        expect_score(pin.pair_spread, c.pairs);
         ASSERT_EQ(pin.pass_threshold.has_value(), c.threshold.has_value());
         if (c.threshold) {
             EXPECT_NEAR(*pin.pass_threshold, *c.threshold, 1e-12);
@@ -101,18 +103,71 @@ TEST(ReferenceLearner, TakesTheMedoidAndWidensThresholdsOnlyWhereGoodCurvesSprea
         const Measurement& reference = written.measurements.front();
         EXPECT_TRUE(reference.is_reference.value_or(false));
         EXPECT_FALSE(reference.recorded_at);
-        EXPECT_EQ(reference.ivc, measured_curve(boards[*c.source].elements[0].pins[index])->ivc);
+        EXPECT_EQ(reference.ivc, measured_curves(boards[*c.source])[index]->ivc);
     }
     EXPECT_EQ(learned.pins[0].curves, 3u);
-    EXPECT_EQ(learned.pins[4].curves, 2u);
+    EXPECT_EQ(learned.pins[6].curves, 2u);
+}
+
+// A board saved in test mode holds the plan's references beside its results:
+// only its recorded curves are the unit's, and a pin it did not record has no
+// curve from it.
+TEST(ReferenceLearner, ReadsOnlyTheRecordedCurvesOfAWalkedBoard) {
+    Board walked = good_board({0.9, 0.9});
+    Measurement recorded(settings, flat(0.10), std::nullopt, std::nullopt, false);
+    recorded.recorded_at = "2026-12-24T10:00:00Z";
+    set_test_result(walked.elements[0].pins[0], recorded);
+    const LearnedReferences learned =
+        learn_references({walked, good_board({0.12, 0.1}), good_board({0.11, 0.1})}, names, current_gap);
+    EXPECT_EQ(learned.pins[0].curves, 3u);
+    EXPECT_NEAR(learned.pins[0].largest_score, 0.01, 1e-12);  // 0.9 is not among them
+    EXPECT_EQ(learned.pins[1].curves, 2u);
+    EXPECT_NEAR(learned.pins[1].pair_spread, 0.0, 1e-12);
+}
+
+// Good units whose curves spread around the reference, learned from four
+// boards and then from a fifth as well: every good board passes against
+// what was learned (or the pin is named), and the fifth board never narrows
+// a threshold the four gave.
+TEST(ReferenceLearner, StaysStableAsAFifthGoodBoardComes) {
+    const std::vector<double> spreads[] = {
+        {0.0, 0.55, 0.3, 0.25, 0.28}, {0.1, 0.2, 0.15, 0.45, 0.12}, {0.0, 0.2, 0.4, 0.6, 0.3},
+        {0.3, 0.3, 0.3, 0.3, 0.9},    {0.0, 0.1, 0.2, 0.3, 0.4},
+    };
+    const std::vector<std::string> five{"A", "B", "C", "D", "E"};
+    for (const std::vector<double>& currents : spreads) {
+        SCOPED_TRACE(::testing::PrintToString(currents));
+        std::vector<Board> boards;
+        for (double current : currents) boards.push_back(good_board({current}));
+        std::optional<double> four_threshold;
+        for (std::size_t count : {std::size_t(4), std::size_t(5)}) {
+            const std::vector<Board> used(boards.begin(), boards.begin() + long(count));
+            const LearnedReferences learned =
+                learn_references(used, {five.begin(), five.begin() + long(count)}, current_gap);
+            const LearnedPin& pin = learned.pins[0];
+            if (pin.needs_a_look) continue;
+            const double threshold = pin.pass_threshold.value_or(0.5);
+            const Measurement reference = *learned.board.elements[0].pins[0].get_reference_measurement();
+            for (const Board& board : used)
+                EXPECT_LT(current_gap(reference, *measured_curves(board)[0]), threshold) << count << " boards";
+            if (count == 4) four_threshold = threshold;
+            if (count == 5 && four_threshold) {
+                EXPECT_GE(threshold, *four_threshold);
+            }
+        }
+    }
 }
 
 TEST(ReferenceLearner, KeepsAPlanThresholdTheSpreadDoesNotExceed) {
     std::vector<Board> boards{good_board({0.0}), good_board({0.2}), good_board({0.1})};
     boards[0].elements[0].pins[0].pass_threshold = 0.6;
     EXPECT_EQ(learn_references(boards, names, current_gap).pins[0].pass_threshold, 0.6);
-    boards[0].elements[0].pins[0].pass_threshold = 0.1;
+    boards[0].elements[0].pins[0].pass_threshold = 0.15;  // the plan's own floor, stricter than the operator's
     EXPECT_NEAR(*learn_references(boards, names, current_gap).pins[0].pass_threshold, 0.2, 1e-12);
+    boards[0].elements[0].pins[0].pass_threshold = 0.1;  // a good board at the floor: named, kept
+    const LearnedPin named = learn_references(boards, names, current_gap).pins[0];
+    EXPECT_TRUE(named.needs_a_look);
+    EXPECT_EQ(named.pass_threshold, 0.1);
 }
 
 TEST(ReferenceLearner, RefusesBoardsOfOtherPlans) {
@@ -125,7 +180,7 @@ TEST(ReferenceLearner, RefusesBoardsOfOtherPlans) {
         std::vector<Board> boards;
         std::string message;
     } cases[] = {
-        {{plan, plan, good_board({0.1})}, "A has 2 pins, C 1"},
+        {{plan, plan, good_board({0.1})}, "pin 1 at (1.0, 0.0) is only in A; A has 2 pins, C 1"},
         {{plan, plan, moved}, "pin 1 is at (1.0, 0.0) in A and at (7.0, 0.0) in C"},
         {{plan, resettled, plan}, "pin 1 is measured under other settings in B than in A"},
     };

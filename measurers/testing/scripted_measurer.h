@@ -41,7 +41,11 @@ public:
         _check();
         return settings;
     }
-    IVMeasurerIdentityInformation get_identity_information() override { return {}; }
+    IVMeasurerIdentityInformation identity;  // what the device says it is
+    IVMeasurerIdentityInformation get_identity_information() override {
+        _check();
+        return identity;
+    }
     void trigger_measurement() override {
         _check();
         if (is_freezed()) return;

@@ -125,7 +125,8 @@ Json Pin::to_json() const {
                  {"y", position_json(y)},
                  {"iv_curves", records_to_json(measurements)},
                  {"pass_threshold", optional_json(pass_threshold)},
-                 {"name", optional_json(name)}};
+                 {"name", optional_json(name)},
+                 {"net", optional_json(net)}};
     return remove_unused(json);
 }
 
@@ -134,12 +135,13 @@ Pin Pin::create_from_json(const Json& json) {
             optional_string(json, "comment"));
     pin.pass_threshold = optional_number(json, "pass_threshold");
     pin.name = optional_string(json, "name");
+    pin.net = optional_string(json, "net");
     return pin;
 }
 
 bool Pin::operator==(const Pin& other) const {
-    return std::tie(x, y, measurements, comment, pass_threshold, name) ==
-           std::tie(other.x, other.y, other.measurements, other.comment, other.pass_threshold, other.name);
+    return std::tie(x, y, measurements, comment, pass_threshold, name, net) ==
+           std::tie(other.x, other.y, other.measurements, other.comment, other.pass_threshold, other.name, other.net);
 }
 
 Element::Element(std::vector<Pin> pins_, std::optional<std::string> name_, std::optional<std::string> package_,
@@ -162,7 +164,8 @@ Json Element::to_json() const {
                  {"bounding_zone", optional_zone_json(bounding_zone)},
                  {"rotation", optional_json(rotation)},
                  {"width", optional_json(width)},
-                 {"height", optional_json(height)}};
+                 {"height", optional_json(height)},
+                 {"side", optional_json(side)}};
     return remove_unused(json);
 }
 
@@ -175,15 +178,19 @@ Element Element::create_from_json(const Json& json) {
         zone.emplace();
         for (const Json& point : *value) zone->push_back(point_from_json(point, "bounding_zone"));
     }
-    return Element(records_from_json<Pin>(json, "pins"), optional_string(json, "name"),
-                   optional_string(json, "package"), center, std::move(zone), optional_number(json, "rotation"),
-                   optional_number(json, "width"), optional_number(json, "height"));
+    Element element(records_from_json<Pin>(json, "pins"), optional_string(json, "name"),
+                    optional_string(json, "package"), center, std::move(zone), optional_number(json, "rotation"),
+                    optional_number(json, "width"), optional_number(json, "height"));
+    element.side = optional_string(json, "side");
+    if (element.side && *element.side != "top" && *element.side != "bottom")
+        throw ValueError("'side' should be \"top\" or \"bottom\", got \"" + *element.side + "\"");
+    return element;
 }
 
 bool Element::operator==(const Element& other) const {
-    return std::tie(pins, name, package, center, bounding_zone, rotation, width, height) ==
+    return std::tie(pins, name, package, center, bounding_zone, rotation, width, height, side) ==
            std::tie(other.pins, other.name, other.package, other.center, other.bounding_zone, other.rotation,
-                    other.width, other.height);
+                    other.width, other.height, other.side);
 }
 
 Board::Board(std::vector<Element> elements_, std::optional<QImage> image_)

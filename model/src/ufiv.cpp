@@ -11,6 +11,7 @@
 #include "model/zip_archive.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,7 +103,16 @@ std::unique_ptr<FileUFIVFormat> open_board_file(const std::string& path, Formats
         format = Formats::UFIV_ARCHIVED;
         return formats_to_file(format, path);
     }
-    Json document = read_board_document(path);
+    Json document;
+    try {
+        document = read_board_document(path);
+    } catch (const ValueError&) {
+        // A board archive that is no zip file: the JSON reader's message would mislead.
+        if (!QString::fromStdString(path).endsWith(".uzf", Qt::CaseInsensitive)) throw;
+        throw ValueError(QCoreApplication::translate("t", "Файл %1 не является архивом платы: это не zip-архив.")
+                             .arg(QString::fromStdString(path))
+                             .toStdString());
+    }
     format = detect_document_format(document);
     std::unique_ptr<FileUFIVFormat> file = formats_to_file(format, path);
     file->use_document(std::move(document));

@@ -3,7 +3,9 @@
 #include "model/zip_archive.h"
 
 #include "core/errors.h"
+#include "zip_directory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,21 +113,32 @@ QString target_path(const QDir& directory, const std::string& member_path, const
     return target;
 }
 
-// Refuses an archive whose directory already announces too much, before
-// anything is written; the bytes actually written are counted all the same,
-// since the announced sizes may lie.
-void check_declared_sizes(zip_t* archive, zip_int64_t count, std::uint64_t size_limit) {
-    if (count > max_archive_members)
-        throw ValueError("The archive has " + std::to_string(count) + " members; refusing to extract it");
-    std::uint64_t declared = 0;
-    for (zip_int64_t index = 0; index < count; ++index) {
-        zip_stat_t stat;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
-            declared += stat.size;
-        if (declared > size_limit)
-            throw ValueError("The archive unpacks to more than " + std::to_string(size_limit) +
-                             " bytes; refusing to extract it");
-    }
+// Two members that would be one file once unpacked, in the operator's words.
+std::string clash_text(const std::string& name) {
+    return QCoreApplication::translate("t",
+                                       "В архиве два файла с именем «%1»: архив повреждён или собран не программой.")
+        .arg(QString::fromStdString(name))
+        .toStdString();
+}
+
+// Refuses an archive whose directory already announces too much, or a member
+// name twice, before libzip opens it (which checks every member: seconds for
+// a hundred thousand of them) and before anything is written; the bytes
+// actually read are counted all the same, since the announced sizes may lie.
+void check_directory(const std::string& path, std::uint64_t size_limit) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) throw OsError("Cannot open file " + path);
+    const std::optional<ZipDirectorySummary> summary = read_zip_directory(file, max_archive_members);
+    if (!summary)
+        throw ValueError(QCoreApplication::translate("t", "Файл %1 не является zip-архивом или повреждён.")
+                             .arg(QString::fromStdString(path))
+                             .toStdString());
+    if (summary->members > max_archive_members)
+        throw ValueError("The archive has " + std::to_string(summary->members) + " members; refusing to extract it");
+    if (summary->unpacked_size > size_limit)
+        throw ValueError("The archive unpacks to more than " + std::to_string(size_limit) +
+                         " bytes; refusing to extract it");
+    if (summary->duplicate_name) throw ValueError(clash_text(*summary->duplicate_name));
 }
 
 // Refuses an archive file much larger than its members may unpack to:
@@ -149,12 +162,10 @@ std::vector<std::pair<std::string, zip_uint64_t>> unpacked_paths(zip_t* archive,
         const std::string member_path = checked_member_path(name);
         if (member_path.back() == '/') continue;  // directory entries carry no data
         const QString path = QDir::cleanPath(QString::fromStdString(member_path));
-        if (files.contains(path) || folders.contains(path))
-            throw ValueError("Archive member \"" + std::string(name) + "\" clashes with another member");
+        if (files.contains(path) || folders.contains(path)) throw ValueError(clash_text(name));
         files.insert(path);
         for (int slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1)) {
-            if (files.contains(path.left(slash)))
-                throw ValueError("Archive member \"" + std::string(name) + "\" clashes with another member");
+            if (files.contains(path.left(slash))) throw ValueError(clash_text(name));
             folders.insert(path.left(slash));
         }
         paths.emplace_back(path.toStdString(), static_cast<zip_uint64_t>(index));
@@ -200,6 +211,7 @@ ArchiveReader::ArchiveReader(const std::string& path, std::uint64_t size_limit) 
     const QFileInfo file(QString::fromStdString(path));
     if (!file.isReadable()) throw OsError("Cannot open file " + path);
     check_archive_file_size(path, static_cast<std::uint64_t>(file.size()), size_limit);
+    check_directory(path, size_limit);
     int error = 0;
     _archive.reset(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!_archive) {
@@ -208,7 +220,6 @@ ArchiveReader::ArchiveReader(const std::string& path, std::uint64_t size_limit) 
         throw ValueError("Cannot open " + path + " as a zip archive: " + text.text());
     }
     const zip_int64_t count = zip_get_num_entries(_archive.get(), 0);
-    check_declared_sizes(_archive.get(), count, size_limit);
     for (auto& [name, index] : unpacked_paths(_archive.get(), count)) {
         _names.push_back(std::move(name));
         _indexes.push_back(index);

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "fixtures.h"
 #include "model/ufiv.h"
+#include "model/zip_archive.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -408,6 +409,59 @@ TEST_F(UfivFiles, HostileFilesFailCleanly) {
     EXPECT_THROW(load_board_from_ufiv(path("nodoc.uzf")), OsError);
 }
 
+// The message of the error a load ends in, or "loaded".
+std::string load_error(const std::string& file) {
+    try {
+        load_board_from_ufiv(file);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "loaded";
+}
+
+// What the archive's directory announces is checked before libzip opens it;
+// a name given twice and a ".uzf" that is no zip are told in plain words.
+TEST_F(UfivFiles, ArchiveDirectoryIsCheckedFirstAndFaultsAreNamed) {
+    std::vector<std::pair<std::string, QByteArray>> many;
+    for (int k = 0; k <= 10000; ++k) many.emplace_back("m" + std::to_string(k), QByteArray());
+    write_zip(dir.filePath("many.uzf"), many);
+    // A local header, then only end records announcing 300,000 members (in their ZIP64 form).
+    QByteArray announced = QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0');
+    announced += QByteArray("PK\x06\x06", 4) + QByteArray(20, '\0');
+    for (int k = 0; k < 2; ++k) announced += QByteArray::fromHex("e093040000000000");  // 300000
+    announced += QByteArray(16, '\0');
+    announced += QByteArray("PK\x06\x07\0\0\0\0\x1e\0\0\0\0\0\0\0\x01\0\0\0", 20);
+    announced += QByteArray("PK\x05\x06", 4) + QByteArray(4, '\0') + QByteArray(12, '\xff') + QByteArray(2, '\0');
+    write_file(dir.filePath("announced.uzf"), announced);
+    write_zip(dir.filePath("twice.uzf"), {{"board.json", small_document}, {"board.jsoo", small_document}});
+    write_file(dir.filePath("twice.uzf"), read_file(dir.filePath("twice.uzf")).replace("board.jsoo", "board.json"));
+    QByteArray cut = read_file(QString::fromStdString(save_board_to_ufiv(path("cut"), new_board())));
+    write_file(dir.filePath("cut.uzf"), cut.left(cut.size() - 30));
+    write_file(dir.filePath("text.uzf"), "not a board at all");
+    const std::pair<const char*, std::string> cases[] = {
+        {"many.uzf", "The archive has 10001 members; refusing to extract it"},
+        {"announced.uzf", "The archive has 300000 members; refusing to extract it"},
+        {"twice.uzf", "В архиве два файла с именем «board.json»: архив повреждён или собран не программой."},
+        {"cut.uzf", "Файл " + path("cut.uzf") + " не является zip-архивом или повреждён."},
+        {"text.uzf", "Файл " + path("text.uzf") + " не является архивом платы: это не zip-архив."},
+    };
+    for (const auto& [name, message] : cases) EXPECT_EQ(load_error(path(name)), message) << name;
+
+    // A zip file nobody here wrote: its members and sizes as its directory gives them.
+    const std::string jar = "/usr/share/maven-repo/javax/inject/javax.inject/debian/javax.inject-debian.jar";
+    if (!QFile::exists(QString::fromStdString(jar))) GTEST_SKIP() << "libatinject-jsr330-api-java is not installed";
+    const std::vector<Member> members = read_members(jar);
+    std::uint64_t unpacked = 0;
+    std::size_t files = 0;
+    for (const Member& member : members) {
+        unpacked += static_cast<std::uint64_t>(member.data.size());
+        if (member.name.back() != '/') ++files;
+    }
+    EXPECT_EQ(members.size(), 11u);
+    EXPECT_EQ(ArchiveReader(jar, unpacked).file_names().size(), files);
+    EXPECT_THROW(ArchiveReader(jar, unpacked - 1), ValueError);
+}
+
 TEST_F(UfivFiles, DocumentsOverTheSizeLimitAreRefused) {
     const std::string archive = save_board_to_ufiv(path("limit"), measured_board());
     write_file(dir.filePath("limit.json"), dump_json(measured_board().to_json()).c_str());
@@ -438,4 +492,31 @@ TEST_F(UfivFiles, FailedSaveKeepsThePreviousFile) {
     EXPECT_THROW(save_board_to_ufiv(path("taken.uzf"), new_board()), OsError);
     EXPECT_THROW(save_board_to_ufiv(path("missing/dir/board"), new_board()), OsError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.uzf"});
+}
+
+// Plans imported from design files carry a pin's net and an element's side;
+// every other board is read and written to the byte as before.
+TEST_F(UfivFiles, DesignKeysRoundTripAndOtherFilesKeepTheirBytes) {
+    const QByteArray document = QByteArray::fromStdString(dump_json(measured_board().to_json()));
+    write_file(dir.filePath("old.json"), document);
+    save_board_to_ufiv(path("again"), load_board_from_ufiv(path("old.json")));
+    EXPECT_EQ(read_members(path("again.uzf"))[0].data, document);
+    EXPECT_FALSE(document.contains("\"net\"") || document.contains("\"side\""));
+
+    Board imported = measured_board();
+    imported.elements[0].side = "bottom";
+    imported.elements[0].pins[0].net = "GND";
+    const Json json = imported.to_json();
+    EXPECT_EQ(json["elements"][0]["side"], "bottom");
+    EXPECT_EQ(json["elements"][0]["pins"][0]["net"], "GND");
+    save_board_to_ufiv(path("imported"), imported);
+    EXPECT_EQ(load_board_from_ufiv(path("imported.uzf")).elements, imported.elements);
+
+    Json wrong_side = json;
+    wrong_side["elements"][0]["side"] = "left";
+    EXPECT_TRUE(_validate_json_with_schema(wrong_side, read_json_file(path_to_ufiv_schema())).second);
+    EXPECT_THROW(Board::create_from_json(wrong_side), ValueError);
+    Json numbered_net = json;
+    numbered_net["elements"][0]["pins"][0]["net"] = 3;
+    EXPECT_TRUE(_validate_json_with_schema(numbered_net, read_json_file(path_to_ufiv_schema())).second);
 }

@@ -21,9 +21,8 @@ namespace {
 
 // What a recorded result names as its measurer: "virtual", or the device
 // with its firmware, so that a report tells which unit tested the board.
-std::string identity_text(IVMeasurerBase& measurer) {
+std::string identity_text(IVMeasurerBase& measurer, const IVMeasurerIdentityInformation& identity) {
     if (dynamic_cast<IVMeasurerVirtual*>(&measurer)) return "virtual";
-    const IVMeasurerIdentityInformation identity = measurer.get_identity_information();
     if (identity.device_class.empty() && identity.name.empty()) return measurer.name();
     const auto& firmware = identity.firmware_version;
     return identity.device_class + " " + identity.name + ", firmware " + std::to_string(firmware[0]) + "." +
@@ -83,7 +82,7 @@ void BenchSession::start() {
     // A failing measurer stops the block; the loop reconnects it and the rest.
     _device_calls([&] {
         for (const auto& measurer : _msystem->measurers()) measurer->open_device();
-        _test_measurer_identity = identity_text(*_msystem->measurers()[0]);
+        _read_device_identity();
     });
     _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
     set_work_mode(WorkMode::compare);
@@ -147,6 +146,12 @@ bool BenchSession::_read_curves() {
     return true;
 }
 
+void BenchSession::_read_device_identity() {
+    IVMeasurerBase& measurer = *_msystem->measurers()[0];
+    _device_information = measurer.get_identity_information();
+    _test_measurer_identity = identity_text(measurer, _device_information);
+}
+
 void BenchSession::_reconnect() {
     if (!_msystem->reconnect()) return;
     _device.reset_error();
@@ -154,7 +159,7 @@ void BenchSession::_reconnect() {
     emit connection_changed(true);
     // Reopening resets a device's settings: the operator's options hold again.
     _device_calls([&] {
-        _test_measurer_identity = identity_text(*_msystem->measurers()[0]);
+        _read_device_identity();
         _apply_checked_options();
         _msystem->trigger_measurements();
     });
@@ -230,12 +235,6 @@ void BenchSession::set_work_mode(WorkMode mode) {
     _work_mode = mode;
     emit work_mode_changed(mode);
     _show_current_pin();
-}
-
-BenchSession::RecordKeyCommand BenchSession::record_key_command() const {
-    if (_work_mode == WorkMode::write) return RecordKeyCommand::save_reference;
-    if (_work_mode == WorkMode::test) return RecordKeyCommand::record_result;
-    return RecordKeyCommand::none;
 }
 
 void BenchSession::apply_options(const Options& options) {

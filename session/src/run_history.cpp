@@ -59,6 +59,8 @@ void RunHistory::follow(const BenchSession& session) {
     // A saved plan under a new name, or a plan changed by edits, is another board type.
     QObject::connect(&session, &BenchSession::board_changed, &_connections, show_board);
     QObject::connect(&session, &BenchSession::file_state_changed, &_connections, show_board);
+    // The device as it is when a run starts: it may be replaced or open late.
+    _bench_source = [&session] { return session.device_information(); };
     QObject::connect(&session, &BenchSession::pin_recorded, &_connections,
                      [this, &session](int pin) { record_pin(session.test_run(), std::size_t(pin)); });
     show_board();
@@ -66,6 +68,10 @@ void RunHistory::follow(const BenchSession& session) {
 
 history::RunRecord& RunHistory::_run_going_on() {
     if (!_run) {
+        if (_bench_source) {
+            const IVMeasurerIdentityInformation information = _bench_source();
+            if (!information.name.empty() || !information.device_name.empty()) _bench = bench_identity(information);
+        }
         history::RunRecord run;
         run.run_key = history::make_run_key();
         run.board_name = _board_name;

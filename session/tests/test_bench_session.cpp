@@ -294,21 +294,6 @@ TEST_F(Session, UnfrozenMeasurerIsReadAgain) {
     session->freeze(5, true);  // no such measurer: nothing happens
 }
 
-TEST_F(Session, RecordKeysSaveTheReferenceWhileWritingAndRecordTheResultWhileTesting) {
-    build({test});
-    using Command = BenchSession::RecordKeyCommand;
-    const std::vector<std::pair<WorkMode, Command>> cases = {
-        {WorkMode::write, Command::save_reference},
-        {WorkMode::test, Command::record_result},
-        {WorkMode::compare, Command::none},
-        {WorkMode::test, Command::record_result},
-    };
-    for (const auto& [mode, command] : cases) {
-        session->set_work_mode(mode);
-        EXPECT_EQ(session->record_key_command(), command) << to_string(mode).toStdString();
-    }
-}
-
 TEST_F(Session, FailedNewBoardLeavesThePlanAndTheFile) {
     build({test});
     QTemporaryDir directory;
@@ -503,7 +488,16 @@ TEST_F(Recording, LearnedReferencesNameThePinsToLookAt) {
     EXPECT_THROW(session->learn_references_from(good, directory.filePath("missing/reference.uzf")), std::exception);
 }
 
-TEST_F(Recording, RecordedPinsReachTheHistoryWithTheOpenBoard) {
+// A device that names itself, as the hardware does.
+class RecordingNamedDevice : public Recording {
+protected:
+    void SetUp() override {
+        test->identity = {"Kelt", "IV Measurer", "KeltSim10", {1, 0, 0}, {1, 2, 7}, "test", 0};
+        Recording::SetUp();
+    }
+};
+
+TEST_F(RecordingNamedDevice, RecordedPinsReachTheHistoryWithTheOpenBoardAndTheDevice) {
     QTemporaryDir directory;
     const auto location = history::parse_history_location(directory.filePath("history.sqlite"));
     QString hash_before_saving;
@@ -524,6 +518,8 @@ TEST_F(Recording, RecordedPinsReachTheHistoryWithTheOpenBoard) {
     EXPECT_EQ(runs[0].run.board_name, "amplifier.uzf");
     EXPECT_EQ(runs[0].run.board_hash, hash_before_saving);  // saving keeps the board type
     EXPECT_EQ(runs[0].run.serial_number, "AMP-7");
+    EXPECT_EQ(runs[0].run.device_identity, "Kelt KeltSim10");  // as the device named itself on opening
+    EXPECT_EQ(runs[0].run.firmware, "1.2.7");
     const auto pins = store.pin_results(runs[0].run.run_key);
     ASSERT_EQ(pins.size(), 1u);
     EXPECT_EQ(pins[0].pin_index, 0);

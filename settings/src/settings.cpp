@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "history/history_location.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -39,6 +40,18 @@ std::string system_reason(const OsError& error) {
     return at == std::string::npos ? message : message.substr(at + 2);
 }
 
+// A settings file of the program holds a few dozen lines; QSettings reads a
+// file whole as soon as it is opened, into several times its size in memory.
+constexpr qint64 largest_settings_file = 1 << 20;
+
+void refuse_oversized(const QString& path) {
+    if (QFileInfo(path).size() <= largest_settings_file) return;
+    throw SettingsFileError(
+        QCoreApplication::translate("t", "Файл настроек %1 больше 1 МБ: это не файл настроек программы.")
+            .arg(path)
+            .toStdString());
+}
+
 QSettings* require_store(QSettings* store) {
     if (!store) throw ValueError("Settings file not given");
     return store;
@@ -50,6 +63,7 @@ std::unique_ptr<QSettings> open_store(const QString& path, bool must_exist) {
     if (must_exist && !QFileInfo::exists(path)) {
         throw LookupError("Settings file not found: " + path.toStdString());
     }
+    refuse_oversized(path);
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
@@ -222,6 +236,7 @@ QSettings& SettingsHandler::_bind_source(QSettings* settings, const QString& pat
 }
 
 void SettingsHandler::_read_checked(QSettings& store, const std::string& action) {
+    if (store.format() == QSettings::IniFormat) refuse_oversized(store.fileName());
     store.sync();
     _read(store);
     emit changed();

@@ -209,6 +209,29 @@ TEST_F(SettingsFile, MissingFileIsNamed) {
     EXPECT_FALSE(QFile::exists(missing));
 }
 
+// A file far larger than any settings file is refused before it is read,
+// however it is opened; one just within the limit is read.
+TEST_F(SettingsFile, FilesAboveOneMegabyteAreRefusedUnread) {
+    const QByteArray head("[%General]\nscore_threshold=0.75\n");
+    const QByteArray filler = "; " + QByteArray(98, 'x') + "\n";
+    QByteArray text = head;
+    while (text.size() + filler.size() <= (1 << 20)) text += filler;
+    const QString within = write_file("within.ini", text);
+    Settings settings;
+    settings.import_(nullptr, within);
+    EXPECT_DOUBLE_EQ(settings.score_threshold, 0.75);
+
+    const QString above = write_file("above.ini", text + "x=1\n" + filler);
+    const std::string message =
+        "Файл настроек " + above.toStdString() + " больше 1 МБ: это не файл настроек программы.";
+    Settings other;
+    expect_error<SettingsFileError>([&] { other.import_(nullptr, above); }, message);
+    expect_error<SettingsFileError>([&] { other.read(nullptr, above); }, message);
+    QSettings store(above, QSettings::IniFormat);
+    expect_error<SettingsFileError>([&] { other.import_(&store); }, message);
+    EXPECT_NE(other.score_threshold, 0.75);
+}
+
 TEST_F(SettingsFile, MissingThresholdKeepsTheKeysReadBeforeIt) {
     const QString file = write_file("no_threshold.ini", "[%General]\nfrequency=1000, 100000\nmax_voltage=12.00\n");
     Settings settings;

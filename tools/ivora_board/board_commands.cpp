@@ -2,6 +2,7 @@
 #include "board_commands.h"
 
 #include "core/atomic_file.h"
+#include "core/errors.h"
 #include "csv_cells.h"
 
 #include "core/number_format.h"
@@ -10,9 +11,14 @@
 #include "scoring.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <system_error>
 
 namespace ivora::board_tool {
 
@@ -48,6 +54,45 @@ std::vector<std::string> result_cells(const TestRun& run, std::size_t index) {
 
 void write_text(const QDir& directory, const std::string& name, const std::string& text) {
     write_file_atomically(directory.filePath(QString::fromStdString(name)).toStdString(), text);
+}
+
+// Where an export is written before it goes into its folder: a new folder
+// beside it, on the same file system, so that moving the files in is a rename.
+// Whatever is left of it is removed at the end.
+std::unique_ptr<QTemporaryDir> staging_folder(const QString& directory) {
+    const QFileInfo info(directory);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw OsError("Cannot create directory " + info.absolutePath().toStdString());
+    auto staging =
+        std::make_unique<QTemporaryDir>(QDir(info.absolutePath()).filePath("." + info.fileName() + ".export-XXXXXX"));
+    if (!staging->isValid())
+        throw OsError("Cannot create a folder beside " + directory.toStdString() + ": " +
+                      staging->errorString().toStdString());
+    return staging;
+}
+
+// Moves the written files into `directory`: all at once when it does not exist
+// yet, otherwise file by file, replacing only files of the same names. Every
+// name is checked first, so that a name taken by a folder fails the export
+// before anything in `directory` changes.
+void move_export(const QString& staging, const QString& directory, const std::vector<std::string>& names) {
+    if (!QFileInfo::exists(directory)) {
+        if (!QDir().rename(staging, directory)) throw OsError("Cannot create directory " + directory.toStdString());
+        return;
+    }
+    const QDir from(staging), to(directory);
+    for (const std::string& name : names) {
+        const QFileInfo taken(to.filePath(QString::fromStdString(name)));
+        if (taken.exists() && (!taken.isFile() || taken.isSymLink()))
+            throw OsError("Cannot write " + taken.filePath().toStdString() + ": it is not a regular file");
+    }
+    for (const std::string& name : names) {
+        const QString file = QString::fromStdString(name);
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::u8path(from.filePath(file).toStdString()),
+                                std::filesystem::u8path(to.filePath(file).toStdString()), error);
+        if (error) throw OsError("Cannot write " + to.filePath(file).toStdString() + ": " + error.message());
+    }
 }
 
 }  // namespace
@@ -104,8 +149,12 @@ int export_csv(const std::string& path, const std::string& directory, const Verd
         const Board board = load_board_from_ufiv(path);
         Scoring scoring;
         const TestRun run(board, scoring.scorer(), thresholds);
-        const QDir target(QString::fromStdString(directory));
-        if (!QDir().mkpath(target.path())) throw OsError("Cannot create directory " + directory);
+        const QString folder = QString::fromStdString(directory);
+        if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir())
+            throw OsError("Cannot write into " + directory + ": it is not a folder");
+        const std::unique_ptr<QTemporaryDir> staging = staging_folder(folder);
+        const QDir target(staging->path());
+        std::vector<std::string> names;
         std::string index =
             csv_row({"pin", "element", "x", "y", "comment", "sampling_rate", "internal_resistance", "max_voltage",
                      "probe_signal_frequency", "precharge_delay", "reference", "file", "score", "verdict", "name"});
@@ -130,6 +179,7 @@ int export_csv(const std::string& path, const std::string& directory, const Verd
                     const Measurement& measurement = pin.measurements[m];
                     const std::string name = "pin_" + std::to_string(number) + "_" + std::to_string(m) + ".csv";
                     write_text(target, name, curve_csv(measurement.ivc));
+                    names.push_back(name);
                     ++files;
                     std::vector<std::string> row = pin_cells;
                     for (const std::string& cell : settings_cells(measurement.settings)) row.push_back(cell);
@@ -142,6 +192,8 @@ int export_csv(const std::string& path, const std::string& directory, const Verd
             }
         }
         write_text(target, "index.csv", index);
+        names.push_back("index.csv");
+        move_export(staging->path(), folder, names);
         out << "Wrote index.csv and " << files << " measurement file(s) to " << directory << "\n";
         return 0;
     } catch (const std::exception& error) {

@@ -8,7 +8,9 @@
 #include "core/atomic_file.h"
 #include "core/number_format.h"
 #include "history/failure_map.h"
+#include "history/history_recorder.h"
 #include "history/history_store.h"
+#include "history/result_journal.h"
 #include "model/board_picture.h"
 #include "model/ufiv.h"
 
@@ -22,21 +24,28 @@ namespace ivora::board_tool {
 
 const char* const history_help =
     "usage: ivora-board history --db URL [--board FILE] [--serial S] [--limit N] [--csv OUT] [--failure-map "
-    "OUT.png]\n\n"
+    "OUT.png]\n"
+    "       ivora-board history --pending [--journal FILE] [--send-to URL]\n\n"
     "Lists the test runs kept in a history database, newest first, with their counts per verdict.\n"
-    "URL is postgresql://user[:password]@host[:port]/database (a Unix socket folder as ?host=/folder),\n"
-    "sqlite:///path/file.sqlite or a plain file path.\n"
+    "URL is postgresql://user@host[:port]/database (a Unix socket folder as ?host=/folder),\n"
+    "sqlite:///path/file.sqlite or a plain file path. The server's password belongs in ~/.pgpass\n"
+    "(or PGPASSWORD), never in the URL, where other users of the machine could read it.\n"
     "  --board FILE        only runs of this board type (the plan's pins and references)\n"
     "  --serial S          only runs of this serial number\n"
     "  --limit N           at most N runs (default 100)\n"
     "  --csv OUT           write every pin result of the listed runs to OUT\n"
     "  --failure-map OUT   draw how often each pin of --board failed over the listed runs, as a PNG\n"
+    "  --pending           list the results waiting in this bench's journal, with the database each is for\n"
+    "  --journal FILE      the journal to read (default: the one of the ivora program of this user)\n"
+    "  --send-to URL       with --pending: write every waiting result into URL instead and clear it from\n"
+    "                      the journal, also results meant for another database\n"
     "Exit status: 0 done, 1 the database, board or output failed, 2 usage error.\n";
 
 namespace {
 
 struct HistoryOptions {
-    std::optional<std::string> db, board, serial, csv, failure_map, limit;
+    std::optional<std::string> db, board, serial, csv, failure_map, limit, journal, send_to;
+    bool pending = false;
 };
 
 class UsageError : public ValueError {
@@ -50,7 +59,9 @@ std::optional<std::string>* option_slot(HistoryOptions& options, const std::stri
                                                                        {"--serial", &options.serial},
                                                                        {"--csv", &options.csv},
                                                                        {"--failure-map", &options.failure_map},
-                                                                       {"--limit", &options.limit}};
+                                                                       {"--limit", &options.limit},
+                                                                       {"--journal", &options.journal},
+                                                                       {"--send-to", &options.send_to}};
     const auto found = fields.find(name);
     return found == fields.end() ? nullptr : found->second;
 }
@@ -59,6 +70,10 @@ HistoryOptions parse_options(const std::vector<std::string>& arguments) {
     HistoryOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (argument == "--pending") {
+            options.pending = true;
+            continue;
+        }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         std::optional<std::string>* slot = option_slot(options, name);
@@ -71,6 +86,12 @@ HistoryOptions parse_options(const std::vector<std::string>& arguments) {
         else
             throw UsageError(name + " needs a value");
     }
+    if (options.pending) {
+        if (options.db || options.board || options.serial || options.csv || options.failure_map || options.limit)
+            throw UsageError("--pending takes only --journal and --send-to");
+        return options;
+    }
+    if (options.journal || options.send_to) throw UsageError("--journal and --send-to go with --pending");
     if (!options.db) throw UsageError("--db URL is required");
     if (options.failure_map && !options.board) throw UsageError("--failure-map needs --board");
     return options;
@@ -147,13 +168,67 @@ QByteArray failure_map_png(const Board& board, const std::map<int, history::PinF
     return bytes;
 }
 
-int run_history(const HistoryOptions& options, std::ostream& out) {
-    history::HistoryLocation location;
+history::HistoryLocation location_of(const std::string& url) {
     try {
-        location = history::parse_history_location(QString::fromStdString(*options.db));
+        return history::parse_history_location(QString::fromStdString(url));
     } catch (const ValueError& error) {
         throw UsageError(error.what());
     }
+}
+
+// The database an entry waits for, as the operator knows it.
+std::string target_text(const history::JournalTarget& target, const std::map<QString, QString>& locations) {
+    if (target.identity.isEmpty() && target.location.isEmpty()) return "unknown (queued before targets were kept)";
+    if (target.identity.isEmpty()) return text(target.location) + " (not reached yet)";
+    const auto known = locations.find(target.identity);
+    const QString where = known != locations.end() ? known->second : target.location;
+    return text(where) + " (database " + text(target.identity) + ")";
+}
+
+int run_pending(const HistoryOptions& options, std::ostream& out) {
+    std::optional<history::HistoryLocation> destination;
+    if (options.send_to) destination = location_of(*options.send_to);
+    const QString journal_path = options.journal ? QString::fromStdString(absolute(options.journal))
+                                                 : history::HistoryRecorder::default_journal_path();
+    // Opening a mistyped path would otherwise create an empty journal there.
+    if (!QFileInfo::exists(journal_path)) throw OsError("history: no journal at " + journal_path.toStdString());
+    history::ResultJournal journal(journal_path);
+    const std::vector<history::JournalEntry> entries = journal.all();
+    if (entries.empty()) {
+        out << "No results wait in " << text(journal_path) << ".\n";
+        return 0;
+    }
+    const std::map<QString, QString> locations = journal.known_locations();
+    std::map<history::JournalTarget, std::vector<const history::JournalEntry*>> by_target;
+    for (const history::JournalEntry& entry : entries) by_target[entry.target].push_back(&entry);
+    for (const auto& [target, waiting] : by_target) {
+        out << waiting.size() << " result(s) for " << target_text(target, locations) << ":\n";
+        for (const history::JournalEntry* entry : waiting) {
+            const history::RunRecord& run = entry->run;
+            out << "  " << text(run.run_key) << "  " << text(run.serial_number.leftJustified(16)) << " "
+                << (entry->pin
+                        ? "pin " + std::to_string(entry->pin->pin_index) + " " + verdict_key(entry->pin->verdict) +
+                              " " + text(history::stored_time(entry->pin->recorded_at))
+                        : std::string("run ") + (run.ended_at.isValid() ? "ended" : "started"))
+                << "\n";
+        }
+    }
+    if (!destination) return 0;
+    history::HistoryStore store(*destination);
+    for (const history::JournalEntry& entry : entries) {
+        if (entry.pin)
+            store.write_pin(entry.run, *entry.pin);
+        else
+            store.write_run(entry.run);
+        journal.remove(entry.id);
+    }
+    out << "Sent " << entries.size() << " result(s) to " << text(destination->shown_form()) << ".\n";
+    return 0;
+}
+
+int run_history(const HistoryOptions& options, std::ostream& out) {
+    if (options.pending) return run_pending(options, out);
+    const history::HistoryLocation location = location_of(*options.db);
     // Reading a mistyped path would otherwise create an empty history there.
     if (!location.is_server() && !QFileInfo::exists(location.sqlite_path))
         throw OsError("history: no history file at " + location.sqlite_path.toStdString());

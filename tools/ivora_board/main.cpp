@@ -1,7 +1,8 @@
 // ivora-board: board files without the GUI. Commands: info, validate,
-// export-csv, compare, learn, report, history.
+// export-csv, compare, learn, report, history, import, nets.
 #include "board_commands.h"
 #include "core/program_paths.h"
+#include "design_commands.h"
 #include "history_command.h"
 #include "ivora_board/tool_support.h"
 #include "result_commands.h"
@@ -32,7 +33,9 @@ const char* const general_help =
     "  compare REFERENCE TESTED     score every tested pin against the reference board\n"
     "  learn GOOD... --out FILE     a reference board learned from boards measured on good units\n"
     "  report FILE [--out PATH]     the test report of a board as HTML or PDF\n"
-    "  history --db URL             test runs kept in a history database, their CSV and failure map\n\n"
+    "  history --db URL             test runs kept in a history database, their CSV and failure map\n"
+    "  import DESIGN --out PLAN     a test plan from a board's design files (KiCad, IPC-D-356, placement)\n"
+    "  nets FILE                    the nets of a plan and the net check of a walked board\n\n"
     "options of every command:\n"
     "  --max-document-size=MB       refuse board documents larger than MB megabytes (default 512)\n\n"
     "Run 'ivora-board COMMAND --help' for the help of a command.\n";
@@ -52,30 +55,36 @@ const char* const export_help =
     "Writes one CSV per measurement (voltage in volts, current in amperes) named pin_<pin>_<n>.csv\n"
     "and index.csv (pin number, element name, x, y, comment, settings, reference flag, file, the\n"
     "pin's score as a fraction and verdict, and its name as the window shows it, e.g. U1.1) into DIR,\n"
-    "creating DIR when needed. Every CSV starts with a header row. Thresholds as for compare.\n";
+    "creating DIR when needed. Every CSV starts with a header row. Thresholds as for compare. The\n"
+    "files are written into a new folder beside DIR and then moved in, replacing files of the same\n"
+    "names only: other files in DIR are left alone, and an export that fails leaves DIR as it was.\n";
 
 const char* const compare_help =
     "usage: ivora-board compare REFERENCE TESTED [--threshold T] [--fail-threshold F]\n\n"
-    "Scores the recorded curve of every pin of TESTED (or its reference, when it holds no recorded\n"
-    "curve) against the reference of the same pin in REFERENCE and prints pin, name, score and verdict.\n"
+    "Scores the recorded curve of every pin of TESTED against the reference of the same pin in\n"
+    "REFERENCE and prints pin, name, score and verdict. A pin without a recorded curve on a board\n"
+    "saved in test mode is untested; a board without any recorded curve (written on the unit like a\n"
+    "plan) is scored by its references.\n"
     "T is the pass threshold in percent (default 50), F the fail threshold (default halfway between T\n"
     "and 100); a pin's own pass threshold in REFERENCE replaces T.\n"
-    "Exit status: 0 when every pin passes, 1 when any does not, 2 on a usage error, an unreadable\n"
-    "file or boards whose plans differ (pin counts or positions; the first difference is named).\n";
+    "Exit status: 0 when every pin passes, 1 when any does not (or is untested), 2 on a usage error,\n"
+    "an unreadable file or boards whose plans differ (the first pin that differs is named).\n";
 
 const char* const learn_help =
     "usage: ivora-board learn GOOD1 GOOD2... --out REFERENCE [--threshold T] [--fail-threshold F]\n\n"
-    "Learns a reference board from two or more boards of one plan, each measured on a good unit (a\n"
-    "pin's recorded curve, or its reference when it holds no recorded one). Per pin the curve with the\n"
-    "smallest summed score to the other good curves becomes the reference, and the pin gets its own\n"
-    "pass threshold where the good curves spread wider than T allows: the largest score of a good\n"
-    "curve against the reference plus 10 points. REFERENCE is written as .uzf; it keeps the plan,\n"
-    "names and photo of GOOD1. Prints pin, name, curves, the board the reference comes from, the\n"
-    "spread and the threshold. Thresholds as for compare.\n"
-    "Exit status: 0 when written, 1 when written with pins to check (no curve on any board, or good\n"
-    "curves apart by F or more, which keep their threshold), 2 on a usage error, an unreadable file,\n"
-    "a file that cannot be written or boards whose plans differ (pin counts, positions or a pin's\n"
-    "settings; the first difference is named).\n";
+    "Learns a reference board from two or more boards of one plan, each measured on a good unit (the\n"
+    "recorded curves of a board saved in test mode, the references of one written like a plan). Per\n"
+    "pin the curve with the smallest summed score to the other good curves becomes the reference.\n"
+    "The spread is the largest score of a good curve against it: at T or beyond, a good board would\n"
+    "not pass, and the pin keeps its threshold and is named for a check. Otherwise the pin gets its\n"
+    "own pass threshold where the largest score between two good curves (pairs) exceeds T, at most\n"
+    "halfway from T to F. T is a floor: no learned threshold is below it. REFERENCE is written as\n"
+    ".uzf; it keeps the plan, names and photo of GOOD1. Prints pin, name, curves, the board the\n"
+    "reference comes from, spread, pairs and the threshold. Thresholds as for compare.\n"
+    "Exit status: 0 when written, 1 when written with pins to check (no curve on any board, or a\n"
+    "spread at T or beyond), 2 on a usage error, an unreadable file or boards whose plans differ\n"
+    "(pin counts, positions or a pin's settings; the first difference is named), 3 when REFERENCE\n"
+    "cannot be written (nothing is written then).\n";
 
 const char* const report_help =
     "usage: ivora-board report FILE [--out PATH] [--threshold T] [--fail-threshold F] [--en]\n\n"
@@ -135,20 +144,10 @@ std::optional<Arguments> parse(const std::vector<std::string>& given, std::strin
     return arguments;
 }
 
-// A percentage from 0 to 100 with an optional "%", as a fraction.
-std::optional<double> percentage(const std::string& text) {
-    std::string number = text;
-    if (!number.empty() && number.back() == '%') number.pop_back();
-    bool ok = false;
-    const double value = QString::fromStdString(number).toDouble(&ok);
-    if (!ok || value < 0 || value > 100) return std::nullopt;
-    return value / 100.0;
-}
-
 std::optional<ivora::VerdictThresholds> thresholds_of(const Arguments& arguments, std::string& error) {
     ivora::VerdictThresholds thresholds;
     if (arguments.threshold) {
-        const std::optional<double> pass = percentage(*arguments.threshold);
+        const std::optional<double> pass = ivora::percentage(*arguments.threshold);
         if (!pass) {
             error = "--threshold takes a percentage from 0 to 100, not '" + *arguments.threshold + "'";
             return std::nullopt;
@@ -157,7 +156,7 @@ std::optional<ivora::VerdictThresholds> thresholds_of(const Arguments& arguments
     }
     thresholds.fail = ivora::default_fail_threshold(thresholds.pass);
     if (arguments.fail_threshold) {
-        const std::optional<double> fail = percentage(*arguments.fail_threshold);
+        const std::optional<double> fail = ivora::percentage(*arguments.fail_threshold);
         if (!fail) {
             error = "--fail-threshold takes a percentage from 0 to 100, not '" + *arguments.fail_threshold + "'";
             return std::nullopt;
@@ -204,6 +203,8 @@ const char* help_of(const std::string& command) {
     if (command == "learn") return learn_help;
     if (command == "report") return report_help;
     if (command == "history") return ivora::board_tool::history_help;
+    if (command == "import") return ivora::board_tool::import_help;
+    if (command == "nets") return ivora::board_tool::nets_help;
     return nullptr;
 }
 
@@ -273,6 +274,8 @@ int main(int argc, char** argv) {
     }
     // Its arguments hold a URL besides paths, and options of its own.
     if (command == "history") return ivora::board_tool::history(given, std::cout, std::cerr);
+    if (command == "import") return ivora::board_tool::import_design(given, std::cout, std::cerr);
+    if (command == "nets") return ivora::board_tool::nets(given, std::cout, std::cerr);
     std::string error;
     std::optional<Arguments> arguments = parse(given, error);
     if (!arguments) return usage_error(error, help);

@@ -18,14 +18,14 @@ namespace ivora::board_tool {
 
 namespace {
 
-// The reference board carrying the tested board's curves as its results.
+// The reference board carrying the tested board's curves as its results;
+// a pin the tested board holds no curve for stays untested.
 Board merged_board(const Board& reference, const Board& tested) {
     Board merged = reference;
-    const std::vector<PinLocation> ours = pin_locations(merged), theirs = pin_locations(tested);
-    for (std::size_t index = 0; index < ours.size(); ++index) {
-        set_test_result(merged.elements[ours[index].element].pins[ours[index].pin],
-                        measured_curve(tested.elements[theirs[index].element].pins[theirs[index].pin]));
-    }
+    const std::vector<PinLocation> ours = pin_locations(merged);
+    std::vector<std::optional<Measurement>> curves = measured_curves(tested);
+    for (std::size_t index = 0; index < ours.size(); ++index)
+        set_test_result(merged.elements[ours[index].element].pins[ours[index].pin], std::move(curves[index]));
     return merged;
 }
 
@@ -56,7 +56,7 @@ void print_table(const Board& board, const TestRun& run, std::ostream& out) {
 // Prints the learned pins and returns how many need a look.
 std::size_t print_learned(const LearnedReferences& learned, const VerdictThresholds& thresholds, std::ostream& out) {
     out << std::left << std::setw(6) << "pin" << std::setw(16) << "name" << std::setw(8) << "curves" << std::setw(7)
-        << "from" << std::setw(10) << "spread"
+        << "from" << std::setw(10) << "spread" << std::setw(10) << "pairs"
         << "threshold\n";
     const std::vector<PinLocation> locations = pin_locations(learned.board);
     std::size_t doubtful = 0;
@@ -64,10 +64,13 @@ std::size_t print_learned(const LearnedReferences& learned, const VerdictThresho
         const LearnedPin& pin = learned.pins[index];
         out << std::left << std::setw(6) << index << std::setw(16) << pin_display_name(learned.board, locations[index])
             << std::setw(8) << pin.curves << std::setw(7) << (pin.source ? std::to_string(*pin.source + 1) : "-")
-            << std::setw(10) << (pin.source ? percent_text(pin.largest_score) : "-")
+            << std::setw(10) << (pin.source ? percent_text(pin.largest_score) : "-") << std::setw(10)
+            << (pin.source ? percent_text(pin.pair_spread) : "-")
             << percent_text(pin.pass_threshold.value_or(thresholds.pass));
         if (pin.needs_a_look) {
-            out << "  check: " << (pin.source ? "the good curves differ like a fault" : "no curve on any board");
+            out << "  check: "
+                << (pin.source ? "a good board does not pass against the others (faulty unit, or set a threshold)"
+                               : "no curve on any board");
             ++doubtful;
         }
         out << "\n";
@@ -86,7 +89,13 @@ int learn(const std::vector<std::string>& good_paths, const std::string& out_pat
         const LearnedReferences learned =
             learn_references(boards, good_paths, scoring.scorer(), LearningRule{thresholds.pass, thresholds.fail});
         const std::size_t doubtful = print_learned(learned, thresholds, out);
-        const std::string written = save_board_to_ufiv(out_path, learned.board);
+        std::string written;
+        try {
+            written = save_board_to_ufiv(out_path, learned.board);
+        } catch (const std::exception& error) {
+            errors << "ivora-board: cannot write the references: " << error.what() << "\n";
+            return learn_write_failed;
+        }
         out << "Wrote the references of " << learned.pins.size() << " pin(s) learned from " << boards.size()
             << " boards to " << written << "\n";
         if (doubtful == 0) return 0;

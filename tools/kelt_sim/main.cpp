@@ -185,8 +185,9 @@ int main(int argc, char** argv) {
                                     "Play the touches of this file instead of --load, from the first measurement "
                                     "on (see below).",
                                     "file");
+    const QCommandLineOption slow("slow", "Every measurement takes this many seconds longer.", "seconds", "0");
     parser.addOptions({link, load, value, noise, seed, controller, firmware, hardware, manufacturer, product, rank,
-                       fault, log_file, script});
+                       fault, log_file, script, slow});
     parser.process(application);
     if (!parser.isSet(link)) fail("--link is required");
 
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
         if (!parsed) fail("bad --fail " + text.toStdString());
         device.add_fault(parsed->first, parsed->second);
     }
+    device.set_extra_time(parser.value(slow).toDouble());
     if (parser.isSet(script)) device.set_script(read_script(parser.value(script).toStdString()));
     std::ofstream log;
     if (parser.isSet(log_file)) log.open(parser.value(log_file).toStdString(), std::ios::app);

@@ -296,7 +296,7 @@ void SimulatedDevice::_measure() {
         _voltages[k] = static_cast<float>(v + amplitude * noise * _unit_noise());
         _currents[k] = static_cast<float>(1000.0 * (i + current_scale * noise * _unit_noise()));
     }
-    const double seconds = s.number_charge_points / s.sampling_rate + 2.0 / s.probe_signal_frequency;
+    const double seconds = s.number_charge_points / s.sampling_rate + 2.0 / s.probe_signal_frequency + _extra_seconds;
     _ready_at = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 

@@ -55,6 +55,8 @@ public:
     // Each touch bounces: its first few measurements see the probe in partial
     // contact (a random series resistance) or open, with more noise.
     void set_script(std::vector<TouchStep> script) { _script = std::move(script); }
+    // Every measurement takes this much longer, as on a slower device.
+    void set_extra_time(double seconds) { _extra_seconds = seconds; }
     Reply handle(const kelt_wire::Frame& request);
 
 private:
@@ -93,6 +95,7 @@ private:
     kelt::CalibrationSettingsRequest _calibration{};
     std::string _profile;
     std::optional<Clock::time_point> _ready_at;
+    double _extra_seconds = 0;
     std::vector<float> _voltages;  // volt
     std::vector<float> _currents;  // milliampere
 };

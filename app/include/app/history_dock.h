@@ -6,6 +6,7 @@
 // come, so that it stays usable while a slow or absent server is asked.
 #pragma once
 
+#include "history/history_recorder.h"
 #include "history/run_browser_thread.h"
 #include "session/bench_settings.h"
 
@@ -93,13 +94,14 @@ private:
     QLabel* _note;     // what the settings file does not carry
 };
 
-// "history: N results waiting" while results wait to be written; hidden otherwise.
+// "history: N results waiting (server unreachable)" while results wait to be
+// written, in the warning colour when they wait for a reason; hidden otherwise.
 class HistoryWaitingLabel : public QLabel {
     Q_OBJECT
 
 public:
     explicit HistoryWaitingLabel(QWidget* parent = nullptr);
-    void show_waiting(int count);
+    void show_backlog(const history::HistoryBacklog& backlog);
 };
 
 }  // namespace ivora

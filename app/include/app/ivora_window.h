@@ -28,6 +28,7 @@ class QSettings;
 
 namespace ivora {
 
+class ActionSet;
 class AutoProbe;
 class BenchSession;
 class BenchSettings;
@@ -91,7 +92,7 @@ public:
     // Hands-free probing (not owned, outlives the window): the "Авто" action,
     // the steadiness bar beside the score and the state in the status bar.
     void attach_auto_probe(AutoProbe& probe);
-    QAction* auto_mode_action() const { return _auto_mode_action; }
+    QAction* auto_mode_action() const;
     SteadinessIndicator* steadiness_indicator() const { return _steadiness; }
     // "ivora_2021-03-05_14-07-09.png" for that local time.
     static QString screenshot_file_name(const QDateTime& time);
@@ -113,6 +114,7 @@ private:
     void _connect_session();
     void _create_results_dock();
     QAction* _action(const char* name) const;
+    void _create_actions();
     void _load_form();
     void _create_viewer();
     void _create_layout();
@@ -140,17 +142,12 @@ private:
     // The bench keys become the shortcuts of their actions; the record keys
     // follow the work mode.
     void _apply_key_bindings(const KeyBindings& bindings);
-    // The record keys go to the action of the session's choice for the work mode.
-    void _bind_record_keys();
-    // The tool-tips of all actions name their shortcuts; run again for actions made later.
-    void _show_shortcuts_in_tool_tips();
     // Applies place_tool_bars to the bars of the top row.
     void _fit_tool_bars(int width);
 
     // Board files and pin commands.
     void _connect_board_view();
-    void _create_edit_actions();
-    void _create_learn_action();
+    void _connect_edit_actions();
     void _on_learn_references();
     void _show_board_dock();
     void _connect_board_actions();
@@ -181,7 +178,6 @@ private:
     void _on_save_comment();
 
     // Hands-free probing.
-    void _create_auto_mode_action();
     void _create_steadiness_feedback();
     void _show_auto_probe_state();
 
@@ -195,6 +191,7 @@ private:
 
     BenchSession& _session;
     BenchSettings& _settings;
+    ActionSet* _actions = nullptr;
     QString _base_title;  // the form's title with the version
     std::unique_ptr<ScoreWrapper> _score_wrapper;
     BoardDock* _board_dock = nullptr;
@@ -212,7 +209,6 @@ private:
     BenchStatusBar* _status_bar = nullptr;
     DialogFolder _dialog_folder;  // at first the boards folder's "Reference"
     AutoProbe* _auto_probe = nullptr;
-    QAction* _auto_mode_action = nullptr;
     SteadinessIndicator* _steadiness = nullptr;
     QLabel* _contact_state_label = nullptr;
     HistoryDock* _history_dock = nullptr;

@@ -35,7 +35,7 @@ public:
     void paint_markers();
 
 private:
-    QAction* _new_action(const char* object_name, const QString& text, const QKeySequence& shortcut);
+    QAction* _new_action(const char* object_name, const QString& text);
     void _record();
     void _go_next(ResultsFilterKind kind);
     void _write_report();

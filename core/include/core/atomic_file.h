@@ -3,18 +3,22 @@
 // synced to the disk, and only then does it replace the target, whose folder
 // is synced last. Any failure raises OsError with the system's reason
 // ("Cannot write /x/board.uzf: No space left on device") and leaves the
-// previous file exactly as it was.
+// previous file exactly as it was. A chain of links is followed to the file
+// at its end, which keeps its owner, group and permissions where the system
+// allows; what could not be kept, and a hard link the replacement split, is
+// logged as a warning and returned as notes.
 #pragma once
 
 #include <QByteArray>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ivora {
 
-void write_file_atomically(const std::string& path, std::string_view bytes);
-void write_file_atomically(const std::string& path, const QByteArray& bytes);
+std::vector<std::string> write_file_atomically(const std::string& path, std::string_view bytes);
+std::vector<std::string> write_file_atomically(const std::string& path, const QByteArray& bytes);
 
 // Makes the data of an open descriptor (a file or a folder) durable and
 // returns 0 or the errno value of the failure.

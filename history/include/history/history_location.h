@@ -9,10 +9,36 @@
 
 namespace ivora::history {
 
-IVORA_ERROR_KIND(HistoryError, RuntimeError);
+// Why the history did not take a result, as the status bar names it.
+enum class HistoryFault {
+    none,
+    unreachable,    // the server is away or refuses, or the file does not open
+    busy,           // another program holds the file's write lock
+    schema_newer,   // the database was made by a newer program
+    no_permission,  // the file or the database may not be written
+    disk_full,
+    corrupt,  // the file is not a database or is damaged
+    other,
+};
+
+class HistoryError : public RuntimeError {
+public:
+    explicit HistoryError(const std::string& message, HistoryFault fault = HistoryFault::other)
+        : RuntimeError(message), _fault(fault) {}
+    HistoryFault fault() const { return _fault; }
+    const char* kind() const override { return "HistoryError"; }
+
+private:
+    HistoryFault _fault;
+};
+
 // The history could not be opened at all: the server is away or refuses the
 // connection, or the file cannot be opened.
-IVORA_ERROR_KIND(HistoryUnreachable, HistoryError);
+class HistoryUnreachable : public HistoryError {
+public:
+    explicit HistoryUnreachable(const std::string& message) : HistoryError(message, HistoryFault::unreachable) {}
+    const char* kind() const override { return "HistoryUnreachable"; }
+};
 
 struct HistoryLocation {
     enum class Kind { sqlite, postgresql };
@@ -41,7 +67,8 @@ struct HistoryLocation {
 // wrong but never the password, for anything else.
 HistoryLocation parse_history_location(const QString& text);
 
-// `name` in the user's data folder, which is made when missing.
+// `name` in the program's folder of the user's data, which is made when
+// missing; the same for every program of Ivora.
 QString user_data_file(const QString& name);
 
 // The history file in the user's data folder: nothing to set up.

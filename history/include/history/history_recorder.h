@@ -1,14 +1,22 @@
 // Records runs and pin results into the history without ever making the
-// caller wait: every write happens on a thread of its own. When the history is
-// a shared server, each result is first kept in the local queue and then sent,
-// in order, one transaction per pin; while the server is away the queue grows,
-// and it is sent again every `retry_interval_ms` until the server is back. A
-// result sent twice replaces itself, so a resend never doubles one.
+// caller wait: every write happens on a thread of its own. Each result is
+// first kept in the bench's journal (see ResultJournal), bound to the history
+// it is meant for, and then delivered, in order, one transaction per pin; it
+// leaves the journal only once its history has it. While the history does not
+// take results (a server away, a file locked, read-only or damaged, a schema
+// newer than this program) they wait and are tried again every
+// `retry_interval_ms`, soon after when another writer held the file's lock.
+// When the journal itself cannot be written, results wait in memory and are
+// journalled as soon as it can be. A result delivered twice replaces itself,
+// so a resend never doubles one; results for another history are never sent
+// here.
 #pragma once
 
 #include "history/history_location.h"
 #include "history/history_records.h"
 
+#include <QMetaType>
+#include <QMutex>
 #include <QObject>
 #include <QThread>
 
@@ -19,42 +27,62 @@ namespace ivora::history {
 
 class RecorderWorker;
 
+// What the status bar says about results not yet in the history.
+struct HistoryBacklog {
+    bool server = false;                              // the history is a server, not a file
+    int waiting = 0;                                  // results for this history not yet in it
+    HistoryFault fault = HistoryFault::none;          // why they wait; none while they are being written
+    int unjournalled = 0;                             // of them, held in memory only
+    HistoryFault journal_fault = HistoryFault::none;  // why the journal could not take them
+    int elsewhere = 0;                                // results in the journal for other histories
+
+    // Something the operator should see: results that wait for a reason.
+    bool alarming() const { return fault != HistoryFault::none || unjournalled > 0; }
+    bool operator==(const HistoryBacklog& other) const;
+};
+
+// "история: ждут записи N (сервер недоступен)", in the interface's language;
+// empty when nothing waits.
+QString backlog_text(const HistoryBacklog& backlog);
+
 class HistoryRecorder : public QObject {
     Q_OBJECT
 
 public:
-    // `queue_path` is the local queue file, used only for a server.
-    HistoryRecorder(const HistoryLocation& target, const QString& queue_path, int retry_interval_ms = 2000,
+    // `journal_path` is the journal file; empty keeps results in memory only.
+    HistoryRecorder(const HistoryLocation& target, const QString& journal_path, int retry_interval_ms = 2000,
                     QObject* parent = nullptr);
-    // Waits for what was handed over to be written or queued.
+    // Waits for what was handed over to be written or journalled.
     ~HistoryRecorder() override;
 
     // Both return at once; they may be called from any thread.
     void record_run(const RunRecord& run);
     void record_pin(const RunRecord& run, const PinResult& pin);
 
-    // Results handed over and not yet in the history: for "history: N results
-    // waiting" in the status bar.
-    int waiting() const { return _handed_over + _queued; }
+    // Results handed over and not yet in the history.
+    int waiting() const { return _handed_over + backlog().waiting; }
+    HistoryBacklog backlog() const;
 
-    // The queue file beside the default history, in the user's data folder.
-    static QString default_queue_path();
+    // The journal file in the user's data folder (it keeps the name of the
+    // queue it grew from, whose results it takes over).
+    static QString default_journal_path();
 
 signals:
-    // The waiting count after a change, on the recorder's thread.
-    void waiting_changed(int count);
-    // A result that could not be written and is not kept for a retry: the
-    // history file failed, or the server did while no queue file could be used.
-    void write_failed(const QString& message);
+    // The backlog after a change, sent on the recorder's thread.
+    void backlog_changed(const ivora::history::HistoryBacklog& backlog);
 
 private:
     friend class RecorderWorker;
     void _hand_over(const RunRecord& run, const std::optional<PinResult>& pin);
+    void _publish(const HistoryBacklog& backlog);
 
     QThread _thread;
     RecorderWorker* _worker;
     std::atomic<int> _handed_over{0};
-    std::atomic<int> _queued{0};
+    mutable QMutex _backlog_lock;
+    HistoryBacklog _backlog;
 };
 
 }  // namespace ivora::history
+
+Q_DECLARE_METATYPE(ivora::history::HistoryBacklog)

@@ -18,7 +18,14 @@ namespace ivora::history {
 class SqlConnection;
 
 // The schema this program writes; older databases are migrated on opening.
-constexpr int current_schema_version = 3;
+constexpr int current_schema_version = 4;
+
+// How long a SQLite statement waits for another program's lock before it fails
+// as busy. The recorder tries again soon after, so that no write of its thread
+// waits long behind a lock that is not let go; a reader has a thread of its
+// own and may wait longer, as may tools.
+constexpr int writer_busy_timeout_ms = 250;
+constexpr int reader_busy_timeout_ms = 3000;
 
 struct RunSummary {
     RunRecord run;
@@ -44,14 +51,19 @@ class HistoryStore {
 public:
     // Connects and brings the schema to the current version, up to
     // `schema_version` for tests of the migration. HistoryError when the
-    // database cannot be reached or is newer than this program.
-    explicit HistoryStore(const HistoryLocation& location, int schema_version = current_schema_version);
+    // database cannot be reached or is newer than this program (its fault
+    // says which).
+    explicit HistoryStore(const HistoryLocation& location, int schema_version = current_schema_version,
+                          int busy_timeout_ms = reader_busy_timeout_ms);
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     // 0 for an empty database.
     int schema_version();
+    // The random name the database was given when it was made or first
+    // migrated; empty for a database kept below that version by a test.
+    const QString& identity() const { return _identity; }
 
     // Each writes in one transaction and replaces what the same keys held
     // before, so a result sent twice is kept once. HistoryError on failure,
@@ -67,9 +79,11 @@ public:
 
 private:
     void _migrate(int target_version);
+    void _read_identity();
     void _upsert_run(const RunRecord& run);
 
     std::unique_ptr<SqlConnection> _connection;
+    QString _identity;
 };
 
 }  // namespace ivora::history

@@ -2,6 +2,24 @@
 // measured on a unit known to be good, give a reference board whose every
 // pin holds its most typical good curve and a pass threshold wide enough for
 // the spread the good units showed.
+//
+// The rule, per pin, with its floor F (the pin's own pass threshold in the
+// plan, else the operator's) and the fail threshold X:
+// - the reference is the medoid of the good curves (the smallest summed score
+//   to the others; the earliest board on a tie; a NaN score counts as 1);
+// - the spread is the largest score of a good curve against that reference,
+//   which is what comparing that good board would show. A spread at F or
+//   beyond (or NaN) means a good board would not pass: the unit may be
+//   faulty, or the pin needs a threshold set by hand. The pin keeps F and is
+//   named for a check; learning never widens a threshold past what the good
+//   boards already showed as suspect;
+// - otherwise the learned threshold is the largest score of any pair of good
+//   curves, never below F and never above the point halfway from F to X (so
+//   a suspect band stays), and it is set only where it exceeds F. A next
+//   good unit may lie as far from the reference as two good units lie from
+//   each other; and unlike the spread around one medoid, the largest pair
+//   score only grows as boards are added, so a fifth good board never takes
+//   a threshold away that four gave.
 #pragma once
 
 #include "measurement/test_run.h"
@@ -14,17 +32,10 @@
 namespace ivora {
 
 struct LearningRule {
-    // The operator's pass threshold: a pin's learned threshold is never
-    // stricter, and a pin whose good curves fit within it keeps none of its own.
+    // The operator's pass threshold: the floor of a pin without its own.
     double pass_threshold = 0.5;
-    // Good curves this far apart look like a fault on one of the boards, not
-    // like the spread of good units: such a pin keeps its threshold and is
-    // named for a look.
+    // Learned thresholds stay at most halfway from the floor to it.
     double fail_threshold = 0.75;
-    // Added to the largest score among the good curves: a handful of boards
-    // shows the spread only roughly, and the next good unit may lie a little
-    // farther out than any of them.
-    double margin = 0.1;
 };
 
 // How one pin was learned.
@@ -34,9 +45,11 @@ struct LearnedPin {
     // The score of the farthest good curve against the reference; NaN when a
     // good curve cannot be compared with it at all.
     double largest_score = 0.0;
+    // The largest score between any two good curves (NaN as above).
+    double pair_spread = 0.0;
     std::optional<double> pass_threshold;  // the pin's own, when the spread needs one
-    // No good board holds a curve for the pin, or its good curves lie at the
-    // fail threshold or farther apart (or cannot be compared).
+    // No good board holds a curve for the pin, or a good curve scores at the
+    // pin's floor or beyond against the reference (or cannot be compared).
     bool needs_a_look = false;
 };
 
@@ -45,16 +58,12 @@ struct LearnedReferences {
     std::vector<LearnedPin> pins;
 };
 
-// Learns from `boards` (at least two; ValueError otherwise), named by `names`
-// in messages. A pin's curve on a board is its recorded one, else its
-// reference. Per pin, the curve with the smallest summed score to the other
-// good curves becomes the reference (the earliest board on a tie, a NaN
-// score counting as 1); the pass threshold is the largest score of a good
-// curve against it plus the margin, capped at 1, and set on the pin only
-// where it exceeds the pin's own or else the rule's pass threshold and the
-// largest score stays below the fail threshold. PlanMismatch naming the first
-// pin that differs for boards of other plans, or for a pin measured under
-// other settings on one board than on another.
+// Learns from `boards` (at least two; ValueError otherwise) by the rule
+// above, named by `names` in messages. A board's curves are those of
+// measured_curves(): the recorded ones of a walked board, else the
+// references. PlanMismatch naming the first pin that differs for boards of
+// other plans, or for a pin measured under other settings on one board than
+// on another.
 LearnedReferences learn_references(const std::vector<Board>& boards, const std::vector<std::string>& names,
                                    const CurveScorer& scorer, const LearningRule& rule = {});
 

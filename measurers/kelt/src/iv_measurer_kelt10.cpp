@@ -81,10 +81,12 @@ std::string reason_for_call_failure(const Error& error) {
     return QCoreApplication::translate("t", text).toStdString();
 }
 
-// How long a measurement takes at the least: its pre-charge and one probe period.
-Clock::duration shortest_measurement(const kelt::MeasurementSettingsResponse& record) {
-    const double seconds = (static_cast<double>(record.number_points) + record.number_charge_points) /
-                           std::max(1.0f, record.sampling_rate);
+// How long a measurement takes: its pre-charge and the probe periods the
+// device runs for one curve. No status question before then can say yes.
+Clock::duration measurement_time(const kelt::MeasurementSettingsResponse& record) {
+    const double points = static_cast<double>(IVMeasurerKelt10::periods_per_measurement) * record.number_points +
+                          record.number_charge_points;
+    const double seconds = points / std::max(1.0f, record.sampling_rate);
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
@@ -227,9 +229,9 @@ IVMeasurerIdentityInformation IVMeasurerKelt10::get_identity_information() {
 void IVMeasurerKelt10::trigger_measurement() {
     if (is_freezed()) return;
     _guarded([&] {
-        const Clock::duration shortest = shortest_measurement(_record());
+        const Clock::duration duration = measurement_time(_record());
         _device.start_measurement();
-        _status_due = Clock::now() + shortest;
+        _status_due = Clock::now() + duration;
         _measurement_complete = false;
     });
 }
@@ -237,11 +239,14 @@ void IVMeasurerKelt10::trigger_measurement() {
 bool IVMeasurerKelt10::measurement_is_ready() {
     if (is_freezed()) return false;
     if (_measurement_complete) return true;
-    // Before its shortest time no measurement can be complete; the device is not asked.
+    // Before its time no measurement can be complete, and after a "not yet" the
+    // next question waits a while: a loop that asks at every turn costs a
+    // serial exchange per turn otherwise.
     if (_status_due && Clock::now() < *_status_due) return false;
     return _guarded([&] {
         _record();  // a closed device fails without a call
         _measurement_complete = _device.check_measurement_status().is_complete();
+        if (!_measurement_complete) _status_due = Clock::now() + status_interval;
         return _measurement_complete;
     });
 }

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace ivora;
 using ivora::test_support::KeltSimulator;
@@ -103,6 +105,37 @@ TEST(KeltMeasurer, DefaultCurveComesInFourFramesInAmperesWithoutRereadingWhatIsK
     EXPECT_NEAR(max_abs(curve.voltages), 5.0 * 1000 / 1475, 0.05);
     EXPECT_NEAR(max_abs(curve.currents), 5.0 / 1475, 5e-5);
     EXPECT_EQ(bench.measurer.get_last_cached_iv_curve(), curve) << "the read curve is cached";
+}
+
+// A loop that asks for readiness far more often than the device can answer
+// yes: the status is asked once the measurement can be done, then every 2 ms.
+TEST(KeltMeasurer, StatusIsAskedOnlyWhenTheMeasurementCanBeDone) {
+    const struct {
+        const char* name;
+        QStringList options;
+        MeasurementSettings settings;
+        int fewest, most;  // status questions
+    } cases[] = {
+        {"100 Hz", {"--noise", "0"}, {10000, 475, 5, 100}, 1, 2},
+        {"pre-charge", {"--noise", "0"}, {10000, 475, 5, 100, 0.05}, 1, 2},
+        // 30 ms more than the measurer knows of: about one question per 2 ms.
+        {"slow device", {"--noise", "0", "--slow", "0.03"}, {10000, 475, 5, 100}, 5, 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(c.options);
+        bench.measurer.set_settings(c.settings);
+        bench.simulator.clear_requests();
+        const auto start = std::chrono::steady_clock::now();
+        bench.measurer.trigger_measurement();
+        while (!bench.measurer.measurement_is_ready()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int questions = bench.simulator.requests().filter("check_measurement_status").size();
+        EXPECT_GE(questions, c.fewest);
+        EXPECT_LE(questions, c.most);
+        EXPECT_GE(seconds, 0.02 + c.settings.precharge_delay.value_or(0)) << "asked before it could be done";
+        EXPECT_EQ(bench.measurer.get_last_iv_curve(true).voltages.size(), 100u);
+    }
 }
 
 TEST(KeltMeasurer, PartialLastFrameAndResamplingAboveTwentyKilohertz) {

@@ -32,6 +32,9 @@ public:
     // The pin's name on its element ("8" of "U1.8", key "name"), given by the
     // operator; other readers ignore it.
     std::optional<std::string> name;
+    // The net the pin's pad lies on in the board's design ("GND", key "net"),
+    // set when the plan was imported from design files; other readers ignore it.
+    std::optional<std::string> net;
 
     // The first measurement marked as reference, or nothing. More than two
     // references raise ValueError "Too many reference curves; can't choose".
@@ -65,6 +68,9 @@ public:
     std::optional<double> rotation;
     std::optional<double> width;
     std::optional<double> height;
+    // The board side the element is mounted on, "top" or "bottom" (key
+    // "side"), set by design imports; other readers ignore it.
+    std::optional<std::string> side;
 
     Json to_json() const override;
     static Element create_from_json(const Json& json);

@@ -76,6 +76,9 @@ public:
     std::optional<WorkMode> work_mode() const { return _work_mode; }
 
     bool connected() const { return _device.all_ok(); }
+    // The test measurer as it named itself when its device last opened;
+    // nothing named before it ever opened.
+    const IVMeasurerIdentityInformation& device_information() const { return _device_information; }
     // Why the device was lost (the failure's message); empty while connected.
     QString disconnect_reason() const { return QString::fromStdString(_device.last_error()); }
     int reconnect_pause_ms() const { return _reconnect_pause_ms; }
@@ -88,12 +91,6 @@ public:
     const std::optional<IVCurve>& test_curve() const { return _test_curve; }
     const std::optional<IVCurve>& reference_curve() const { return _reference_curve; }
     std::optional<double> score() const { return _score; }
-
-    // What the bench's record keys do in the present work mode: save the
-    // current pin's reference while writing the plan, record its result while
-    // testing, nothing while comparing.
-    enum class RecordKeyCommand { none, save_reference, record_result };
-    RecordKeyCommand record_key_command() const;
 
     // Work mode, settings and sound. Commands that reach the device fail with
     // the device's message; the device then counts as lost.
@@ -212,6 +209,7 @@ private:
     void _search_step();
     void _schedule_turn(int pause_ms);
     void _reconnect();
+    void _read_device_identity();
     void _device_calls(const std::function<void()>& block);
     void _device_command(const std::function<void()>& command);
     void _on_device_lost();
@@ -248,6 +246,7 @@ private:
     std::optional<double> _score;
     std::optional<MeasurementSettings> _test_curve_settings;
     std::string _test_measurer_identity;  // read whenever the device opens
+    IVMeasurerIdentityInformation _device_information;
     double _threshold = 0.5;
     std::optional<double> _fail_threshold;
     std::unique_ptr<TestRun> _run;

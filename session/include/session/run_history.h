@@ -54,8 +54,9 @@ public:
     void set_board(const Board& board, const QString& file_path);
     const QString& board_hash() const { return _board_hash; }
 
-    // From now on the session's open plan names the board, and every pin it
-    // records is written; until this object is destroyed.
+    // From now on the session's open plan names the board, its device the
+    // bench of each new run, and every pin it records is written; until this
+    // object is destroyed.
     void follow(const BenchSession& session);
 
     // Writes the result pin `index` holds in `run`; nothing for an untested pin.
@@ -75,6 +76,7 @@ private:
     QString _board_name;
     QString _board_hash;
     std::optional<history::RunRecord> _run;
+    std::function<IVMeasurerIdentityInformation()> _bench_source;  // set by follow()
     QObject _connections;  // the context of follow()'s connections, which end with it
 };
 

@@ -1,9 +1,12 @@
 // The board tools run as processes: vanta-convert with its options and
 // ivora-board with its three commands, their output files and exit statuses.
 #include "model/ufiv.h"
+#include "small_file_system.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -140,6 +143,63 @@ TEST(IvoraBoard, ExportCsv) {
     QDir().mkpath(dir.filePath("taken/index.csv"));
     const ToolRun failed = run_tool("ivora-board", {"export-csv", board, dir.filePath("taken")});
     EXPECT_EQ(failed.status, 1);
-    EXPECT_TRUE(failed.err.contains("Is a directory")) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains("not a regular file")) << failed.err.toStdString();
     EXPECT_FALSE(failed.out.contains("Wrote"));
+    EXPECT_EQ(QDir(dir.filePath("taken")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"index.csv"})
+        << "the export left files in DIR";
+}
+
+// An export into a folder that holds files already: same-named files are
+// replaced, others stay; an export that runs out of space changes nothing.
+TEST(IvoraBoard, ExportCsvReplacesOnlyItsOwnFilesAndFailsWithoutATrace) {
+    QTemporaryDir dir;
+    const QString disk = dir.filePath("disk");
+    QDir().mkpath(disk);
+    test_support::SmallFileSystem file_system(disk);  // the tool runs in this test's mount namespace
+    if (!file_system.mounted()) GTEST_SKIP() << "no private mount here";
+    const QString small_board =
+        QString::fromStdString(save_board_to_ufiv(dir.filePath("small").toStdString(), sample_board()));
+    const QString out = QDir(disk).filePath("csv");
+    QDir().mkpath(out);
+    write_file(QDir(out).filePath("index.csv"), "old index");
+    write_file(QDir(out).filePath("pin_7_0.csv"), "an older export's pin");
+    write_file(QDir(out).filePath("notes.txt"), "the operator's notes");
+    const ToolRun run = run_tool("ivora-board", {"export-csv", small_board, out});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(read_file(QDir(out).filePath("index.csv")).startsWith("pin,element"));
+    EXPECT_EQ(read_file(QDir(out).filePath("pin_7_0.csv")), "an older export's pin");
+    EXPECT_EQ(read_file(QDir(out).filePath("notes.txt")), "the operator's notes");
+    const QStringList exported = {"index.csv", "notes.txt", "pin_0_0.csv", "pin_7_0.csv"};
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), exported);
+    EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"csv"});
+
+    // 40 pins of 2000 points: about 1.5 MB of CSV, far more than the disk holds.
+    const MeasurementSettings settings(100000, 4750.0, 5.0, 100);
+    std::vector<Pin> pins;
+    for (int k = 0; k < 40; ++k) {
+        pins.emplace_back(
+            k, k,
+            std::vector<Measurement>{Measurement(
+                settings, IVCurve(std::vector<double>(2000, 0.00123456789), std::vector<double>(2000, 1.23456789)),
+                std::nullopt, std::nullopt, true)});
+    }
+    const QString large_board =
+        QString::fromStdString(save_board_to_ufiv(dir.filePath("large").toStdString(), Board({Element(pins)})));
+    QMap<QString, QByteArray> before;
+    for (const QString& name : QDir(out).entryList(QDir::Files)) before[name] = read_file(QDir(out).filePath(name));
+    const ToolRun failed = run_tool("ivora-board", {"export-csv", large_board, out});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.contains("No space left on device")) << failed.err.toStdString();
+    QMap<QString, QByteArray> after;
+    for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden))
+        after[name] = read_file(QDir(out).filePath(name));
+    EXPECT_EQ(after, before) << "the failed export changed DIR";
+    EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"csv"})
+        << "the staging folder was left";
+
+    // Into a folder not there yet: it appears whole or not at all.
+    const QString fresh = QDir(disk).filePath("fresh");
+    EXPECT_EQ(run_tool("ivora-board", {"export-csv", large_board, fresh}).status, 1);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
 }

@@ -2,6 +2,7 @@
 // picture and the exit statuses, on a SQLite file and on a PostgreSQL server.
 #include "history/failure_map.h"
 #include "history/history_store.h"
+#include "history/result_journal.h"
 #include "history_fixtures.h"
 #include "model/ufiv.h"
 #include "postgres_environment.h"
@@ -120,6 +121,9 @@ TEST_F(HistoryCommand, ExitStatuses) {
         {{"--db", db_path, "--board", folder.filePath("nothing.uzf")}, 1},
         {{"--db", db_path, "--csv", folder.filePath("no/such/folder/out.csv")}, 1},
         {{"--db", db_path, "--serial", "nobody"}, 0},
+        {{"--pending", "--db", db_path}, 2},
+        {{"--db", db_path, "--send-to", db_path}, 2},
+        {{"--pending", "--journal", missing}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -130,6 +134,34 @@ TEST_F(HistoryCommand, ExitStatuses) {
         }
     }
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(HistoryCommand, PendingResultsAreListedByTargetAndMovedOnlyWhenAsked) {
+    const QString journal_path = folder.filePath("journal.sqlite");
+    const QString elsewhere = folder.filePath("elsewhere.sqlite");
+    {
+        ResultJournal journal(journal_path);
+        journal.push({0,
+                      {"4c1d-away", "postgresql://bench@db.shop/history"},
+                      sample_run("run-away"),
+                      sample_pin(3, Verdict::fail)});
+        journal.push({0, {QString(), "/mnt/share/history.sqlite"}, sample_run("run-share"), std::nullopt});
+    }
+    ToolRun run = run_history({"--pending", "--journal", journal_path});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("1 result(s) for postgresql://bench@db.shop/history (database 4c1d-away)"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("1 result(s) for /mnt/share/history.sqlite (not reached yet)"));
+    EXPECT_TRUE(run.out.contains("run-away") && run.out.contains("pin 3 fail"));
+    EXPECT_EQ(ResultJournal(journal_path).all().size(), 2u);  // listing moves nothing
+
+    run = run_history({"--pending", "--journal", journal_path, "--send-to", elsewhere});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Sent 2 result(s) to " + elsewhere));
+    EXPECT_TRUE(ResultJournal(journal_path).all().empty());
+    HistoryStore store(parse_history_location(elsewhere));
+    EXPECT_EQ(store.runs({}).size(), 2u);
+    EXPECT_EQ(store.pin_results("run-away").size(), 1u);
 }
 
 TEST_F(HistoryCommand, ServerHistoryWithAPasswordThatIsNeverShown) {

@@ -98,6 +98,14 @@ TEST_F(ResultTools, CompareExitStatusSaysWhetherEveryPinPasses) {
 
     // A plan compared with itself judges its references, which pass.
     EXPECT_EQ(ivora_board({"compare", plan, plan}).status, 0);
+    // A walked board whose last pin was never recorded: that pin is untested,
+    // not judged by the plan's copy of its reference.
+    Board walked = tested_board(100);
+    set_test_result(walked.elements[1].pins[0], std::nullopt);
+    run = ivora_board({"compare", plan, save("walked", walked)});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("2     R2.1            -         untested")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("pass 2, suspect 0, fail 0, untested 1")) << run.out.toStdString();
     // An open pin is as unlike as curves get: no threshold lets it pass.
     EXPECT_EQ(ivora_board({"compare", plan, open, "--threshold=100%"}).status, 1);
 }
@@ -111,7 +119,16 @@ TEST_F(ResultTools, CompareRefusesDifferentPlansAndBadUsage) {
 
     ToolRun run = ivora_board({"compare", plan, save("fewer", fewer)});
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.err.contains("REFERENCE has 3 pins, TESTED 2")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("pin 2 at (30.0, 10.0) is only in REFERENCE; REFERENCE has 3 pins, TESTED 2"))
+        << run.err.toStdString();
+    Board first_gone = tested_board(100);  // the pins after it move up
+    first_gone.elements[0].pins.erase(first_gone.elements[0].pins.begin());
+    run = ivora_board({"compare", plan, save("first_gone", first_gone)});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(
+        run.err.contains("pin 0 is at (10.0, 10.0) in REFERENCE and at (20.0, 10.0) in TESTED; "
+                         "REFERENCE has 3 pins, TESTED 2"))
+        << run.err.toStdString();
     run = ivora_board({"compare", plan, save("moved", moved)});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.contains("pin 1 is at (20.0, 10.0) in REFERENCE and at (21.0, 10.0) in TESTED"))
@@ -217,7 +234,7 @@ TEST_F(ResultTools, LearnWritesAReferenceThatPassesGoodBoardsAndFindsAFault) {
     // An open pin among the good boards is written, but named for a look.
     run = ivora_board({"learn", a, b, dir.filePath("open.uzf"), "--out", dir.filePath("doubtful")});
     EXPECT_EQ(run.status, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("check: the good curves differ like a fault")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("check: a good board does not pass")) << run.out.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("doubtful.uzf")));
 }
 
@@ -238,10 +255,13 @@ TEST_F(ResultTools, LearnRefusesDifferentPlansAndBadUsage) {
         {"learn", a, a},
         {"learn", a, a, "--out", out, "--en"},
         {"learn", a, dir.filePath("missing.uzf"), "--out", out},
-        {"learn", a, a, "--out", dir.filePath("no/such/folder/out.uzf")},
     };
     for (const QStringList& arguments : usage_errors)
         EXPECT_EQ(ivora_board(arguments).status, 2) << arguments.join(' ').toStdString();
+    // A reference that cannot be written has its own status and its reason.
+    run = ivora_board({"learn", a, a, "--out", dir.filePath("no/such/folder/out.uzf")});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.err.contains("cannot write the references")) << run.err.toStdString();
     run = ivora_board({"learn", "--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.startsWith("usage: ivora-board learn"));

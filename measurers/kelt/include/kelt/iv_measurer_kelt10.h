@@ -1,7 +1,8 @@
 // The hardware measurer of the Kelt family (device interface 1.0). The
 // settings record is read back from the device once per change and kept, so
 // that measuring asks the device only to start, for its status and for the
-// frames; the status is not asked before a probe period has passed. Any
+// frames; the status is not asked before the measurement can be complete, and
+// then no more often than every `status_interval`. Any
 // device failure while measuring closes the device and raises DeviceLostError
 // with the operator's reason, so that reconnecting always reopens it; only
 // settings the device refuses leave it open (ValueError).
@@ -45,6 +46,10 @@ public:
     static constexpr int normal_num_points = 100;
     static constexpr int interpolation_threshold_hz = 20000;
     static constexpr std::size_t max_frames = 65536;  // frame numbers are 16 bits
+    // A measurement runs for its pre-charge and this many probe periods.
+    static constexpr int periods_per_measurement = 2;
+    // The least time between two status questions of one measurement.
+    static constexpr std::chrono::milliseconds status_interval{2};
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -60,7 +65,7 @@ private:
     std::string _config;
     KeltDeviceHandle _device;
     std::optional<kelt::MeasurementSettingsResponse> _settings_record;  // as the device holds it
-    // The measurement under way: when its first status may be asked, and
+    // The measurement under way: when its status may next be asked, and
     // whether it is known complete.
     std::optional<Clock::time_point> _status_due;
     bool _measurement_complete = false;

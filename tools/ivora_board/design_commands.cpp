@@ -1,0 +1,279 @@
+// ivora-board import and nets.
+#include "design_commands.h"
+
+#include "design/importers.h"
+#include "design/net_check.h"
+#include "design/picture.h"
+#include "design/plan.h"
+#include "ivora_board/tool_support.h"
+#include "model/pin_names.h"
+#include "model/ufiv.h"
+#include "scoring.h"
+
+#include <QFile>
+
+#include <iomanip>
+#include <map>
+#include <optional>
+
+namespace ivora::board_tool {
+
+const char* const import_help =
+    "usage: ivora-board import DESIGN [--netlist FILE.ipc] [--side top|bottom] [--one-per-net [--net NAME]...]\n"
+    "                          [--design-order] [--picture PHOTO --align \"U1.1=x,y\"...] --out PLAN.uzf\n\n"
+    "Builds a test plan from a board's design: a KiCad board (.kicad_pcb), an IPC-D-356 netlist (.ipc, .d356)\n"
+    "or a pick-and-place list (.pos, .csv; elements only). Every numbered, plated pad on a net becomes a pin\n"
+    "named by its pad number on an element named by its designator, with its net.\n"
+    "  --netlist FILE   take the pads' nets from an IPC-D-356 netlist\n"
+    "  --side S         only the elements of side S (and the other side's through-hole pins); a bottom\n"
+    "                   photo shows the board turned over\n"
+    "  --one-per-net    one pin per net (a through-hole pad where there is one); --net NAME keeps every pin\n"
+    "                   of that net\n"
+    "  --design-order   keep the design's order instead of a short walk (per side, element by element)\n"
+    "  --picture PHOTO  place the pins on a photo of the board; each --align \"U1.1=x,y\" gives a pad's pixel\n"
+    "                   on it: two pads fit shift, turn and scale, three or more an affine map. Without a\n"
+    "                   photo the plan gets a drawing of the design.\n"
+    "Prints the counts, the walk length against the design's order and the fit's residual.\n"
+    "Exit status: 0 when written, 2 on a usage error or a file that cannot be read or written.\n";
+
+const char* const nets_help =
+    "usage: ivora-board nets FILE [--threshold T]\n\n"
+    "Lists the nets of a plan with their pins and, for a walked board, the net check: the recorded curves\n"
+    "of a net's pins are compared with each other, and a pin whose curve differs from the majority of its\n"
+    "net (score at or above T percent, default 50) is named; a net without a majority has all its pins\n"
+    "named. Exit status: 0 when no pin differs from its net, 1 when one does, 2 on a usage error or a\n"
+    "file that cannot be read.\n";
+
+namespace {
+
+struct ImportArguments {
+    std::string design;
+    std::optional<std::string> netlist;
+    std::optional<std::string> picture;
+    std::optional<std::string> out;
+    std::vector<std::string> align;
+    design::PlanOptions options;
+};
+
+int usage(const std::string& message, const char* help, std::ostream& errors) {
+    errors << "ivora-board: " << message << "\n\n" << help;
+    return 2;
+}
+
+// Splits "U1.14=120.5,88" into the pad and its pixel; false when it does not fit.
+bool parse_align(const std::string& text, std::string& designator, std::string& pad, Point& pixel) {
+    const std::size_t equals = text.find('=');
+    const std::size_t dot = text.find('.');
+    if (equals == std::string::npos || dot == std::string::npos || dot > equals) return false;
+    designator = text.substr(0, dot);
+    pad = text.substr(dot + 1, equals - dot - 1);
+    const QStringList numbers = QString::fromStdString(text.substr(equals + 1)).split(',');
+    if (designator.empty() || pad.empty() || numbers.size() != 2) return false;
+    bool x_ok = false, y_ok = false;
+    pixel = {numbers[0].trimmed().toDouble(&x_ok), numbers[1].trimmed().toDouble(&y_ok)};
+    return x_ok && y_ok;
+}
+
+// The pad named as the plan names pins: its number, "#2" for the second with that number.
+const design::Pad* find_pad(const design::Design& design, const std::string& designator, const std::string& name) {
+    for (const design::Footprint& footprint : design.footprints) {
+        if (footprint.designator != designator) continue;
+        std::map<std::string, int> seen;
+        for (const design::Pad& pad : footprint.pads) {
+            const int count = ++seen[pad.number];
+            if ((count == 1 ? pad.number : pad.number + "#" + std::to_string(count)) == name) return &pad;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<ImportArguments> parse_import(const std::vector<std::string>& given, std::string& error) {
+    ImportArguments arguments;
+    std::vector<std::string> operands;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const std::string& option = given[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 == given.size()) {
+                error = option + " needs a value";
+                return std::nullopt;
+            }
+            return given[++i];
+        };
+        std::optional<std::string> text;
+        if (option == "--one-per-net") {
+            arguments.options.one_pin_per_net = true;
+        } else if (option == "--design-order") {
+            arguments.options.short_walk = false;
+        } else if (option == "--netlist" || option == "--picture" || option == "--out" || option == "--side" ||
+                   option == "--align" || option == "--net") {
+            if (!(text = value())) return std::nullopt;
+            if (option == "--netlist") arguments.netlist = *text;
+            if (option == "--picture") arguments.picture = *text;
+            if (option == "--out") arguments.out = *text;
+            if (option == "--align") arguments.align.push_back(*text);
+            if (option == "--net") arguments.options.full_nets.insert(*text);
+            if (option == "--side") {
+                arguments.options.side = design::side_from_key(*text);
+                if (!arguments.options.side) {
+                    error = "--side takes top or bottom, not '" + *text + "'";
+                    return std::nullopt;
+                }
+            }
+        } else if (option.rfind("--", 0) == 0) {
+            error = "unknown option " + option;
+            return std::nullopt;
+        } else {
+            operands.push_back(option);
+        }
+    }
+    if (operands.size() != 1)
+        error = "import takes exactly one DESIGN";
+    else if (!arguments.out)
+        error = "import needs --out PLAN.uzf";
+    else if (!arguments.align.empty() && !arguments.picture)
+        error = "--align needs --picture";
+    else if (arguments.picture && arguments.align.size() < 2)
+        error = "--picture needs --align for two pads or more";
+    else if (!arguments.options.full_nets.empty() && !arguments.options.one_pin_per_net)
+        error = "--net goes with --one-per-net";
+    if (!error.empty()) return std::nullopt;
+    arguments.design = operands[0];
+    return arguments;
+}
+
+std::string millimetres(double value) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << value << " mm";
+    return text.str();
+}
+
+}  // namespace
+
+int import_design(const std::vector<std::string>& given, std::ostream& out, std::ostream& errors) {
+    std::string error;
+    std::optional<ImportArguments> arguments = parse_import(given, error);
+    if (!arguments) return usage(error, import_help, errors);
+    try {
+        design::Design design = design::read_design_file(absolute_paths({arguments->design})[0]);
+        if (arguments->netlist) {
+            const design::Design netlist = design::read_design_file(absolute_paths({*arguments->netlist})[0]);
+            out << "nets from the netlist: " << design::apply_netlist(design, netlist) << " pads\n";
+        }
+        design::Transform to_picture;
+        std::optional<QImage> drawing;
+        QByteArray photo;
+        if (arguments->picture) {
+            QFile file(QString::fromStdString(absolute_paths({*arguments->picture})[0]));
+            if (!file.open(QIODevice::ReadOnly)) {
+                errors << "ivora-board: cannot read " << *arguments->picture << ": " << file.errorString().toStdString()
+                       << "\n";
+                return 2;
+            }
+            photo = file.readAll();
+            std::vector<design::Correspondence> pairs;
+            for (const std::string& align : arguments->align) {
+                std::string designator, pad_name;
+                Point pixel;
+                if (!parse_align(align, designator, pad_name, pixel))
+                    return usage("--align takes \"DESIGNATOR.PAD=x,y\", not '" + align + "'", import_help, errors);
+                const design::Pad* pad = find_pad(design, designator, pad_name);
+                if (!pad) {
+                    errors << "ivora-board: the design has no pad " << designator << "." << pad_name << "\n";
+                    return 2;
+                }
+                pairs.push_back({{pad->position.x, pad->position.y}, pixel});
+            }
+            const design::Fit fit =
+                design::fit_transform(pairs, pairs.size() == 2 ? design::FitKind::similarity : design::FitKind::affine,
+                                      arguments->options.side == design::Side::bottom);
+            to_picture = fit.transform;
+            out << "fit: " << (pairs.size() == 2 ? "similarity" : "affine") << ", residual " << std::fixed
+                << std::setprecision(2) << fit.residual_px << " px (" << std::setprecision(3) << fit.residual_mm
+                << " mm), worst pad " << std::setprecision(2) << fit.max_residual_px << " px\n";
+        } else {
+            design::DesignPicture picture = design::draw_design(design, arguments->options.side);
+            to_picture = picture.to_picture;
+            drawing = std::move(picture.image);
+        }
+        Board board = design::build_plan(design, arguments->options, to_picture);
+        if (drawing)
+            board.image = std::move(*drawing);
+        else
+            board.set_image_from_file_bytes(photo);
+
+        design::PlanOptions design_order = arguments->options;
+        design_order.short_walk = false;
+        const double scale = to_picture.scale();
+        std::size_t nets = 0;
+        {
+            std::map<std::string, int> seen;
+            for (const Element& element : board.elements)
+                for (const Pin& pin : element.pins)
+                    if (pin.net && seen[*pin.net]++ == 0) ++nets;
+        }
+        out << "footprints " << design.footprints.size() << ", pads " << design::pad_count(design) << "\n"
+            << "plan: elements " << board.elements.size() << ", pins " << pin_count(board) << ", nets " << nets << "\n"
+            << "walk: " << millimetres(design::walk_length(board) / scale) << " (design order "
+            << millimetres(design::walk_length(design::build_plan(design, design_order, to_picture)) / scale) << ")\n";
+        const std::string written = save_board_to_ufiv(absolute_paths({*arguments->out})[0], board);
+        out << "written " << written << "\n";
+        return 0;
+    } catch (const std::exception& failure) {
+        errors << "ivora-board: " << failure.what() << "\n";
+        return 2;
+    }
+}
+
+int nets(const std::vector<std::string>& given, std::ostream& out, std::ostream& errors) {
+    std::vector<std::string> operands;
+    double threshold = 0.5;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        std::string value;
+        if (given[i] == "--threshold" && i + 1 < given.size())
+            value = given[++i];
+        else if (given[i].rfind("--threshold=", 0) == 0)
+            value = given[i].substr(12);
+        else if (given[i].rfind("--", 0) == 0)
+            return usage("unknown option " + given[i], nets_help, errors);
+        else {
+            operands.push_back(given[i]);
+            continue;
+        }
+        const std::optional<double> fraction = percentage(value);
+        if (!fraction)
+            return usage("--threshold takes a percentage from 0 to 100, not '" + value + "'", nets_help, errors);
+        threshold = *fraction;
+    }
+    if (operands.size() != 1) return usage("nets takes exactly one FILE", nets_help, errors);
+    try {
+        const Board board = load_board_from_ufiv(absolute_paths(operands)[0]);
+        Scoring scoring;
+        const design::NetCheck check = design::check_nets(board, scoring.scorer(), threshold);
+        const std::vector<PinLocation> locations = pin_locations(board);
+        std::size_t measured = 0;
+        for (const design::NetResult& net : check.nets) {
+            measured += net.measured.size();
+            out << net.net << ":";
+            for (std::size_t pin : net.pins) out << " " << pin_display_name(board, locations[pin]);
+            out << "\n";
+        }
+        out << check.nets.size() << " nets\n";
+        if (measured == 0) {
+            out << "no recorded curves: nothing to check\n";
+            return 0;
+        }
+        const auto flagged = check.flagged_nets();
+        for (const design::NetResult* net : flagged) {
+            out << (net->split ? "no majority in " : "differs from its net ") << net->net << ":";
+            for (std::size_t pin : net->flagged) out << " " << pin_display_name(board, locations[pin]);
+            out << "\n";
+        }
+        out << "net check: " << measured << " pins recorded, " << flagged.size() << " nets with pins that differ\n";
+        return flagged.empty() ? 0 : 1;
+    } catch (const std::exception& failure) {
+        errors << "ivora-board: " << failure.what() << "\n";
+        return 2;
+    }
+}
+
+}  // namespace ivora::board_tool
