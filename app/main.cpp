@@ -37,14 +37,14 @@ ivora::HardwareMeasurers hardware_measurers() {
 // The sound follows what the session decides: scores, work mode, threshold, mute.
 void connect_sound(ivora::BenchSession& session, ivora::SoundPlayer& player) {
     player.set_threshold(session.threshold());
-    player.set_mute(!session.sound_enabled());
-    QObject::connect(&session, &ivora::BenchSession::score_updated,
+    player.set_mute(!session.loop().sound_enabled());
+    QObject::connect(&session.loop(), &ivora::BenchLoop::score_updated,
                      [&player](double score) { player.score_updated(score); });
     QObject::connect(&session, &ivora::BenchSession::work_mode_changed,
                      [&player](ivora::WorkMode mode) { player.set_work_mode(mode); });
     QObject::connect(&session, &ivora::BenchSession::threshold_changed,
                      [&player](double threshold) { player.set_threshold(threshold); });
-    QObject::connect(&session, &ivora::BenchSession::sound_enabled_changed,
+    QObject::connect(&session.loop(), &ivora::BenchLoop::sound_enabled_changed,
                      [&player](bool enabled) { player.set_mute(!enabled); });
 }
 

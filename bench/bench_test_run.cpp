@@ -115,7 +115,7 @@ void BM_RecordOnePinInTheWindow(benchmark::State& state) {
     session.open_board(QString::fromStdString(fixture().tested_path));
     session.set_work_mode(ivora::WorkMode::test);
     session.go_pin(pins / 2);
-    while (!session.test_curve()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!session.loop().test_curve()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     dock.filter_box()->setCurrentIndex(1);  // failed and suspect
     dock.show();
     for (auto _ : state) {

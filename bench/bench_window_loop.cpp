@@ -33,6 +33,7 @@
 
 namespace {
 
+using ivora::BenchLoop;
 using ivora::BenchSession;
 using ivora::IVMeasurerBase;
 using ivora::Measurers;
@@ -84,13 +85,15 @@ void run_loop(benchmark::State& state, Measurers measurers, bool fastest) {
     window.show();
     session.start();
     long pairs = 0;
-    QObject::connect(&session, &BenchSession::curves_changed, [&pairs] { ++pairs; });
+    QObject::connect(&session.loop(), &BenchLoop::curves_changed, [&pairs] { ++pairs; });
     if (fastest) {
-        window.option_button(ivora::Ivora::Parameter::frequency, fastest_frequency_option(session.product()))->click();
+        window.option_button(ivora::Ivora::Parameter::frequency, fastest_frequency_option(session.loop().product()))
+            ->click();
     }
     run_event_loop_for(300);  // the option change settles
-    if (!session.connected()) {
-        state.SkipWithError(("the bench is not connected: " + session.disconnect_reason()).toStdString().c_str());
+    if (!session.loop().connected()) {
+        state.SkipWithError(
+            ("the bench is not connected: " + session.loop().disconnect_reason()).toStdString().c_str());
         return;
     }
 
@@ -107,7 +110,7 @@ void run_loop(benchmark::State& state, Measurers measurers, bool fastest) {
         wall_seconds += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
     }
     const double measurement_seconds = 2.0 / settings.probe_signal_frequency + settings.precharge_delay.value_or(0);
-    const double limit = 1.0 / std::max(measurement_seconds, BenchSession::loop_pause_ms * 1e-3);
+    const double limit = 1.0 / std::max(measurement_seconds, BenchLoop::loop_pause_ms * 1e-3);
     const double shown_per_second = static_cast<double>(pairs) / wall_seconds;
     state.counters["probe_hz"] = settings.probe_signal_frequency;
     state.counters["pairs_per_s"] = shown_per_second;

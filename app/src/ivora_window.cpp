@@ -113,13 +113,13 @@ void IvoraWindow::_connect_actions() {
 }
 
 void IvoraWindow::_connect_session() {
-    connect(&_session, &BenchSession::curves_changed, this, &IvoraWindow::_show_curves);
-    connect(&_session, &BenchSession::plot_settings_changed, this, [this](const MeasurementSettings& settings) {
+    connect(&_session.loop(), &BenchLoop::curves_changed, this, &IvoraWindow::_show_curves);
+    connect(&_session.loop(), &BenchLoop::plot_settings_changed, this, [this](const MeasurementSettings& settings) {
         _adjust_plot_params(settings);
         _iv_window->plot()->redraw_cursors();
     });
-    connect(&_session, &BenchSession::options_changed, this, &IvoraWindow::_options_to_ui);
-    connect(&_session, &BenchSession::connection_changed, this, &IvoraWindow::_show_connection);
+    connect(&_session.loop(), &BenchLoop::options_changed, this, &IvoraWindow::_options_to_ui);
+    connect(&_session.loop(), &BenchLoop::connection_changed, this, &IvoraWindow::_show_connection);
     connect(&_session, &BenchSession::work_mode_changed, this, &IvoraWindow::_show_work_mode);
     connect(&_session, &BenchSession::current_pin_changed, this, &IvoraWindow::_show_current_pin);
     connect(&_session, &BenchSession::pins_changed, this, &IvoraWindow::_show_pins);
@@ -127,11 +127,11 @@ void IvoraWindow::_connect_session() {
     connect(&_session, &BenchSession::file_state_changed, this, &IvoraWindow::_update_title);
     connect(&_session, &BenchSession::threshold_changed, this,
             [this](double threshold) { _score_wrapper->set_threshold(threshold); });
-    connect(&_session, &BenchSession::sound_enabled_changed, _action("sound_enabled_action"), &QAction::setChecked);
+    connect(&_session.loop(), &BenchLoop::sound_enabled_changed, _action("sound_enabled_action"), &QAction::setChecked);
     connect(&_settings, &BenchSettings::key_bindings_changed, this, &IvoraWindow::_apply_key_bindings);
     _connect_status_bar();
     _score_wrapper->set_threshold(_session.threshold());
-    _session.set_sound_enabled(_action("sound_enabled_action")->isChecked());
+    _session.loop().set_sound_enabled(_action("sound_enabled_action")->isChecked());
     _create_results_dock();
     _create_actions();
 }
@@ -163,7 +163,7 @@ void IvoraWindow::_create_results_dock() {
     connect(&_session, &BenchSession::work_mode_changed, this, show_for_mode);
 }
 
-MeasurementPlan& IvoraWindow::measurement_plan() const {
+const MeasurementPlan& IvoraWindow::measurement_plan() const {
     return _session.plan();
 }
 
@@ -176,7 +176,7 @@ const std::optional<QString>& IvoraWindow::current_file_path() const {
 }
 
 bool IvoraWindow::connected() const {
-    return _session.connected();
+    return _session.loop().connected();
 }
 
 IvoraWindow::~IvoraWindow() = default;
@@ -218,7 +218,7 @@ void IvoraWindow::_create_option_buttons() {
         auto* container = findChild<QWidget*>(container_name);
         if (!container->layout()) new QVBoxLayout(container);
         OptionButtons& buttons = _option_buttons[parameter];
-        for (const auto& option : _session.product().mparams.at(parameter).options) {
+        for (const auto& option : _session.loop().product().mparams.at(parameter).options) {
             auto* button =
                 new QRadioButton(QString::fromStdString(russian ? option.label_ru : option.label_en), container);
             container->layout()->addWidget(button);
@@ -236,8 +236,10 @@ QRadioButton* IvoraWindow::option_button(Ivora::Parameter parameter, const std::
 }
 
 void IvoraWindow::_connect_curve_controls() {
-    connect(_action("freeze_curve_a_action"), &QAction::toggled, this, [this](bool on) { _session.freeze(0, on); });
-    connect(_action("freeze_curve_b_action"), &QAction::toggled, this, [this](bool on) { _session.freeze(1, on); });
+    connect(_action("freeze_curve_a_action"), &QAction::toggled, this,
+            [this](bool on) { _session.loop().freeze(0, on); });
+    connect(_action("freeze_curve_b_action"), &QAction::toggled, this,
+            [this](bool on) { _session.loop().freeze(1, on); });
     const char* const hide_actions[] = {"hide_curve_a_action", "hide_curve_b_action"};
     for (std::size_t curve : {0, 1}) {
         connect(_action(hide_actions[curve]), &QAction::toggled, this,
@@ -245,20 +247,20 @@ void IvoraWindow::_connect_curve_controls() {
     }
     connect(&_settings, &BenchSettings::curve_hidden_changed, this,
             [this, hide_actions](std::size_t curve, bool hidden) { _action(hide_actions[curve])->setChecked(hidden); });
-    connect(_action("sound_enabled_action"), &QAction::toggled, &_session, &BenchSession::set_sound_enabled);
-    if (_session.measurer_count() < 2) {
+    connect(_action("sound_enabled_action"), &QAction::toggled, &_session.loop(), &BenchLoop::set_sound_enabled);
+    if (_session.loop().measurer_count() < 2) {
         _action("freeze_curve_b_action")->setEnabled(false);
         _action("hide_curve_b_action")->setEnabled(false);
     }
 }
 
 void IvoraWindow::_show_curves(const MeasurementSettings& settings) {
-    const auto& test = _session.test_curve();
-    const auto& reference = _session.reference_curve();
+    const auto& test = _session.loop().test_curve();
+    const auto& reference = _session.loop().reference_curve();
     test_curve_plot->set_curve(_settings.curve_hidden(0) || !test ? std::nullopt : std::optional<Curve>(*test));
     reference_curve_plot->set_curve(_settings.curve_hidden(1) || !reference ? std::nullopt
                                                                             : std::optional<Curve>(*reference));
-    if (const auto score = _session.score()) {
+    if (const auto score = _session.loop().score()) {
         _score_wrapper->set_score(*score);
     } else {
         _score_wrapper->set_dummy_score();
@@ -276,13 +278,13 @@ void IvoraWindow::_show_connection(bool connected) {
     test_curve_plot->clear_curve();
     reference_curve_plot->clear_curve();
     QString text = QCoreApplication::translate("t", "НЕТ ПОДКЛЮЧЕНИЯ");
-    const QString reason = _session.disconnect_reason();
+    const QString reason = _session.loop().disconnect_reason();
     if (!reason.isEmpty()) text += "\n" + reason;
     _iv_window->plot()->set_center_text(text);
 }
 
 void IvoraWindow::_adjust_plot_params(const MeasurementSettings& settings) {
-    const Ivora& product = _session.product();
+    const Ivora& product = _session.loop().product();
     const auto [voltage_border, current_border] = product.adjust_plot_borders(settings);
     const auto [voltage_scale, current_scale] = product.adjust_plot_scale(settings);
     _iv_window->plot()->set_scale(voltage_scale, current_scale);
@@ -310,7 +312,7 @@ void IvoraWindow::_options_to_ui(const Options& options) {
 
 void IvoraWindow::_on_settings_btn_checked(bool checked) {
     if (!checked) return;
-    _session.apply_options(_ui_to_options());
+    _session.loop().apply_options(_ui_to_options());
 }
 
 void IvoraWindow::_on_add_cursor(bool state) {

@@ -2,8 +2,11 @@
 // undo, saved references and pin comments.
 #include "app/ivora_window.h"
 
+#include "app/design_import.h"
+
 #include "app/action_set.h"
 #include "app/board_dock.h"
+#include "app/element_menus.h"
 #include "app/history_dock.h"
 #include "app/results_dock.h"
 
@@ -17,8 +20,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -72,6 +77,8 @@ void IvoraWindow::_connect_edit_actions() {
     redo->setObjectName("redo_action");
     _actions->adopt(undo);
     _actions->adopt(redo);
+    _element_menus =
+        new ElementMenus(this, _session.plan_editor(), [this]() -> const MeasurementPlan& { return _session.plan(); });
     connect(_action("delete_point_action"), &QAction::triggered, this, &IvoraWindow::_delete_current_pin);
     connect(_action("rename_element_action"), &QAction::triggered, this, &IvoraWindow::_rename_current_element);
     connect(_action("rename_pin_action"), &QAction::triggered, this, &IvoraWindow::_rename_current_pin);
@@ -91,6 +98,10 @@ void IvoraWindow::_connect_board_actions() {
         {"learn_references_action", &IvoraWindow::_on_learn_references},
     };
     for (const auto& [name, handler] : actions) connect(_action(name), &QAction::triggered, this, handler);
+    auto* design_import = new DesignImport(
+        this, _dialog_folder, [this] { return _may_discard_changes(); },
+        [this](const QString& path) { open_board(path); });
+    connect(_action("import_design_action"), &QAction::triggered, design_import, &DesignImport::run);
     connect(_action("save_file_action"), &QAction::triggered, this, [this] { _on_save_board(); });
     connect(_action("save_as_file_action"), &QAction::triggered, this, [this] { _on_save_board_as(); });
     connect(findChild<QPushButton*>("save_comment_push_button"), &QPushButton::clicked, this,
@@ -281,7 +292,10 @@ void IvoraWindow::_on_board_pin_moved(int number, QPointF point) {
 
 void IvoraWindow::_on_board_right_click(QPointF point) {
     if (_session.work_mode() != WorkMode::write) return;
-    _session.append_pin(point.x(), point.y());
+    if (!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)) return _session.append_pin(point.x(), point.y());
+    QMenu menu(this);
+    _element_menus->fill_new_pin_menu(menu, point);
+    menu.exec(QCursor::pos());
 }
 
 void IvoraWindow::_on_board_context_menu(int number, QPoint global_position) {
@@ -290,6 +304,8 @@ void IvoraWindow::_on_board_context_menu(int number, QPoint global_position) {
     QMenu menu(this);
     for (const char* name : {"delete_point_action", "rename_element_action", "rename_pin_action"})
         menu.addAction(_action(name));
+    menu.addSeparator();
+    _element_menus->add_pin_commands(menu, number);
     menu.exec(global_position);
 }
 
@@ -300,22 +316,20 @@ void IvoraWindow::_delete_current_pin() {
 void IvoraWindow::_rename_current_element() {
     if (_session.plan().pin_count() == 0) return;
     const int number = _session.plan().get_current_index();
-    const std::optional<std::string>& name = _session.plan().elements[_session.plan().place_of(number).element].name;
     const std::optional<QString> entered =
         dialogs().text(this, QCoreApplication::translate("t", "Имя элемента"),
                        QCoreApplication::translate("t", "Обозначение элемента на плате (например, U1):"),
-                       QString::fromStdString(name.value_or("")));
+                       QString::fromStdString(_session.current_element_name()));
     if (entered) _session.plan_editor().rename_element(number, entered->trimmed().toStdString());
 }
 
 void IvoraWindow::_rename_current_pin() {
     if (_session.plan().pin_count() == 0) return;
     const int number = _session.plan().get_current_index();
-    const std::optional<std::string>& name = _session.plan().get_current_pin().name;
     const std::optional<QString> entered =
         dialogs().text(this, QCoreApplication::translate("t", "Имя точки"),
                        QCoreApplication::translate("t", "Имя вывода на элементе (например, 8 или VCC):"),
-                       QString::fromStdString(name.value_or("")));
+                       QString::fromStdString(_session.current_pin_name()));
     if (entered) _session.plan_editor().rename_pin(number, entered->trimmed().toStdString());
 }
 

@@ -72,10 +72,10 @@ void IvoraWindow::_show_work_mode_actions(WorkMode mode) {
 
 void IvoraWindow::_show_legend(WorkMode mode) {
     // Curve B is the second probe only when comparing two; otherwise it is the pin's reference.
-    const bool second_probe = mode == WorkMode::compare && _session.measurer_count() > 1;
-    test_curve_plot->set_legend_title("A: " + _session.measurer_name(0));
+    const bool second_probe = mode == WorkMode::compare && _session.loop().measurer_count() > 1;
+    test_curve_plot->set_legend_title("A: " + _session.loop().measurer_name(0));
     reference_curve_plot->set_legend_title(
-        "B: " + (second_probe ? _session.measurer_name(1) : QCoreApplication::translate("t", "эталон")));
+        "B: " + (second_probe ? _session.loop().measurer_name(1) : QCoreApplication::translate("t", "эталон")));
 }
 
 void IvoraWindow::_show_work_mode(WorkMode mode) {
@@ -113,17 +113,17 @@ void IvoraWindow::_apply_key_bindings(const KeyBindings& bindings) {
 void IvoraWindow::_connect_status_bar() {
     const auto show_board = [this] { _status_bar->show_board(_session.file_path()); };
     connect(&_session, &BenchSession::file_state_changed, this, show_board);
-    connect(&_session, &BenchSession::connection_changed, this,
-            [this] { _status_bar->show_device(_session.device_description()); });
-    connect(&_session, &BenchSession::search_progress, _status_bar, &BenchStatusBar::show_search_progress);
-    connect(&_session, &BenchSession::search_finished, this, &IvoraWindow::_on_search_finished);
+    connect(&_session.loop(), &BenchLoop::connection_changed, this,
+            [this] { _status_bar->show_device(_session.loop().device_description()); });
+    connect(&_session.loop(), &BenchLoop::search_progress, _status_bar, &BenchStatusBar::show_search_progress);
+    connect(&_session.loop(), &BenchLoop::search_finished, this, &IvoraWindow::_on_search_finished);
     connect(&_session, &BenchSession::pin_recorded, this, [this] {
         _status_bar->showMessage(QCoreApplication::translate("t", "Результат точки записан"),
                                  BenchStatusBar::message_ms);
     });
-    connect(_status_bar, &BenchStatusBar::cancel_search_requested, &_session, &BenchSession::cancel_optimal_search);
+    connect(_status_bar, &BenchStatusBar::cancel_search_requested, &_session.loop(), &BenchLoop::cancel_optimal_search);
     show_board();
-    _status_bar->show_device(_session.device_description());
+    _status_bar->show_device(_session.loop().device_description());
 }
 
 void IvoraWindow::_fit_tool_bars(int width) {

@@ -54,7 +54,7 @@ void IvoraWindow::plot_parameters(const MeasurementSettings& settings) {
     fields.voltage = voltage_step;
     fields.current = current_step;
     fields.score = _score_wrapper->get_score();
-    const Options options = _session.product().settings_to_options(settings);
+    const Options options = _session.loop().product().settings_to_options(settings);
     const auto sensitivity = options.find(Ivora::Parameter::sensitive);
     QRadioButton* button =
         sensitivity == options.end() ? nullptr : option_button(Ivora::Parameter::sensitive, sensitivity->second);
@@ -69,14 +69,14 @@ void IvoraWindow::plot_parameters(const MeasurementSettings& settings) {
 
 void IvoraWindow::_on_search_optimal() {
     // The same action stops a search under way.
-    if (_session.searching()) {
-        _session.cancel_optimal_search();
+    if (_session.loop().searching()) {
+        _session.loop().cancel_optimal_search();
         return;
     }
     run_operator_command(
         this, QCoreApplication::translate("t", "Ошибка"),
         QCoreApplication::translate("t", "Не удалось начать подбор параметров. Проверьте подключение устройства."),
-        [&] { _session.start_optimal_search(); });
+        [&] { _session.loop().start_optimal_search(); });
 }
 
 void IvoraWindow::_on_search_finished(bool applied) {

@@ -86,7 +86,7 @@ void SettingsCommands::_calibrate() {
     const bool calibrated = run_operator_command(
         &_dialog, error_title(),
         QCoreApplication::translate("t", "Не удалось выполнить калибровку. Проверьте подключение щупов и повторите."),
-        [&] { _session.calibrate(); });
+        [&] { _session.loop().calibrate(); });
     if (calibrated)
         _status_bar.showMessage(QCoreApplication::translate("t", "Калибровка выполнена"), BenchStatusBar::message_ms);
 }

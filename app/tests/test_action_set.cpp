@@ -80,7 +80,7 @@ TEST_F(WindowActions, RecordKeysGoToTheActionOfTheMode) {
 
 TEST_F(WindowActions, RedoAnswersCtrlShiftZAndCtrlY) {
     action("writing_mode_action")->trigger();
-    MeasurementPlan& plan = window->measurement_plan();
+    const MeasurementPlan& plan = window->measurement_plan();
     for (const QKeySequence& redo :
          {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)}) {
         action("new_point_action")->trigger();

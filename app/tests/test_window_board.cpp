@@ -34,7 +34,7 @@ protected:
     void switch_mode(const char* action_name) { action(action_name)->trigger(); }
     QLineEdit* comment_field() const { return window->findChild<QLineEdit*>("line_comment_pin"); }
     QLineEdit* number_field() const { return window->pin_number_field(); }
-    MeasurementPlan& plan() const { return window->measurement_plan(); }
+    const MeasurementPlan& plan() const { return window->measurement_plan(); }
 
     void go_to(const QString& number) {
         number_field()->setText(number);

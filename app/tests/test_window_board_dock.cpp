@@ -19,7 +19,7 @@ class WindowBoardDock : public WindowTest {
 protected:
     void SetUp() override { build({scripted()}); }
 
-    MeasurementPlan& plan() const { return window->measurement_plan(); }
+    const MeasurementPlan& plan() const { return window->measurement_plan(); }
     BoardView& view() const { return *window->board_window().workspace(); }
 
     void add_pins(int count) {

@@ -29,10 +29,10 @@ protected:
         QApplication::setActiveWindow(window.get());
         action("writing_mode_action")->trigger();
         while (plan().pin_count() < 10) action("new_point_action")->trigger();
-        plan().go_pin(0);
+        session->go_pin(0);
     }
 
-    MeasurementPlan& plan() const { return window->measurement_plan(); }
+    const MeasurementPlan& plan() const { return window->measurement_plan(); }
     QLineEdit* comment_field() const { return window->findChild<QLineEdit*>("line_comment_pin"); }
 
     // Sends the key to whatever holds the focus, as the keyboard would.
@@ -63,7 +63,7 @@ TEST_F(WindowKeys, BenchKeysWorkFromAnyFocusOutsideTextFields) {
         {"comment field", comment_field(), Qt::Key_PageUp, -1},  // a line edit has no use for PageUp
     };
     for (const Case& c : cases) {
-        plan().go_pin(0);
+        session->go_pin(0);
         for (int press_count = 1; press_count <= 10; ++press_count) {
             press(c.widget, c.key);
             EXPECT_EQ(plan().get_current_index(), (10 + c.steps * press_count) % 10) << c.focus;
@@ -72,7 +72,7 @@ TEST_F(WindowKeys, BenchKeysWorkFromAnyFocusOutsideTextFields) {
 }
 
 TEST_F(WindowKeys, TextFieldsKeepTheirKeysAndEscLeavesThem) {
-    plan().go_pin(3);
+    session->go_pin(3);
     comment_field()->setText("R5");
     press(comment_field(), Qt::Key_Right);
     press(comment_field(), Qt::Key_Space);
@@ -91,7 +91,7 @@ TEST_F(WindowKeys, TextFieldsKeepTheirKeysAndEscLeavesThem) {
 
 TEST_F(WindowKeys, RecordKeySavesTheReferenceInWriteModeAndCanBeRebound) {
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
-        plan().go_pin(key == Qt::Key_Space ? 1 : 2);
+        session->go_pin(key == Qt::Key_Space ? 1 : 2);
         press(plot(), key);
         EXPECT_FALSE(plan().get_current_pin().measurements.empty()) << key;
     }
@@ -117,7 +117,7 @@ TEST_F(WindowKeys, RecordKeySavesTheReferenceInWriteModeAndCanBeRebound) {
     QCoreApplication::processEvents();
     QApplication::setActiveWindow(window.get());  // what the window manager does when the dialog closes
     EXPECT_EQ(bench_settings->key_bindings().keys(Command::record), QList<QKeySequence>{QKeySequence(Qt::Key_F9)});
-    plan().go_pin(5);
+    session->go_pin(5);
     press(plot(), Qt::Key_Space);
     EXPECT_TRUE(plan().get_current_pin().measurements.empty()) << "Space is no longer bound";
     press(plot(), Qt::Key_F9);

@@ -296,7 +296,7 @@ TEST_F(WindowSearch, OptimalSettingsAreAppliedAndShownInTheButtons) {
     capacitor->nominal = 1e-6;
     build({capacitor});
     action("search_optimal_action")->trigger();
-    ASSERT_TRUE(run_until([&] { return !session->searching(); }));
+    ASSERT_TRUE(run_until([&] { return !session->loop().searching(); }));
     EXPECT_EQ(window->bench_status_bar().currentMessage(), "Подбор параметров завершён");
     const MeasurementSettings chosen = capacitor->get_settings();
     const auto options = Ivora().settings_to_options(chosen);
@@ -315,7 +315,7 @@ TEST_F(WindowSearch, CancelledMidwayLeavesTheSettingsAndButtonsAsTheyWere) {
     QPushButton* cancel = window->bench_status_bar().cancel_search_button();
     EXPECT_TRUE(cancel->isVisible());
     cancel->click();
-    EXPECT_FALSE(session->searching());
+    EXPECT_FALSE(session->loop().searching());
     EXPECT_EQ(measurer->settings, before);
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_EQ(window->bench_status_bar().currentMessage(), "Подбор параметров отменён, параметры прежние");

@@ -143,10 +143,10 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
         ASSERT_TRUE(pin->get_reference_measurement()) << "pin " << number;
         references.push_back(pin->get_reference_measurement()->ivc);
     }
-    const MeasurementSettings settings = session.device_settings();
+    const MeasurementSettings settings = session.loop().device_settings();
     const double full_scale = settings.max_voltage / settings.internal_resistance;
     IVCComparator comparator;
-    const auto [voltage_noise, current_noise] = session.product().adjust_noise_amplitude(settings);
+    const auto [voltage_noise, current_noise] = session.loop().product().adjust_noise_amplitude(settings);
     comparator.set_min_ivc(voltage_noise, current_noise);
     for (std::size_t a = 0; a < references.size(); ++a) {
         double peak = 0;

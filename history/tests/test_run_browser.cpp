@@ -52,22 +52,22 @@ TEST_F(HandMadeHistory, FailureMapCountsOnlyTheSelectedRuns) {
     RunBrowser browser(location);
     const auto all = failure_styles(board, browser.failure_counts({"run-0", "run-1", "run-2"}));
     ASSERT_EQ(all.size(), 4u);
-    EXPECT_EQ(all[0].colour, verdict_colour(Verdict::pass));  // a suspect is no failure
+    EXPECT_EQ(all[0].colour, failure_colour({0, 1, 3}));  // a suspect is no failure
     EXPECT_EQ(all[1].failures.failed, 2);
     EXPECT_EQ(all[1].failures.tested, 3);
     EXPECT_EQ(all[1].colour, failure_colour({2, 0, 3}));
-    EXPECT_EQ(all[3].colour, verdict_colour(Verdict::untested));
+    EXPECT_EQ(all[3].colour, failure_colour({}));
     EXPECT_EQ(all[3].failures.tested, 0);
 
     const auto two = failure_styles(board, browser.failure_counts({"run-1", "run-2"}));
     EXPECT_EQ(two[1].failures.failed, 1);
     EXPECT_EQ(two[2].failures.failed, 1);
     EXPECT_EQ(two[2].colour, failure_colour({1, 0, 2}));
-    // Redder where a pin fails more often.
-    EXPECT_LT(all[1].colour.green(), failure_colour({1, 0, 3}).green());
+    // Deeper where a pin fails more often.
+    EXPECT_LT(all[1].colour.lightness(), failure_colour({1, 0, 3}).lightness());
 
     for (const PinFailureStyle& style : failure_styles(board, browser.failure_counts({}))) {
-        EXPECT_EQ(style.colour, verdict_colour(Verdict::untested));
+        EXPECT_EQ(style.colour, failure_colour({}));
     }
 }
 

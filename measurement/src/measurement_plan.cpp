@@ -4,6 +4,7 @@
 #include "core/errors.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ivora {
 
@@ -21,6 +22,10 @@ void MeasurementPlan::_build_series() {
 }
 
 Pin& MeasurementPlan::_pin_at(std::size_t number) {
+    return const_cast<Pin&>(std::as_const(*this)._pin_at(number));
+}
+
+const Pin& MeasurementPlan::_pin_at(std::size_t number) const {
     if (number >= _all_pins.size()) throw ValueError("Plan has no pins");
     const PinLocation& location = _all_pins[number];
     // .at(): code that changed `elements` behind the plan's back gets an error, not a wild pointer.
@@ -69,7 +74,7 @@ Pin MeasurementPlan::take_pin(int number) {
     pins.erase(pins.begin() + static_cast<std::ptrdiff_t>(place.index));
     const int current = _current_pin_index;
     _build_series();
-    _current_pin_index = std::clamp(current, 0, std::max(0, static_cast<int>(_all_pins.size()) - 1));
+    _current_pin_index = _clamped(current);
     return pin;
 }
 
@@ -80,6 +85,29 @@ void MeasurementPlan::insert_pin(PinPlace place, Pin pin) {
     pins.insert(pins.begin() + static_cast<std::ptrdiff_t>(place.index), std::move(pin));
     _build_series();
     _current_pin_index = number_of(place);
+}
+
+void MeasurementPlan::insert_element(std::size_t index, Element element) {
+    if (index > elements.size()) throw ValueError("No such place on the board");
+    const bool has_pins = !element.pins.empty();
+    const int current = _current_pin_index;
+    elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(index), std::move(element));
+    _build_series();
+    _current_pin_index = has_pins ? number_of({index, 0}) : _clamped(current);
+}
+
+Element MeasurementPlan::take_element(std::size_t index) {
+    if (index >= elements.size()) throw ValueError("No such element on the board");
+    Element element = std::move(elements[index]);
+    elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(index));
+    const int current = _current_pin_index;
+    _build_series();
+    _current_pin_index = _clamped(current);
+    return element;
+}
+
+int MeasurementPlan::_clamped(int number) const {
+    return std::clamp(number, 0, std::max(0, static_cast<int>(_all_pins.size()) - 1));
 }
 
 void MeasurementPlan::go_next_pin() {
@@ -113,6 +141,14 @@ void MeasurementPlan::restore_original_board() {
 
 std::vector<std::pair<int, Pin*>> MeasurementPlan::all_pins_iterator() {
     std::vector<std::pair<int, Pin*>> pins;
+    pins.reserve(_all_pins.size());
+    for (std::size_t number = 0; number < _all_pins.size(); ++number)
+        pins.emplace_back(static_cast<int>(number), &_pin_at(number));
+    return pins;
+}
+
+std::vector<std::pair<int, const Pin*>> MeasurementPlan::all_pins_iterator() const {
+    std::vector<std::pair<int, const Pin*>> pins;
     pins.reserve(_all_pins.size());
     for (std::size_t number = 0; number < _all_pins.size(); ++number)
         pins.emplace_back(static_cast<int>(number), &_pin_at(number));

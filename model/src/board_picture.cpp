@@ -1,11 +1,13 @@
 #include "model/board_picture.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRectF>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ivora {
 
@@ -27,7 +29,7 @@ QImage blank_canvas_for(const std::vector<PinMarker>& markers) {
 }
 
 // About one hundredth of the picture's larger side, and never tiny.
-double marker_radius_for(const QImage& picture) {
+double marker_radius_for(const QSize& picture) {
     return std::max(6.0, std::max(picture.width(), picture.height()) / 100.0);
 }
 
@@ -35,16 +37,58 @@ void draw_marker(QPainter& painter, const PinMarker& marker, double radius) {
     painter.setPen(QPen(Qt::black, std::max(1.0, radius / 5)));
     painter.setBrush(marker.colour);
     painter.drawEllipse(marker.position, radius, radius);
-    if (marker.label.isEmpty()) {
-        return;
+}
+
+QRectF marker_box(const PinMarker& marker, double radius) {
+    return QRectF(marker.position - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+}
+
+bool overlaps_any(const QRectF& box, const std::vector<QRectF>& taken) {
+    return std::any_of(taken.begin(), taken.end(), [&box](const QRectF& other) { return box.intersects(other); });
+}
+
+// The label's box at the first corner of its marker where it fits, or nothing.
+std::optional<QRectF> label_place(const QSizeF& size, const PinMarker& marker, double radius, const QRectF& picture,
+                                  const std::vector<QRectF>& taken) {
+    const double gap = radius * 1.3;
+    const QPointF corners[] = {{gap, -gap - size.height()},
+                               {gap, gap},
+                               {-gap - size.width(), -gap - size.height()},
+                               {-gap - size.width(), gap}};
+    for (const QPointF& corner : corners) {
+        const QRectF box(marker.position + corner, size);
+        if (picture.contains(box) && !overlaps_any(box, taken)) return box;
     }
-    const QPointF text_origin = marker.position + QPointF(radius * 1.3, -radius * 1.3);
-    const QRectF text_box = painter.fontMetrics().boundingRect(marker.label).translated(text_origin.toPoint());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, 200));
-    painter.drawRect(text_box.adjusted(-2, -1, 2, 1));
-    painter.setPen(Qt::black);
-    painter.drawText(text_origin, marker.label);
+    return std::nullopt;
+}
+
+QFont marker_font(double radius) {
+    QFont font;
+    font.setPixelSize(static_cast<int>(std::round(radius * 2)));
+    font.setBold(true);
+    return font;
+}
+
+std::vector<std::optional<QRectF>> place_labels(const std::vector<PinMarker>& markers, double radius,
+                                                const QRectF& picture, const QFont& font) {
+    std::vector<QRectF> taken;
+    taken.reserve(markers.size() * 2);
+    for (const PinMarker& marker : markers) taken.push_back(marker_box(marker, radius));
+    std::vector<std::size_t> order;
+    for (std::size_t index = 0; index < markers.size(); ++index)
+        if (!markers[index].label.isEmpty()) order.push_back(index);
+    std::stable_sort(order.begin(), order.end(), [&markers](std::size_t a, std::size_t b) {
+        return markers[a].label_priority > markers[b].label_priority;
+    });
+    const QFontMetricsF metrics(font);
+    std::vector<std::optional<QRectF>> boxes(markers.size());
+    for (std::size_t index : order) {
+        const PinMarker& marker = markers[index];
+        const QSizeF size(metrics.horizontalAdvance(marker.label) + 4, metrics.height() + 2);
+        boxes[index] = label_place(size, marker, radius, picture, taken);
+        if (boxes[index]) taken.push_back(*boxes[index]);
+    }
+    return boxes;
 }
 
 }  // namespace
@@ -52,19 +96,30 @@ void draw_marker(QPainter& painter, const PinMarker& marker, double radius) {
 QImage draw_pin_markers(const QImage& photo, const std::vector<PinMarker>& markers) {
     QImage picture = photo.isNull() ? blank_canvas_for(markers) : photo.convertToFormat(QImage::Format_RGB32);
     const QPointF offset = photo.isNull() ? QPointF(blank_canvas_margin, blank_canvas_margin) : QPointF();
-    const double radius = marker_radius_for(picture);
+    std::vector<PinMarker> placed = markers;
+    for (PinMarker& marker : placed) marker.position += offset;
+    const double radius = marker_radius_for(picture.size());
+    const QFont font = marker_font(radius);
+    const std::vector<std::optional<QRectF>> boxes = place_labels(placed, radius, QRectF(picture.rect()), font);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(static_cast<int>(std::round(radius * 2)));
-    font.setBold(true);
     painter.setFont(font);
-    for (PinMarker marker : markers) {
-        marker.position += offset;
-        draw_marker(painter, marker, radius);
+    for (const PinMarker& marker : placed) draw_marker(painter, marker, radius);
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+        if (!boxes[index]) continue;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.drawRect(*boxes[index]);
+        painter.setPen(Qt::black);
+        painter.drawText(boxes[index]->adjusted(2, 1, -2, -1), Qt::AlignCenter, placed[index].label);
     }
     painter.end();
     return picture;
+}
+
+std::vector<std::optional<QRectF>> pin_label_boxes(const QSize& size, const std::vector<PinMarker>& markers) {
+    const double radius = marker_radius_for(size);
+    return place_labels(markers, radius, QRectF(QPointF(), QSizeF(size)), marker_font(radius));
 }
 
 QColor verdict_colour(Verdict verdict) {

@@ -27,7 +27,7 @@ AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> compa
     : QObject(parent), _session(session), _comparator(std::move(comparator)), _parameters(parameters) {
     check_parameters(parameters);
     _clock.start();
-    connect(&_session, &BenchSession::curve_measured, this, &AutoProbe::_take_curve);
+    connect(&_session.loop(), &BenchLoop::curve_measured, this, &AutoProbe::_take_curve);
 }
 
 AutoProbe::~AutoProbe() = default;
@@ -85,7 +85,7 @@ void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& set
 void AutoProbe::_follow_settings(const MeasurementSettings& settings) {
     if (_settings == settings) return;
     _settings = settings;
-    const auto [voltage_amplitude, current_amplitude] = _session.product().adjust_noise_amplitude(settings);
+    const auto [voltage_amplitude, current_amplitude] = _session.loop().product().adjust_noise_amplitude(settings);
     _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
     if (_recorder) {
         // Curves of other settings do not compare; the wait for a lift stays.

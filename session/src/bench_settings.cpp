@@ -69,7 +69,7 @@ SettingsFields BenchSettings::load_file(const QString& path) {
     auto loaded = std::make_unique<Settings>();
     loaded->import_(nullptr, path);
     // A file with values the product does not offer is refused whole.
-    check_settings_values(*loaded, _session.product());
+    check_settings_values(*loaded, _session.loop().product());
     _loaded = std::move(loaded);
     return fields_of(*_loaded);
 }
@@ -100,11 +100,11 @@ void BenchSettings::apply(const SettingsFields& edited) {
 }
 
 void BenchSettings::snapshot(Settings& settings) {
-    settings.set_measurement_settings(_session.device_settings());
+    settings.set_measurement_settings(_session.loop().device_settings());
     settings.work_mode = _session.work_mode().value_or(WorkMode::compare);
     settings.hide_curve_a = _curve_hidden[0];
     settings.hide_curve_b = _curve_hidden[1];
-    settings.sound_enabled = _session.sound_enabled();
+    settings.sound_enabled = _session.loop().sound_enabled();
     if (_auto_probe) settings.auto_mode = _auto_probe->enabled();
     _store_fields(_fields_in_use(), settings);
     for (SettingsPart* part : _parts) part->store_in(settings);
@@ -126,13 +126,13 @@ void BenchSettings::apply_file(const Settings& loaded) {
     _session.set_work_mode(loaded.work_mode);
     std::exception_ptr device_failure;
     try {
-        _session.apply_settings(loaded.measurement_settings_over(_session.device_settings()));
+        _session.loop().apply_settings(loaded.measurement_settings_over(_session.loop().device_settings()));
     } catch (...) {
         device_failure = std::current_exception();
     }
     set_curve_hidden(0, loaded.hide_curve_a);
     set_curve_hidden(1, loaded.hide_curve_b);
-    _session.set_sound_enabled(loaded.sound_enabled);
+    _session.loop().set_sound_enabled(loaded.sound_enabled);
     _session.set_threshold(loaded.score_threshold);
     _session.set_fail_threshold(loaded.fail_threshold);
     set_key_bindings(loaded.key_bindings);

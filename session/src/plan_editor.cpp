@@ -1,6 +1,7 @@
 // The plan's undoable edits: each command keeps what it needs to put the plan back.
 #include "session/plan_editor.h"
 
+#include "core/errors.h"
 #include "measurement/measurement_plan.h"
 
 #include <QCoreApplication>
@@ -57,15 +58,79 @@ void PlanEditor::_push(const QString& text, std::function<void()> redo, std::fun
     _stack.push(new PlanCommand(text, std::move(redo), std::move(undo), *this));
 }
 
+void PlanEditor::_check_element(std::size_t element) const {
+    if (element >= _plan->elements.size()) throw ValueError("Element " + std::to_string(element) + " does not exist");
+}
+
+std::optional<std::size_t> PlanEditor::default_element() const {
+    if (_plan->elements.empty()) return std::nullopt;
+    if (_plan->pin_count() == 0) return _plan->elements.size() - 1;
+    return _plan->place_of(_plan->get_current_index()).element;
+}
+
 void PlanEditor::append_pin(double x, double y) {
-    MeasurementPlan& plan = *_plan;
+    if (const std::optional<std::size_t> element = default_element()) return append_pin_to(x, y, *element);
     // The first pin of a board without elements brings an element, which its undo takes away again.
-    const bool adds_element = plan.elements.empty();
+    append_pin_to_new_element(x, y, "");
+}
+
+void PlanEditor::append_pin_to(double x, double y, std::size_t element) {
+    _check_element(element);
+    MeasurementPlan& plan = *_plan;
+    const PinPlace place{element, plan.elements[element].pins.size()};
     _push(
-        QCoreApplication::translate("t", "Добавление точки"), [&plan, x, y] { plan.append_pin(Pin(x, y)); },
-        [&plan, adds_element] {
-            plan.take_pin(static_cast<int>(plan.pin_count()) - 1);
-            if (adds_element) plan.elements.pop_back();
+        QCoreApplication::translate("t", "Добавление точки"),
+        [&plan, place, x, y] { plan.insert_pin(place, Pin(x, y)); },
+        [&plan, place] { plan.take_pin(plan.number_of(place)); });
+}
+
+void PlanEditor::append_pin_to_new_element(double x, double y, const std::string& name) {
+    MeasurementPlan& plan = *_plan;
+    const std::size_t element = plan.elements.size();
+    _push(
+        QCoreApplication::translate("t", "Новый элемент"),
+        [&plan, element, x, y, name = name_or_none(name)] { plan.insert_element(element, Element({Pin(x, y)}, name)); },
+        [&plan, element] { plan.take_element(element); });
+}
+
+void PlanEditor::delete_element(std::size_t element) {
+    _check_element(element);
+    MeasurementPlan& plan = *_plan;
+    auto removed = std::make_shared<std::optional<Element>>();
+    _push(
+        QCoreApplication::translate("t", "Удаление элемента"),
+        [&plan, element, removed] { *removed = plan.take_element(element); },
+        [&plan, element, removed] { plan.insert_element(element, std::move(**removed)); });
+}
+
+void PlanEditor::move_pin_to(int number, std::size_t element) {
+    _check_element(element);
+    MeasurementPlan& plan = *_plan;
+    const PinPlace from = plan.place_of(number);
+    if (from.element == element) return;
+    // Taking the pin out leaves every element in place, so the target's end is known now.
+    const PinPlace to{element, plan.elements[element].pins.size()};
+    auto carry = [&plan](PinPlace source, PinPlace target) {
+        plan.insert_pin(target, plan.take_pin(plan.number_of(source)));
+    };
+    _push(
+        QCoreApplication::translate("t", "Перенос точки в другой элемент"), [carry, from, to] { carry(from, to); },
+        [carry, from, to] { carry(to, from); });
+}
+
+void PlanEditor::move_pin_to_new_element(int number, const std::string& name) {
+    MeasurementPlan& plan = *_plan;
+    const PinPlace from = plan.place_of(number);
+    const std::size_t element = plan.elements.size();
+    _push(
+        QCoreApplication::translate("t", "Перенос точки в новый элемент"),
+        [&plan, from, element, name = name_or_none(name)] {
+            Pin pin = plan.take_pin(plan.number_of(from));
+            plan.insert_element(element, Element({std::move(pin)}, name));
+        },
+        [&plan, from, element] {
+            Element added = plan.take_element(element);
+            plan.insert_pin(from, std::move(added.pins.front()));
         });
 }
 

@@ -60,7 +60,7 @@ void RunHistory::follow(const BenchSession& session) {
     QObject::connect(&session, &BenchSession::board_changed, &_connections, show_board);
     QObject::connect(&session, &BenchSession::file_state_changed, &_connections, show_board);
     // The device as it is when a run starts: it may be replaced or open late.
-    _bench_source = [&session] { return session.device_information(); };
+    _bench_source = [&session] { return session.loop().device_information(); };
     QObject::connect(&session, &BenchSession::pin_recorded, &_connections,
                      [this, &session](int pin) { record_pin(session.test_run(), std::size_t(pin)); });
     show_board();

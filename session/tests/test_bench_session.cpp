@@ -72,18 +72,18 @@ protected:
 
 TEST_F(Session, LiveCurvesAreScoredWithTheProductsNoiseAmplitudes) {
     build({test, ref});
-    QSignalSpy scores(session.get(), &BenchSession::score_updated);
+    QSignalSpy scores(&session->loop(), &BenchLoop::score_updated);
     int curves = 0;
-    QObject::connect(session.get(), &BenchSession::curves_changed, [&curves] { ++curves; });
+    QObject::connect(&session->loop(), &BenchLoop::curves_changed, [&curves] { ++curves; });
     finish_and_wait({test.get(), ref.get()});
-    EXPECT_EQ(session->test_curve(), ScriptedMeasurer::curve_number(1));
-    EXPECT_EQ(session->reference_curve(), ScriptedMeasurer::curve_number(1));
-    EXPECT_EQ(session->score(), 0.25);
+    EXPECT_EQ(session->loop().test_curve(), ScriptedMeasurer::curve_number(1));
+    EXPECT_EQ(session->loop().reference_curve(), ScriptedMeasurer::curve_number(1));
+    EXPECT_EQ(session->loop().score(), 0.25);
     EXPECT_EQ(comparator.noise, Ivora().adjust_noise_amplitude(test->settings));
     ASSERT_EQ(scores.count(), 1);
     EXPECT_EQ(scores[0][0].toDouble(), 0.25);
     EXPECT_EQ(curves, 1);
-    EXPECT_TRUE(session->connected());
+    EXPECT_TRUE(session->loop().connected());
     EXPECT_EQ(session->work_mode(), WorkMode::compare);
 }
 
@@ -91,7 +91,7 @@ TEST_F(Session, NextPairIsMeasuredWhileTheLastIsShown) {
     build({test, ref});
     const int triggers_before = test->triggers;
     int triggers_when_shown = -1;
-    QObject::connect(session.get(), &BenchSession::curves_changed, [&] { triggers_when_shown = test->triggers; });
+    QObject::connect(&session->loop(), &BenchLoop::curves_changed, [&] { triggers_when_shown = test->triggers; });
     finish_and_wait({test.get(), ref.get()});
     EXPECT_EQ(triggers_when_shown, triggers_before + 1);
     EXPECT_EQ(ref->triggers, test->triggers);
@@ -99,11 +99,11 @@ TEST_F(Session, NextPairIsMeasuredWhileTheLastIsShown) {
 
 TEST_F(Session, OneMeasurerGivesCurvesWithoutScore) {
     build({test});
-    QSignalSpy scores(session.get(), &BenchSession::score_updated);
+    QSignalSpy scores(&session->loop(), &BenchLoop::score_updated);
     finish_and_wait({test.get()});
-    EXPECT_TRUE(session->test_curve());
-    EXPECT_FALSE(session->reference_curve());
-    EXPECT_FALSE(session->score());
+    EXPECT_TRUE(session->loop().test_curve());
+    EXPECT_FALSE(session->loop().reference_curve());
+    EXPECT_FALSE(session->loop().score());
     EXPECT_EQ(scores.count(), 0);
     EXPECT_EQ(comparator.comparisons, 0);
 }
@@ -111,20 +111,21 @@ TEST_F(Session, OneMeasurerGivesCurvesWithoutScore) {
 TEST_F(Session, SettingsChangeDropsOneMeasurementThenRescales) {
     build({test});
     std::vector<MeasurementSettings> rescales;
-    QObject::connect(session.get(), &BenchSession::plot_settings_changed,
+    QObject::connect(&session->loop(), &BenchLoop::plot_settings_changed,
                      [&rescales](const MeasurementSettings& settings) { rescales.push_back(settings); });
     finish_and_wait({test.get()});
     const MeasurementSettings twelve_volts(10000, 475, 12, 100);
-    session->apply_options({{Parameter::voltage, option_for(Parameter::voltage, twelve_volts)}});
+    session->loop().apply_options({{Parameter::voltage, option_for(Parameter::voltage, twelve_volts)}});
     EXPECT_EQ(test->settings.max_voltage, 12.0);
     const std::size_t rescales_before = rescales.size();
 
     finish_and_wait({test.get()});
-    EXPECT_EQ(session->test_curve(), ScriptedMeasurer::curve_number(1)) << "taken perhaps under the old settings";
+    EXPECT_EQ(session->loop().test_curve(), ScriptedMeasurer::curve_number(1))
+        << "taken perhaps under the old settings";
     EXPECT_EQ(rescales.size(), rescales_before);
 
     finish_and_wait({test.get()});
-    EXPECT_EQ(session->test_curve(), ScriptedMeasurer::curve_number(3));
+    EXPECT_EQ(session->loop().test_curve(), ScriptedMeasurer::curve_number(3));
     ASSERT_EQ(rescales.size(), rescales_before + 1);
     EXPECT_EQ(rescales.back().max_voltage, 12.0);
 }
@@ -133,23 +134,23 @@ TEST_F(Session, LostDeviceKeepsItsReasonBacksOffAndComesBackWithTheChosenOptions
     build({test, ref});
     finish_and_wait({test.get(), ref.get()});
     const MeasurementSettings twelve_volts(10000, 475, 12, 100);
-    session->apply_options({{Parameter::voltage, option_for(Parameter::voltage, twelve_volts)}});
-    QSignalSpy connection(session.get(), &BenchSession::connection_changed);
+    session->loop().apply_options({{Parameter::voltage, option_for(Parameter::voltage, twelve_volts)}});
+    QSignalSpy connection(&session->loop(), &BenchLoop::connection_changed);
 
     ref->broken = true;
     ref->reconnect_result = false;
     test->settings = IVMeasurerVirtual::default_settings();  // a reopened device forgets its settings
     ref->finish();
     test->finish();
-    ASSERT_TRUE(run_until([&] { return !session->connected(); }));
-    EXPECT_EQ(session->disconnect_reason(), "Device is not connected");
+    ASSERT_TRUE(run_until([&] { return !session->loop().connected(); }));
+    EXPECT_EQ(session->loop().disconnect_reason(), "Device is not connected");
     ASSERT_EQ(connection.count(), 1);
     EXPECT_FALSE(connection[0][0].toBool());
-    EXPECT_FALSE(session->test_curve());
-    EXPECT_FALSE(session->reference_curve());
-    EXPECT_FALSE(session->score());
+    EXPECT_FALSE(session->loop().test_curve());
+    EXPECT_FALSE(session->loop().reference_curve());
+    EXPECT_FALSE(session->loop().score());
     try {
-        session->calibrate();
+        session->loop().calibrate();
         ADD_FAILURE() << "a command without device must fail";
     } catch (const RuntimeError& error) {
         EXPECT_NE(std::string(error.what()).find("Device is not connected"), std::string::npos) << error.what();
@@ -159,30 +160,30 @@ TEST_F(Session, LostDeviceKeepsItsReasonBacksOffAndComesBackWithTheChosenOptions
     for (const int pause_after : {400, 800, 1600, 2000}) {
         const int attempts = ref->reconnects;
         ASSERT_TRUE(run_until([&] { return ref->reconnects > attempts; }, 3000));
-        EXPECT_EQ(session->reconnect_pause_ms(), pause_after);
+        EXPECT_EQ(session->loop().reconnect_pause_ms(), pause_after);
     }
     const int attempts = ref->reconnects;
     run_for(150);
     EXPECT_EQ(ref->reconnects, attempts) << "no attempt before the pause is over";
 
     ref->reconnect_result = true;
-    ASSERT_TRUE(run_until([&] { return session->connected(); }, 3000));
-    EXPECT_EQ(session->disconnect_reason(), "");
-    EXPECT_EQ(session->reconnect_pause_ms(), BenchSession::first_reconnect_pause_ms);
+    ASSERT_TRUE(run_until([&] { return session->loop().connected(); }, 3000));
+    EXPECT_EQ(session->loop().disconnect_reason(), "");
+    EXPECT_EQ(session->loop().reconnect_pause_ms(), BenchLoop::first_reconnect_pause_ms);
     EXPECT_TRUE(connection.back()[0].toBool());
     EXPECT_EQ(test->settings.max_voltage, 12.0) << "the chosen options hold again";
     finish_and_wait({test.get(), ref.get()});
-    EXPECT_FALSE(session->test_curve()) << "the first measurement after reconnecting is dropped";
+    EXPECT_FALSE(session->loop().test_curve()) << "the first measurement after reconnecting is dropped";
     finish_and_wait({test.get(), ref.get()});
-    EXPECT_TRUE(session->score());
+    EXPECT_TRUE(session->loop().score());
 }
 
 TEST_F(Session, DeviceFailureInACommandIsReportedAndLosesTheDevice) {
     build({test});
-    QSignalSpy connection(session.get(), &BenchSession::connection_changed);
+    QSignalSpy connection(&session->loop(), &BenchLoop::connection_changed);
     test->broken = true;
-    EXPECT_THROW(session->start_optimal_search(), RuntimeError);
-    EXPECT_FALSE(session->connected());
+    EXPECT_THROW(session->loop().start_optimal_search(), RuntimeError);
+    EXPECT_FALSE(session->loop().connected());
     EXPECT_EQ(connection.count(), 1);
 }
 
@@ -191,10 +192,10 @@ TEST_F(Session, DeviceFailureInACommandIsReportedAndLosesTheDevice) {
 TEST_F(Session, OptimalSearchCancelledMidwayLeavesTheSettingsAsTheyWere) {
     build({test, ref});
     const MeasurementSettings before(10000, 475, 12, 100);
-    session->apply_settings(before);
-    QSignalSpy progress(session.get(), &BenchSession::search_progress);
-    QSignalSpy finished(session.get(), &BenchSession::search_finished);
-    session->start_optimal_search();
+    session->loop().apply_settings(before);
+    QSignalSpy progress(&session->loop(), &BenchLoop::search_progress);
+    QSignalSpy finished(&session->loop(), &BenchLoop::search_finished);
+    session->loop().start_optimal_search();
     ASSERT_TRUE(run_until([&] { return !(test->settings == before); })) << "the first trial is set up";
     const int queries = test->readiness_queries;
     run_for(60);
@@ -204,24 +205,24 @@ TEST_F(Session, OptimalSearchCancelledMidwayLeavesTheSettingsAsTheyWere) {
     EXPECT_EQ(progress.last()[0].toInt(), 1);
     EXPECT_EQ(progress.last()[1].toInt(), 2);
 
-    session->cancel_optimal_search();
-    EXPECT_FALSE(session->searching());
+    session->loop().cancel_optimal_search();
+    EXPECT_FALSE(session->loop().searching());
     EXPECT_EQ(test->settings, before);
     EXPECT_EQ(ref->settings, before);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_FALSE(finished.at(0)[0].toBool());
     finish_and_wait({test.get(), ref.get()});
     finish_and_wait({test.get(), ref.get()});
-    EXPECT_TRUE(session->score()) << "the loop measures again";
+    EXPECT_TRUE(session->loop().score()) << "the loop measures again";
 }
 
 TEST_F(Session, FinishedOptimalSearchAppliesItsChoiceToEveryMeasurer) {
     build({test, ref});
-    QSignalSpy progress(session.get(), &BenchSession::search_progress);
-    QSignalSpy finished(session.get(), &BenchSession::search_finished);
-    QSignalSpy options(session.get(), &BenchSession::options_changed);
+    QSignalSpy progress(&session->loop(), &BenchLoop::search_progress);
+    QSignalSpy finished(&session->loop(), &BenchLoop::search_finished);
+    QSignalSpy options(&session->loop(), &BenchLoop::options_changed);
     int triggers = test->triggers;
-    session->start_optimal_search();
+    session->loop().start_optimal_search();
     for (int trial = 1; trial <= 2; ++trial) {
         ASSERT_TRUE(run_until([&] { return test->triggers > triggers; })) << "trial " << trial << " starts";
         triggers = test->triggers;
@@ -230,7 +231,7 @@ TEST_F(Session, FinishedOptimalSearchAppliesItsChoiceToEveryMeasurer) {
     }
     ASSERT_EQ(finished.count(), 1);
     EXPECT_TRUE(finished.at(0)[0].toBool());
-    EXPECT_FALSE(session->searching());
+    EXPECT_FALSE(session->loop().searching());
     EXPECT_EQ(ref->settings, test->settings);
     EXPECT_GE(options.count(), 1);
 }
@@ -250,14 +251,14 @@ TEST_F(Session, TestModeShowsTheCurrentPinsReferenceWithItsSettings) {
     session->append_pin(7, 8);  // without reference
     EXPECT_TRUE(session->modified());
 
-    std::vector<BenchSession::Options> options;
-    QObject::connect(session.get(), &BenchSession::options_changed,
-                     [&options](const BenchSession::Options& shown) { options.push_back(shown); });
+    std::vector<BenchLoop::Options> options;
+    QObject::connect(&session->loop(), &BenchLoop::options_changed,
+                     [&options](const BenchLoop::Options& shown) { options.push_back(shown); });
     session->set_work_mode(WorkMode::test);
-    EXPECT_FALSE(session->reference_curve()) << "pin 2 has no reference";
+    EXPECT_FALSE(session->loop().reference_curve()) << "pin 2 has no reference";
     session->go_pin(0);
     EXPECT_EQ(test->settings, first);
-    EXPECT_EQ(session->reference_curve(), ScriptedMeasurer::curve_number(1));
+    EXPECT_EQ(session->loop().reference_curve(), ScriptedMeasurer::curve_number(1));
     ASSERT_FALSE(options.empty());
     EXPECT_EQ(options.back(), Ivora().settings_to_options(first));
     const int comparisons = comparator.comparisons;
@@ -265,7 +266,7 @@ TEST_F(Session, TestModeShowsTheCurrentPinsReferenceWithItsSettings) {
     EXPECT_EQ(comparator.comparisons, comparisons);
     finish_and_wait({test.get()});
     EXPECT_EQ(comparator.comparisons, comparisons + 1);
-    EXPECT_EQ(session->score(), 0.25);
+    EXPECT_EQ(session->loop().score(), 0.25);
 
     session->go_next_pin();
     EXPECT_EQ(test->settings, second);
@@ -283,15 +284,15 @@ TEST_F(Session, TestModeShowsTheCurrentPinsReferenceWithItsSettings) {
 TEST_F(Session, UnfrozenMeasurerIsReadAgain) {
     build({test, ref});
     finish_and_wait({test.get(), ref.get()});
-    session->freeze(1, true);
+    session->loop().freeze(1, true);
     finish_and_wait({test.get()});
     EXPECT_EQ(ref->reads, 1);
-    EXPECT_EQ(session->reference_curve(), ScriptedMeasurer::curve_number(1)) << "the frozen curve stays";
-    session->freeze(1, false);
+    EXPECT_EQ(session->loop().reference_curve(), ScriptedMeasurer::curve_number(1)) << "the frozen curve stays";
+    session->loop().freeze(1, false);
     finish_and_wait({test.get(), ref.get()});
     EXPECT_EQ(ref->reads, 2);
-    EXPECT_EQ(session->reference_curve(), ScriptedMeasurer::curve_number(2));
-    session->freeze(5, true);  // no such measurer: nothing happens
+    EXPECT_EQ(session->loop().reference_curve(), ScriptedMeasurer::curve_number(2));
+    session->loop().freeze(5, true);  // no such measurer: nothing happens
 }
 
 TEST_F(Session, FailedNewBoardLeavesThePlanAndTheFile) {
@@ -386,7 +387,7 @@ TEST_F(Recording, StoresTheLiveCurveAndReplacesAnEarlierResult) {
     const std::optional<PinResult>& first = session->test_run().result(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->recorded.is_reference, false);
-    EXPECT_EQ(first->recorded.ivc, *session->test_curve());
+    EXPECT_EQ(first->recorded.ivc, *session->loop().test_curve());
     EXPECT_EQ(first->recorded.settings, test->settings);
     EXPECT_EQ(first->recorded.recorded_with, "test") << "a measurer without identity goes by its name";
     EXPECT_EQ(verdict(0), Verdict::pass);
@@ -394,7 +395,7 @@ TEST_F(Recording, StoresTheLiveCurveAndReplacesAnEarlierResult) {
     comparator.score = 0.9;
     finish_and_wait({test.get()});
     session->record_current_pin();
-    EXPECT_EQ(session->test_run().result(0)->recorded.ivc, *session->test_curve());
+    EXPECT_EQ(session->test_run().result(0)->recorded.ivc, *session->loop().test_curve());
     EXPECT_EQ(verdict(0), Verdict::fail);
     EXPECT_EQ(session->test_run().counts()[static_cast<std::size_t>(Verdict::fail)], 1u);
     EXPECT_EQ(verdict(1), Verdict::untested);

@@ -63,9 +63,9 @@ protected:
 
 TEST_F(BenchSettingsTest, SavedFileBringsTheBenchBackAfterChanges) {
     const MeasurementSettings saved(10000, 47500, 12, 100);
-    session->apply_settings(saved);
+    session->loop().apply_settings(saved);
     session->set_work_mode(WorkMode::test);
-    session->set_sound_enabled(true);
+    session->loop().set_sound_enabled(true);
     settings->set_curve_hidden(1, true);
     probe->set_enabled(true);
     part.name = "Петров";
@@ -78,9 +78,9 @@ TEST_F(BenchSettingsTest, SavedFileBringsTheBenchBackAfterChanges) {
     settings->save_file(path, edited);
     EXPECT_DOUBLE_EQ(session->threshold(), 0.5) << "saving applies nothing";
 
-    session->apply_settings(IVMeasurerVirtual::default_settings());
+    session->loop().apply_settings(IVMeasurerVirtual::default_settings());
     session->set_work_mode(WorkMode::compare);
-    session->set_sound_enabled(false);
+    session->loop().set_sound_enabled(false);
     settings->set_curve_hidden(1, false);
     probe->set_enabled(false);
     part.name.clear();
@@ -94,7 +94,7 @@ TEST_F(BenchSettingsTest, SavedFileBringsTheBenchBackAfterChanges) {
     settings->apply(loaded);
     EXPECT_EQ(measurer->settings, saved);
     EXPECT_EQ(session->work_mode(), WorkMode::test);
-    EXPECT_TRUE(session->sound_enabled());
+    EXPECT_TRUE(session->loop().sound_enabled());
     EXPECT_TRUE(settings->curve_hidden(1));
     EXPECT_FALSE(settings->curve_hidden(0));
     EXPECT_DOUBLE_EQ(session->threshold(), 0.65);

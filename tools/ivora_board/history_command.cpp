@@ -159,8 +159,8 @@ std::string results_csv(history::HistoryStore& store, const std::vector<history:
     return csv;
 }
 
-QByteArray failure_map_png(const Board& board, const std::map<int, history::PinFailures>& counts) {
-    const QImage picture = draw_pin_markers(board.image.value_or(QImage()), history::failure_markers(board, counts));
+QByteArray failure_map_png(const Board& board, const std::map<int, history::PinFailures>& counts, int runs) {
+    const QImage picture = history::failure_map_picture(board, counts, runs);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -252,7 +252,7 @@ int run_history(const HistoryOptions& options, std::ostream& out) {
     if (options.failure_map) {
         std::vector<QString> keys;
         for (const history::RunSummary& summary : runs) keys.push_back(summary.run.run_key);
-        write_file_atomically(map_path, failure_map_png(*board, store.failure_counts(keys)));
+        write_file_atomically(map_path, failure_map_png(*board, store.failure_counts(keys), int(runs.size())));
         out << "Wrote the failure map of " << runs.size() << " run(s) to " << map_path << "\n";
     }
     return 0;

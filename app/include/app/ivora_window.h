@@ -35,6 +35,7 @@ class BenchSettings;
 class BenchStatusBar;
 class BoardDock;
 class BoardWidget;
+class ElementMenus;
 class HistoryDock;
 class HistoryWaitingLabel;
 class LowSettingsPanel;
@@ -67,7 +68,7 @@ public:
     PlotCurve* test_curve() const { return test_curve_plot; }
     PlotCurve* reference_curve() const { return reference_curve_plot; }
     QRadioButton* option_button(Ivora::Parameter parameter, const std::string& option_name) const;
-    MeasurementPlan& measurement_plan() const;
+    const MeasurementPlan& measurement_plan() const;
     // The board view, in its dock.
     BoardWidget& board_window() const;
     BoardDock& board_dock() const { return *_board_dock; }
@@ -192,6 +193,7 @@ private:
     BenchSession& _session;
     BenchSettings& _settings;
     ActionSet* _actions = nullptr;
+    ElementMenus* _element_menus = nullptr;
     QString _base_title;  // the form's title with the version
     std::unique_ptr<ScoreWrapper> _score_wrapper;
     BoardDock* _board_dock = nullptr;

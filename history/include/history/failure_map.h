@@ -1,6 +1,7 @@
 // The failure map: every pin of a board coloured by how often it failed over
-// the chosen runs: the pass colour when it never failed, amber to red as its
-// failures grow to every run, grey where no run recorded it.
+// the chosen runs, in a scale of its own that no verdict uses: white for a
+// pin that never failed, deepening to dark blue for one that failed in every
+// run, pale grey where no run recorded it. Suspect verdicts count as no failure.
 #pragma once
 
 #include "history/history_store.h"
@@ -8,6 +9,7 @@
 #include "model/board_picture.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 
 #include <map>
@@ -16,6 +18,11 @@
 namespace ivora::history {
 
 QColor failure_colour(const PinFailures& failures);
+// The colour of a share of failures from 0 to 1 (clamped): the legend's scale.
+QColor failure_share_colour(double share);
+
+// "отказов из N прогонов": the legend's caption, in the chosen language.
+QString failure_legend_text(int runs);
 
 // The failure-map marker of one pin.
 struct PinFailureStyle {
@@ -31,8 +38,15 @@ std::vector<PinFailureStyle> failure_styles(const Board& board, const std::map<i
 std::vector<PinFailures> failures_per_pin(const Board& board, const std::map<int, PinFailures>& counts);
 
 // One marker per pin, in board order. Pins that failed are labelled
-// "<pin number>: <failed>/<tested>", which reads the same in every language;
-// the others carry no label, so that dense boards stay readable.
+// "<pin name>: <failed>/<tested>" and the more often a pin failed, the
+// earlier its label gets its place; the others carry no label, so that
+// dense boards stay readable.
 std::vector<PinMarker> failure_markers(const Board& board, const std::map<int, PinFailures>& counts);
+
+// The board photo with the markers (labels drawn only where they fit) and,
+// to its right, the legend over `runs` runs and the most often failed pins
+// (at most `listed`), so that every one of them is named even when its label
+// found no room on the picture.
+QImage failure_map_picture(const Board& board, const std::map<int, PinFailures>& counts, int runs, int listed = 20);
 
 }  // namespace ivora::history

@@ -43,6 +43,12 @@ public:
     void insert_pin(PinPlace place, Pin pin);
     // The number of the pin at `place`.
     int number_of(PinPlace place) const;
+    // Puts `element` in at `index` among the elements (ValueError past the
+    // end); its first pin becomes current, else the current pin keeps its number.
+    void insert_element(std::size_t index, Element element);
+    // Removes element `index` with its pins and returns it (ValueError outside
+    // the board); the current pin keeps its number while there is one.
+    Element take_element(std::size_t index);
 
     // Cycle through the series; no-ops on a plan without pins.
     void go_next_pin();
@@ -61,6 +67,7 @@ public:
 
     // Every pin of the series with its number, from 0 upward.
     std::vector<std::pair<int, Pin*>> all_pins_iterator();
+    std::vector<std::pair<int, const Pin*>> all_pins_iterator() const;
 
     std::size_t pin_count() const { return _all_pins.size(); }
 
@@ -71,7 +78,10 @@ private:
     };
 
     void _build_series();
+    // `number` within the series (0 on a plan without pins).
+    int _clamped(int number) const;
     Pin& _pin_at(std::size_t number);
+    const Pin& _pin_at(std::size_t number) const;
 
     std::vector<Element> _original_elements;
     // Locations rather than pointers: appending to an element's pin list may

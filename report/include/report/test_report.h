@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <functional>
@@ -26,6 +27,15 @@ struct ReportRow {
     std::optional<double> score;  // nothing for an untested pin
     Verdict verdict;
     QDateTime time;  // recording time (UTC), null for an untested pin
+    QString net;     // the pin's net in plans imported with nets, else empty
+    bool differs_from_net = false;
+};
+
+// A net whose pins do not all agree: the pins that differ, by name.
+struct FlaggedNet {
+    QString net;
+    bool split;  // no majority: every measured pin is named
+    QStringList pins;
 };
 
 struct ReportFacts {
@@ -36,6 +46,7 @@ struct ReportFacts {
     VerdictThresholds thresholds;
     VerdictCounts counts;
     std::vector<ReportRow> rows;
+    std::vector<FlaggedNet> flagged_nets;  // the net check, by net name
 };
 
 class TestReport {
@@ -48,8 +59,9 @@ public:
     // The failed and suspect pins, each shown with a plot of its curves.
     std::vector<std::size_t> plotted_pins() const;
 
-    // The board photo (or a blank canvas) with a numbered marker per pin in
-    // its verdict's colour.
+    // The board photo (or a blank canvas) with a marker per pin in its
+    // verdict's colour, labelled as the window labels it ("3 U1.4"); failed
+    // pins' labels get their place first.
     QImage board_picture() const;
     // Reference and recorded curve of a pin.
     QImage curve_plot(std::size_t pin) const;

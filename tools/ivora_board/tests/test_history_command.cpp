@@ -94,10 +94,10 @@ TEST_F(HistoryCommand, FailureMapColoursPinsByHowOftenTheyFailed) {
     const ToolRun run = run_history({"--db", db_path, "--board", board_path, "--failure-map", map});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QImage picture(map);
-    ASSERT_EQ(picture.size(), QSize(200, 100));
+    ASSERT_GT(picture.width(), 200) << "the legend and the list beside the photo";
+    ASSERT_GE(picture.height(), 100);
     EXPECT_EQ(picture.pixelColor(20, 50), failure_colour({0, 0, 2}));
     EXPECT_EQ(picture.pixelColor(100, 50), failure_colour({2, 0, 2}));
-    EXPECT_EQ(picture.pixelColor(100, 50), verdict_colour(Verdict::fail));
     EXPECT_EQ(picture.pixelColor(180, 50), failure_colour({1, 0, 2}));
     EXPECT_NE(picture.pixelColor(180, 50), picture.pixelColor(20, 50));
 }
