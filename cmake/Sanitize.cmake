@@ -17,12 +17,17 @@ endif()
 
 # ivora_sanitize_plugins(<shared library targets...>)
 # clang links the sanitizer runtime into executables only: the sanitizer calls
-# of a library that a program loads are resolved from that program.
+# of a library that a program loads are resolved from that program. Its leak
+# checker (clang 14) crashes scanning the thread-local storage that the C
+# library allocates for a loaded library, so their thread-local variables are
+# placed in the static block it scans safely (a few bytes, which glibc keeps
+# spare for loaded libraries).
 function(ivora_sanitize_plugins)
   if(IVORA_SANITIZE_FLAGS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     foreach(library ${ARGN})
       if(TARGET ${library})
         target_link_options(${library} PRIVATE -Wl,-z,undefs)
+        target_compile_options(${library} PRIVATE -ftls-model=initial-exec)
       endif()
     endforeach()
   endif()
