@@ -301,17 +301,19 @@ bool journal_across_restarts(ScratchPostgres& server, const Board& board) {
         std::printf("  on B: its own results written, %d results kept for A\n", elsewhere);
     }
     double seconds = 0.0;
+    int delivered = 0;
     {
         const Clock::time_point start = Clock::now();
         const std::vector<std::unique_ptr<HistoryRecorder>> recorders = recorders_for(first, journals);
+        for (const auto& recorder : recorders) delivered += recorder->waiting();
         until_delivered(recorders);
         seconds = milliseconds(Clock::now() - start) / 1000.0;
         write = std::max(write, slowest_write(recorders));
     }
     std::printf(
-        "  on A again: %d results delivered in %.2f s: %.0f results/s; slowest hand-over %.3f ms, slowest "
+        "  on A again: the %d waiting delivered in %.2f s: %.0f results/s; slowest hand-over %.3f ms, slowest "
         "write %.1f ms\n",
-        benches * pins_per_bench, seconds, benches * pins_per_bench / seconds, hand_over, write);
+        delivered, seconds, delivered / seconds, hand_over, write);
     HistoryStore store_a(first);
     HistoryStore store_b(second);
     const bool a = every_result_once(store_a, hash, "first") && none_of(store_a, "second", "A");
