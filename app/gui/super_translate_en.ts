@@ -1334,20 +1334,12 @@
         <translation>differs from its net</translation>
     </message>
     <message>
-        <source>поднимите щуп: измеряется обрыв</source>
-        <translation>lift the probe: measuring the open circuit</translation>
+        <source>Программа запущена с неверными параметрами.</source>
+        <translation>The program was started with wrong arguments.</translation>
     </message>
     <message>
-        <source>обрыв: запись через %1 с</source>
-        <translation>open: recording in %1 s</translation>
-    </message>
-    <message>
-        <source>записано, коснитесь следующего вывода</source>
-        <translation>recorded, touch the next pin</translation>
-    </message>
-    <message>
-        <source>записано, поднимите щуп</source>
-        <translation>recorded, lift the probe</translation>
+        <source>Параметры запуска: ivora --help</source>
+        <translation>Arguments: ivora --help</translation>
     </message>
     <message>
         <source>Сколько держать щуп без контакта над выводом, который не отличается от обрыва, чтобы записать его при проверке</source>
@@ -1376,6 +1368,22 @@
     <message>
         <source>Сколько держать щуп без контакта после касания, чтобы записать вывод как обрыв при записи плана</source>
         <translation>How long to hold the probe without contact after a touch before the pin is written as open</translation>
+    </message>
+    <message>
+        <source>поднимите щуп: измеряется обрыв</source>
+        <translation>lift the probe: measuring the open circuit</translation>
+    </message>
+    <message>
+        <source>обрыв: запись через %1 с</source>
+        <translation>open: recording in %1 s</translation>
+    </message>
+    <message>
+        <source>записано, коснитесь следующего вывода</source>
+        <translation>recorded, touch the next pin</translation>
+    </message>
+    <message>
+        <source>записано, поднимите щуп</source>
+        <translation>recorded, lift the probe</translation>
     </message>
 </context>
 </TS>
