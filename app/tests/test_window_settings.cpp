@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "app/bench_status_bar.h"
+#include "app/tool_commands.h"
 
 #include "core/number_format.h"
 #include "core/program_paths.h"
@@ -223,7 +224,7 @@ TEST_F(WindowSettings, PanelShowsSettingsAndScoreAfterEveryUpdate) {
 }
 
 TEST_F(WindowSettings, ScreenshotIsProposedWithDateAndWrittenAsPng) {
-    EXPECT_EQ(IvoraWindow::screenshot_file_name(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9))),
+    EXPECT_EQ(ToolCommands::screenshot_file_name(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9))),
               "ivora_2021-03-05_14-07-09.png");
     fake.file_names = {directory.filePath("shot")};
     action("save_screen_action")->trigger();
