@@ -4,6 +4,7 @@
 
 #include "app/action_set.h"
 #include "app/board_dock.h"
+#include "app/design_import.h"
 #include "app/dialog_folder.h"
 #include "session/bench_session.h"
 #include "ui/command_failure.h"
@@ -35,6 +36,9 @@ BoardCommands::BoardCommands(QWidget& window, BenchSession& session, const Actio
         {"learn_references_action", &BoardCommands::_on_learn_references},
     };
     for (const auto& [name, command] : commands) connect(actions.action(name), &QAction::triggered, this, command);
+    auto* design_import = new DesignImport(
+        &window, _folder, [this] { return may_discard_changes(); }, [this](const QString& path) { open_board(path); });
+    connect(actions.action("import_design_action"), &QAction::triggered, design_import, &DesignImport::run);
     connect(actions.action("save_file_action"), &QAction::triggered, this, [this] { _on_save_board(); });
     connect(actions.action("save_as_file_action"), &QAction::triggered, this, [this] { _on_save_board_as(); });
     // The dock shows the pins of a board without a picture too.

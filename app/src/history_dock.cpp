@@ -3,6 +3,7 @@
 
 #include "history/failure_map.h"
 #include "model/board_picture.h"
+#include "model/pin_names.h"
 #include "session/run_history.h"
 #include "settings/settings.h"
 #include "views/board_view.h"
@@ -13,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -56,12 +59,29 @@ void tint(QTableWidgetItem& item, Verdict verdict) {
     item.setBackground(verdict_colour(verdict).lighter(160));
 }
 
-QString failure_tool_tip(int pin, const history::PinFailures& failures) {
-    if (failures.tested == 0) return QCoreApplication::translate("t", "Точка %1: нет результатов").arg(pin);
-    return QCoreApplication::translate("t", "Точка %1: отказов %2 из %3")
+QString failure_tool_tip(const Board& board, int pin, const history::PinFailures& failures) {
+    const QString name = QString::fromStdString(pin_display_name(board, std::size_t(pin)));
+    if (failures.tested == 0)
+        return QCoreApplication::translate("t", "Точка %1 (%2): нет результатов").arg(pin).arg(name);
+    return QCoreApplication::translate("t", "Точка %1 (%2): отказов %3 из %4")
         .arg(pin)
+        .arg(name)
         .arg(failures.failed)
         .arg(failures.tested);
+}
+
+// A small strip of the failure map's scale, white to deep blue.
+QPixmap failure_scale_strip(int height) {
+    QPixmap strip(height * 4, height);
+    QPainter painter(&strip);
+    for (int x = 0; x < strip.width(); ++x) {
+        painter.setPen(history::failure_share_colour(double(x) / (strip.width() - 1)));
+        painter.drawLine(x, 0, x, height - 1);
+    }
+    painter.setPen(Qt::gray);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(0, 0, strip.width() - 1, height - 1);
+    return strip;
 }
 
 // The reason in the operator's words; the driver's own is the tool-tip.
@@ -155,8 +175,14 @@ QWidget* HistoryDock::_build_fields() {
     _loading = new QLabel(QCoreApplication::translate("t", "Чтение истории…"), fields);
     _loading->setEnabled(false);
     _loading->hide();
+    _legend_scale = new QLabel(fields);
+    _legend_scale->setPixmap(failure_scale_strip(fields->fontMetrics().height() * 2 / 3));
+    _legend = new QLabel(fields);
+    for (QLabel* part : {_legend_scale, _legend}) part->hide();
     auto* map_row = new QHBoxLayout;
     map_row->addWidget(_failure_map);
+    map_row->addWidget(_legend_scale);
+    map_row->addWidget(_legend);
     map_row->addStretch(1);
     map_row->addWidget(_loading);
     form->addRow(map_row);
@@ -209,6 +235,10 @@ void HistoryDock::show_board(const Board& board, BoardView* markers) {
     _board = &board;
     _markers = markers;
     _map_drawn = false;  // the markers are new
+    // A board opened is shown as it is, never in the colours of another's history.
+    const QSignalBlocker quiet(_failure_map);
+    _failure_map->setChecked(false);
+    for (QLabel* part : {_legend_scale, _legend}) part->hide();
     _runs_table->clearSelection();
     _results_table->setRowCount(0);
     refresh();
@@ -295,6 +325,7 @@ void HistoryDock::_draw_failure_map() {
         _browser.ask_failure_counts(counted_runs());
         return;
     }
+    for (QLabel* part : {_legend_scale, _legend}) part->hide();
     // Only a map drawn before is taken off: other colours of the markers stay.
     if (!_map_drawn) return;
     for (std::size_t pin = 0; pin < pin_count(*_board); ++pin) _markers->set_point_style(int(pin), QColor());
@@ -307,8 +338,11 @@ void HistoryDock::_paint_failure_map(const std::map<int, history::PinFailures>& 
     if (!_markers || !_board || !_failure_map->isChecked()) return;
     const std::vector<history::PinFailureStyle> styles = history::failure_styles(*_board, counts);
     for (std::size_t pin = 0; pin < styles.size(); ++pin) {
-        _markers->set_point_style(int(pin), styles[pin].colour, failure_tool_tip(int(pin), styles[pin].failures));
+        _markers->set_point_style(int(pin), styles[pin].colour,
+                                  failure_tool_tip(*_board, int(pin), styles[pin].failures));
     }
+    _legend->setText(history::failure_legend_text(int(counted_runs().size())));
+    for (QLabel* part : {_legend_scale, _legend}) part->show();
     _map_drawn = true;
 }
 

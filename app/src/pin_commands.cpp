@@ -4,6 +4,7 @@
 #include "app/action_set.h"
 #include "app/board_dock.h"
 #include "app/comment_panel.h"
+#include "app/element_menus.h"
 #include "session/bench_session.h"
 #include "session/plan_editor.h"
 #include "ui/command_failure.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QUndoStack>
@@ -57,9 +60,9 @@ PinCommands::PinCommands(QWidget& window, BenchSession& session, ActionSet& acti
     connect(view, &BoardView::point_selected, &session, &BenchSession::go_pin);
     connect(view, &BoardView::point_moved, this,
             [this](int number, QPointF point) { _session.move_pin(number, point.x(), point.y()); });
-    connect(view, &BoardView::on_right_click, this, [this](QPointF point) {
-        if (_session.work_mode() == WorkMode::write) _session.append_pin(point.x(), point.y());
-    });
+    _element_menus = new ElementMenus(&window, session.plan_editor(),
+                                      [this]() -> const MeasurementPlan& { return _session.plan(); });
+    connect(view, &BoardView::on_right_click, this, &PinCommands::_board_right_click);
     connect(view, &BoardView::point_context_menu, this, &PinCommands::_board_context_menu);
 }
 
@@ -77,12 +80,22 @@ void PinCommands::_go_typed_pin() {
     _show_current_pin();
 }
 
+void PinCommands::_board_right_click(QPointF point) {
+    if (_session.work_mode() != WorkMode::write) return;
+    if (!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)) return _session.append_pin(point.x(), point.y());
+    QMenu menu(&_window);
+    _element_menus->fill_new_pin_menu(menu, point);
+    menu.exec(QCursor::pos());
+}
+
 void PinCommands::_board_context_menu(int number, QPoint global_position) {
     if (_session.work_mode() != WorkMode::write) return;
     _session.go_pin(number);  // the menu's commands act on the current pin
     QMenu menu(&_window);
     for (const char* name : {"delete_point_action", "rename_element_action", "rename_pin_action"})
         menu.addAction(_actions.action(name));
+    menu.addSeparator();
+    _element_menus->add_pin_commands(menu, number);
     menu.exec(global_position);
 }
 

@@ -121,13 +121,15 @@ TEST_F(HistoryDockTest, FailureMapColoursMarkersOverTheSelectedRuns) {
     EXPECT_EQ(marker(2)->fill(), history::failure_colour({1, 0, 1}));
     EXPECT_EQ(marker(0)->fill(), history::failure_colour({0, 0, 2}));
     EXPECT_EQ(marker(3)->fill(), history::failure_colour({}));
-    EXPECT_EQ(marker(1)->toolTip(), "Точка 1: отказов 2 из 2");
-    EXPECT_EQ(marker(3)->toolTip(), "Точка 3: нет результатов");
+    EXPECT_EQ(marker(1)->toolTip(), "Точка 1 (#1.2): отказов 2 из 2");
+    EXPECT_EQ(dock.legend()->text(), "отказов из 2 прогонов");
+    EXPECT_FALSE(dock.legend()->isHidden());
+    EXPECT_EQ(marker(3)->toolTip(), "Точка 3 (#2.2): нет результатов");
 
     dock.runs_table()->selectRow(0);  // the newer run alone, which did not test pin 2
     settle();
     EXPECT_EQ(marker(2)->fill(), history::failure_colour({}));
-    EXPECT_EQ(marker(1)->toolTip(), "Точка 1: отказов 1 из 1");
+    EXPECT_EQ(marker(1)->toolTip(), "Точка 1 (#1.2): отказов 1 из 1");
 
     const QColor plain = marker(1)->fill();
     QSignalSpy hidden(&dock, &HistoryDock::failure_map_hidden);
@@ -149,6 +151,9 @@ TEST_F(HistoryDockTest, AnotherBoardOpenedMeanwhileGetsOnlyItsOwnRuns) {
     ASSERT_EQ(dock.runs_table()->rowCount(), 1);
     EXPECT_EQ(dock.runs_table()->item(0, 0)->text(), "SN-9");
     EXPECT_EQ(dock.results_table()->rowCount(), 0);
+    EXPECT_FALSE(dock.failure_map_toggle()->isChecked()) << "a board opened starts without the failure map";
+    EXPECT_TRUE(dock.legend()->isHidden());
+    EXPECT_TRUE(marker(0)->toolTip().isEmpty());
 }
 
 TEST_F(HistoryDockTest, StaysUsableAndSaysSoWhileTheHistoryIsSlow) {

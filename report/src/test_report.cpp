@@ -3,8 +3,10 @@
 
 #include "core/atomic_file.h"
 #include "core/errors.h"
+#include "design/net_check.h"
 #include "model/board_picture.h"
 #include "model/pin_names.h"
+#include "pdf_pages.h"
 
 #include <qwt_legend.h>
 #include <qwt_plot.h>
@@ -18,8 +20,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -91,7 +91,9 @@ ReportRow row_of(const TestRun& run, const Board& board, std::size_t index) {
                      pin.pass_threshold.has_value(),
                      result ? std::optional<double>(result->score) : std::nullopt,
                      run.verdict(index),
-                     result ? result->time : QDateTime()};
+                     result ? result->time : QDateTime(),
+                     QString::fromStdString(pin.net.value_or("")),
+                     false};
 }
 
 QString png_data_uri(const QImage& image) {
@@ -177,12 +179,33 @@ QString pins_with(const ReportFacts& facts, Verdict verdict, const char* title) 
     return "<b>" + translated(title).arg(count).toHtmlEscaped() + "</b> " + list.toHtmlEscaped();
 }
 
+bool has_nets(const ReportFacts& facts) {
+    return std::any_of(facts.rows.begin(), facts.rows.end(), [](const ReportRow& row) { return !row.net.isEmpty(); });
+}
+
+// "Цепи, где выводы отличаются от своей цепи (2): GND: U1.3; SIG: U2.1, U2.2 (нет большинства)".
+QString flagged_nets_html(const ReportFacts& facts) {
+    QStringList nets;
+    for (const FlaggedNet& net : facts.flagged_nets) {
+        QString text = net.net + ": " + net.pins.join(", ");
+        if (net.split) text += " " + QCoreApplication::translate("report", "(нет большинства)");
+        nets.push_back(text);
+    }
+    const QString list = nets.isEmpty() ? QCoreApplication::translate("report", "нет") : nets.join("; ");
+    return "<b>" +
+           QCoreApplication::translate("report", "Цепи, где выводы отличаются от своей цепи (%1):")
+               .arg(facts.flagged_nets.size())
+               .toHtmlEscaped() +
+           "</b> " + list.toHtmlEscaped();
+}
+
 // The counts per verdict and, for the first page, the pins to look at.
 QString summary_html(const ReportFacts& facts) {
     return summary_table(facts) + "<p>" +
            pins_with(facts, Verdict::fail, QT_TRANSLATE_NOOP("report", "Неисправные выводы (%1):")) + "<br>" +
            pins_with(facts, Verdict::suspect, QT_TRANSLATE_NOOP("report", "Подозрительные выводы (%1):")) + "<br>" +
-           pins_with(facts, Verdict::untested, QT_TRANSLATE_NOOP("report", "Непроверенные выводы (%1):")) + "</p>";
+           pins_with(facts, Verdict::untested, QT_TRANSLATE_NOOP("report", "Непроверенные выводы (%1):")) +
+           (has_nets(facts) ? "<br>" + flagged_nets_html(facts) : QString()) + "</p>";
 }
 
 QString heading(int level, const QString& text, bool new_page = false) {
@@ -191,21 +214,48 @@ QString heading(int level, const QString& text, bool new_page = false) {
            tag + ">";
 }
 
-QString pins_table(const ReportFacts& facts) {
+// The rows [begin, end) of the pins table, under its header row.
+QString pins_table(const ReportFacts& facts, std::size_t begin, std::size_t end) {
     QString html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"font-size:8pt\"><tr>";
     for (const char* title : {QT_TRANSLATE_NOOP("report", "№"), QT_TRANSLATE_NOOP("report", "Вывод"),
                               QT_TRANSLATE_NOOP("report", "Комментарий"), QT_TRANSLATE_NOOP("report", "Пороги"),
                               QT_TRANSLATE_NOOP("report", "Различие"), QT_TRANSLATE_NOOP("report", "Результат"),
                               QT_TRANSLATE_NOOP("report", "Время")})
         html += "<th>" + translated(title).toHtmlEscaped() + "</th>";
+    const bool nets = has_nets(facts);
+    if (nets) html += "<th>" + QCoreApplication::translate("report", "Цепь").toHtmlEscaped() + "</th>";
     html += "</tr>";
-    for (const ReportRow& row : facts.rows) {
+    for (std::size_t index = begin; index < end; ++index) {
+        const ReportRow& row = facts.rows[index];
         html += "<tr>" + cell(QString::number(row.number)) + cell(row.name) + "<td>" + row.comment.toHtmlEscaped() +
                 "</td>" + cell(threshold_text(row)) + cell(row.score ? percent(*row.score) : QString()) +
-                verdict_cell(row.verdict) + cell(time_text(row.time)) + "</tr>";
+                verdict_cell(row.verdict) + cell(time_text(row.time));
+        if (nets)
+            html += row.differs_from_net
+                        ? "<td nowrap><b>" +
+                              (row.net + " — " + QCoreApplication::translate("report", "отличается от своей цепи"))
+                                  .toHtmlEscaped() +
+                              "</b></td>"
+                        : cell(row.net);
+        html += "</tr>";
     }
     return html + "</table>";
 }
+
+QString report_title() {
+    return QCoreApplication::translate("report", "Отчёт о проверке платы");
+}
+
+QString pins_heading() {
+    return QCoreApplication::translate("report", "Выводы");
+}
+
+QString plots_heading() {
+    return QCoreApplication::translate("report", "Кривые неисправных и подозрительных выводов");
+}
+
+// Rows of the pins table per PDF page: a page holds 53 of them at 8 points.
+constexpr std::size_t rows_per_part = 50;
 
 }  // namespace
 
@@ -219,6 +269,13 @@ TestReport::TestReport(const std::string& board_path, const Board& board, const 
     _facts.counts = run.counts();
     _facts.rows.reserve(run.pin_count());
     for (std::size_t index = 0; index < run.pin_count(); ++index) _facts.rows.push_back(row_of(run, board, index));
+    const design::NetCheck nets = design::run_net_check(run).check();
+    for (const design::NetResult* net : nets.flagged_nets()) {
+        FlaggedNet flagged{QString::fromStdString(net->net), net->split, {}};
+        for (const std::size_t pin : net->flagged) flagged.pins.push_back(_facts.rows[pin].name);
+        _facts.flagged_nets.push_back(std::move(flagged));
+    }
+    for (ReportRow& row : _facts.rows) row.differs_from_net = nets.differs[row.number];
 }
 
 std::vector<std::size_t> TestReport::plotted_pins() const {
@@ -242,7 +299,7 @@ QImage TestReport::board_picture() const {
     return draw_pin_markers(_board.image.value_or(QImage()), markers);
 }
 
-QImage TestReport::curve_plot(std::size_t pin) const {
+void TestReport::_draw_curve_plot(std::size_t pin, QPainter& painter, const QRectF& rect) const {
     QwtPlot plot;
     plot.setCanvasBackground(Qt::white);
     plot.setAxisTitle(QwtPlot::xBottom, QCoreApplication::translate("report", "Напряжение, В"));
@@ -258,10 +315,14 @@ QImage TestReport::curve_plot(std::size_t pin) const {
                   verdict_colour(_run.verdict(pin)));
     plot.resize(plot_width, plot_height);
     plot.replot();
+    QwtPlotRenderer().render(&plot, &painter, rect);
+}
+
+QImage TestReport::curve_plot(std::size_t pin) const {
     QImage image(plot_width, plot_height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    QwtPlotRenderer().render(&plot, &painter, QRectF(0, 0, plot_width, plot_height));
+    _draw_curve_plot(pin, painter, QRectF(0, 0, plot_width, plot_height));
     return image;
 }
 
@@ -273,61 +334,80 @@ QString TestReport::_photo_html(const ImageSource& source) const {
            "\"></p>";
 }
 
-QString TestReport::_plot_html(std::size_t pin, const ImageSource& source) const {
+QString TestReport::_plot_title(std::size_t pin) const {
     const ReportRow& row = _facts.rows[pin];
-    const PinResult& result = *_run.result(pin);
+    return heading(3, QCoreApplication::translate("report", "Вывод %1 (%2): %3, различие %4")
+                          .arg(row.number)
+                          .arg(row.name, verdict_text(row.verdict), percent(_run.result(pin)->score)));
+}
+
+QString TestReport::_plot_settings(std::size_t pin) const {
     const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement();
-    const QString title = QCoreApplication::translate("report", "Вывод %1 (%2): %3, различие %4")
-                              .arg(row.number)
-                              .arg(row.name, verdict_text(row.verdict), percent(result.score));
     const QString reference_settings =
         reference ? settings_text(reference->settings) : QCoreApplication::translate("report", "нет");
-    return heading(3, title) + "<p><img src=\"" + source("plot" + QString::number(pin), curve_plot(pin)) + "\"><br>" +
-           (QCoreApplication::translate("report", "Эталон: ") + reference_settings).toHtmlEscaped() + "<br>" +
-           (QCoreApplication::translate("report", "Записанная: ") + settings_text(result.recorded.settings))
-               .toHtmlEscaped() +
-           "</p>";
+    return (QCoreApplication::translate("report", "Эталон: ") + reference_settings).toHtmlEscaped() + "<br>" +
+           (QCoreApplication::translate("report", "Записанная: ") + settings_text(_run.result(pin)->recorded.settings))
+               .toHtmlEscaped();
+}
+
+QString TestReport::_head_html(const ImageSource& source) const {
+    return heading(1, report_title()) + facts_table(_facts) +
+           heading(2, QCoreApplication::translate("report", "Итого")) + summary_html(_facts) + _photo_html(source);
 }
 
 QString TestReport::_document(const ImageSource& source) const {
-    const QString title = QCoreApplication::translate("report", "Отчёт о проверке платы");
-    QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title.toHtmlEscaped() +
-                   "</title></head><body style=\"font-family:sans-serif\">" + heading(1, title) + facts_table(_facts) +
-                   heading(2, QCoreApplication::translate("report", "Итого")) + summary_html(_facts) +
-                   _photo_html(source) + heading(2, QCoreApplication::translate("report", "Выводы"), true) +
-                   pins_table(_facts);
+    QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + report_title().toHtmlEscaped() +
+                   "</title></head><body style=\"font-family:sans-serif\">" + _head_html(source) +
+                   heading(2, pins_heading(), true) + pins_table(_facts, 0, _facts.rows.size());
     const std::vector<std::size_t> plotted = plotted_pins();
-    if (!plotted.empty())
-        html += heading(2, QCoreApplication::translate("report", "Кривые неисправных и подозрительных выводов"), true);
-    for (const std::size_t pin : plotted) html += _plot_html(pin, source);
+    if (!plotted.empty()) html += heading(2, plots_heading(), true);
+    for (const std::size_t pin : plotted) {
+        html += _plot_title(pin) + "<p><img src=\"" + source("plot" + QString::number(pin), curve_plot(pin)) +
+                "\"><br>" + _plot_settings(pin) + "</p>";
+    }
     return html + "</body></html>";
 }
 
 QByteArray TestReport::html() const {
-    return _document([](const QString&, const QImage& image) { return png_data_uri(image); }).toUtf8();
+    return _document([](const QString& name, const QImage& image) {
+               // A plot has few colours: with a palette it encodes several times
+               // faster and into half the bytes.
+               return png_data_uri(name.startsWith("plot")
+                                       ? image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)
+                                       : image);
+           })
+        .toUtf8();
 }
 
 QByteArray TestReport::pdf() const {
-    QTextDocument document;
-    const QString html = _document([&document](const QString& name, const QImage& image) {
-        const QString url = "ivora-report:" + name;
-        document.addResource(QTextDocument::ImageResource, QUrl(url), image);
-        return url;
-    });
-    QFont font = document.defaultFont();
-    font.setPointSizeF(9);
-    document.setDefaultFont(font);
-    document.setHtml(html);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setTitle(QCoreApplication::translate("report", "Отчёт о проверке платы") + " " + _facts.file_name);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        document.print(&writer);
+    PdfPages pages(buffer, report_title() + " " + _facts.file_name, 9);
+    PdfPages::Resources pictures;
+    const QString head = _head_html([&pictures](const QString& name, const QImage& image) {
+        const QString url = "ivora-report:" + name;
+        pictures.emplace_back(QUrl(url), image);
+        return url;
+    });
+    pages.add_html(head, pictures);
+    for (std::size_t begin = 0; begin < _facts.rows.size(); begin += rows_per_part) {
+        pages.new_page();
+        const std::size_t end = std::min(_facts.rows.size(), begin + rows_per_part);
+        pages.add_html((begin == 0 ? heading(2, pins_heading()) : QString()) + pins_table(_facts, begin, end));
     }
+    const std::vector<std::size_t> plotted = plotted_pins();
+    if (!plotted.empty()) {
+        pages.new_page();
+        pages.add_html(heading(2, plots_heading()));
+    }
+    for (const std::size_t pin : plotted) {
+        pages.add_figure(
+            _plot_title(pin), QSizeF(plot_width, plot_height),
+            [&](QPainter& painter, const QRectF& rect) { _draw_curve_plot(pin, painter, rect); },
+            "<p>" + _plot_settings(pin) + "</p>");
+    }
+    if (!pages.finish()) throw RuntimeError("Cannot complete the PDF report");
     return bytes;
 }
 

@@ -333,7 +333,8 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     _workspace = new BoardView(std::nullopt, this);
     layout->addWidget(_workspace);
-    setStyleSheet("background-color:black;");
+    // Only the view: an unscoped rule would also paint the markers' tool-tips black on black.
+    setStyleSheet("QGraphicsView { background-color: black; }");
 }
 
 void BoardWidget::set_board(const Board& board) {

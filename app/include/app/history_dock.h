@@ -55,6 +55,7 @@ public:
     QTableWidget* results_table() const { return _results_table; }
     QCheckBox* failure_map_toggle() const { return _failure_map; }
     QLabel* note() const { return _note; }
+    QLabel* legend() const { return _legend; }
     QLabel* loading_label() const { return _loading; }
     QLabel* problem_label() const { return _problem; }
     // Keys of the runs the failure map counts: the selected ones, or all listed.
@@ -88,6 +89,8 @@ private:
     QTableWidget* _runs_table;
     QTableWidget* _results_table;
     QCheckBox* _failure_map;
+    QLabel* _legend_scale;  // the map's scale and "отказов из N прогонов", while it is drawn
+    QLabel* _legend;
     QLabel* _loading;
     QTimer _loading_delay;
     QLabel* _problem;  // why the history could not be read, until it is read again

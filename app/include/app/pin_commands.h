@@ -19,6 +19,7 @@ class ActionSet;
 class BenchSession;
 class BoardDock;
 class CommentPanel;
+class ElementMenus;
 class PlanEditor;
 
 class PinCommands : public QObject {
@@ -36,6 +37,8 @@ public:
 private:
     void _show_current_pin();
     void _go_typed_pin();
+    // Adds a pin where the board was clicked; with Shift held, asks its element first.
+    void _board_right_click(QPointF point);
     void _board_context_menu(int number, QPoint global_position);
     void _delete_current_pin();
     void _rename_current_element();
@@ -52,6 +55,7 @@ private:
     BoardDock& _dock;
     CommentPanel& _comment;
     QLineEdit* _pin_number;
+    ElementMenus* _element_menus = nullptr;
 };
 
 }  // namespace ivora

@@ -7,13 +7,17 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QPainter;
 
 namespace ivora {
 
@@ -26,6 +30,15 @@ struct ReportRow {
     std::optional<double> score;  // nothing for an untested pin
     Verdict verdict;
     QDateTime time;  // recording time (UTC), null for an untested pin
+    QString net;     // the pin's net in plans imported with nets, else empty
+    bool differs_from_net = false;
+};
+
+// A net whose pins do not all agree: the pins that differ, by name.
+struct FlaggedNet {
+    QString net;
+    bool split;  // no majority: every measured pin is named
+    QStringList pins;
 };
 
 struct ReportFacts {
@@ -36,6 +49,7 @@ struct ReportFacts {
     VerdictThresholds thresholds;
     VerdictCounts counts;
     std::vector<ReportRow> rows;
+    std::vector<FlaggedNet> flagged_nets;  // the net check, by net name
 };
 
 class TestReport {
@@ -69,8 +83,12 @@ private:
 
     // The report as HTML whose pictures are named by `source`.
     QString _document(const ImageSource& source) const;
+    // Title, facts, summary and photo: the first page.
+    QString _head_html(const ImageSource& source) const;
     QString _photo_html(const ImageSource& source) const;
-    QString _plot_html(std::size_t pin, const ImageSource& source) const;
+    QString _plot_title(std::size_t pin) const;
+    QString _plot_settings(std::size_t pin) const;
+    void _draw_curve_plot(std::size_t pin, QPainter& painter, const QRectF& rect) const;
 
     const Board& _board;
     const TestRun& _run;
