@@ -6,6 +6,7 @@
 #include "app/board_dock.h"
 #include "app/design_import.h"
 #include "app/dialog_folder.h"
+#include "measurement/reference_learner.h"
 #include "session/bench_session.h"
 #include "ui/command_failure.h"
 #include "ui/dialogs.h"
@@ -112,7 +113,7 @@ void BoardCommands::_on_learn_references() {
         dialogs().open_file_names(&_window, QCoreApplication::translate("t", "Платы, измеренные на исправных изделиях"),
                                   _folder.folder(), "Board Files (*.json *.uzf)");
     if (good_boards.isEmpty()) return;
-    if (good_boards.size() < 2) {
+    if (static_cast<std::size_t>(good_boards.size()) < least_good_boards) {
         show_command_failure(&_window, error_title(),
                              QCoreApplication::translate("t",
                                                          "Для обучения нужны хотя бы две исправные платы. "

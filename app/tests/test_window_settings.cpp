@@ -239,7 +239,7 @@ TEST_F(WindowSettings, AboutBoxNamesProductAndSite) {
     action("about_action")->trigger();
     const ShownDialog& box = fake.shown.back();
     EXPECT_EQ(box.title, "Справка");
-    EXPECT_EQ(box.text, "Ivora 1.1.2");
+    EXPECT_EQ(box.text, version_title());
     EXPECT_EQ(box.buttons, QStringList({"Перейти", "ОК"}));
     EXPECT_TRUE(box.informative_text.contains(IVORA_WEBSITE_URL)) << box.informative_text.toStdString();
 }
