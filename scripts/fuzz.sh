@@ -9,7 +9,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build-fuzz"
 SECONDS_EACH="${FUZZ_SECONDS:-60}"
 JOBS="${JOBS:-$(nproc)}"
-TARGETS="${*:-fuzz_board_loader fuzz_settings_reader fuzz_device_config fuzz_vanta_convert fuzz_frame_decoder}"
+TARGETS="${*:-fuzz_board_loader fuzz_settings_reader fuzz_device_config fuzz_vanta_convert fuzz_design_importers fuzz_frame_decoder}"
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIVORA_BUILD_FUZZ=ON \
   -DIVORA_BUILD_TESTS=OFF -DIVORA_BUILD_BENCH=OFF
@@ -22,6 +22,7 @@ seeds_of() {
     fuzz_settings_reader) echo "$ROOT/fuzz/corpus_settings" ;;
     fuzz_device_config) echo "$ROOT/fuzz/corpus_device_config" ;;
     fuzz_vanta_convert) echo "$ROOT/fuzz/corpus_vanta" ;;
+    fuzz_design_importers) echo "$ROOT/fuzz/corpus_design" ;;
     fuzz_frame_decoder) echo "$ROOT/fuzz/corpus_frames" ;;
   esac
 }
