@@ -184,6 +184,23 @@ TEST(TensaLibrary, ExportsTheCallsWithCLinkageAndRejectsNullArrays) {
     EXPECT_EQ(compare(samples, samples, 4, samples, samples, 4), 0.0);
 }
 
+#ifdef TENSA_WITHOUT_BOUNDS
+TEST(IVCComparatorLoading, ALibraryWithoutTheChannelBoundsCallKeepsAllowingForTwoUnits) {
+    IVCComparator ours;
+    IVCComparator older(TENSA_WITHOUT_BOUNDS);
+    EXPECT_TRUE(ours.takes_channel_bounds());
+    EXPECT_FALSE(older.takes_channel_bounds());
+    // Telling the older library of one channel changes nothing: it goes on allowing for two units.
+    const IVCurve ideal = through({0.0}, linear(1.0 / 1e3));
+    const IVCurve off = through({1.0}, linear(1.0 / 1e3));
+    older.set_min_ivc(0.01, noise_current);
+    const double two_units = older.compare_ivc(ideal, off);
+    older.set_channel_bounds(ChannelBounds::one_channel());
+    EXPECT_EQ(older.compare_ivc(ideal, off), two_units);
+    EXPECT_LT(two_units, 0.5);
+}
+#endif
+
 TEST_F(ComparatorTest, IdenticalCurvesScoreZero) {
     for (const IVCurve& curve : {resistor(470.0), capacitor(1e-6), inductor(1.0), open_circuit(), short_circuit()}) {
         EXPECT_EQ(score(curve, curve), 0.0);
