@@ -346,10 +346,20 @@ TEST_F(ComparatorTest, FaultsOnOneUnitDifferAndBeyondTheChannelsOnTwo) {
     };
     const Probe low{3.3, 475.0};
     const Probe high{12.0, 475.0};
+    const Probe low_current{3.3, 4750.0};
+    const Probe high_resistance{12.0, 4750.0};
+    auto capacitor_load = [](double farad, const Probe& probe) {
+        return linear({0.0, 2.0 * pi * 100.0 * farad}, probe);
+    };
+    // The current of the first three is within the noise and their voltage
+    // moves by 8 to 10 %, of which two channels' gains explain 4.
     const std::vector<Case> cases = {
-        // Its current is within the noise; its voltage 10 % up, half of which two gains explain.
         {"4k7 open at 3.3 V", low, linear(1.0 / 4700.0, low), linear(0.0, low), false},
-        {"4k7 halved at 12 V", high, linear(1.0 / 4700.0, high), linear(1.0 / 2350.0, high), true},
+        {"4k7 halved at 12 V", high, linear(1.0 / 4700.0, high), linear(1.0 / 2350.0, high), false},
+        {"100n doubled at 3.3 V", low_current, capacitor_load(1e-7, low_current), capacitor_load(2e-7, low_current),
+         false},
+        {"10k halved at 12 V", high_resistance, linear(1.0 / 1e4, high_resistance), linear(1.0 / 5e3, high_resistance),
+         true},
         {"cracked joint on a diode at 12 V", high, diode(false, 0.0, high), diode(false, 100.0, high), true},
     };
     for (const Case& c : cases) {
@@ -357,10 +367,13 @@ TEST_F(ComparatorTest, FaultsOnOneUnitDifferAndBeyondTheChannelsOnTwo) {
         comparator.set_channel_bounds(ChannelBounds::one_channel());
         EXPECT_GT(score(through({0.0}, c.good, 100, c.probe), through({0.0}, c.faulty, 100, c.probe)), 0.5) << c.name;
         comparator.set_channel_bounds(ChannelBounds::two_units());
-        const IVCurve good = through({1.0}, c.good, 100, c.probe);
-        EXPECT_LT(score(good, through({-1.0, 60.0}, c.good, 100, c.probe)), 0.5) << c.name;
-        if (c.beyond_two_channels) {
-            EXPECT_GT(score(good, through({-1.0, 60.0}, c.faulty, 100, c.probe)), 0.5) << c.name;
+        // Channels at opposite bounds, either way round, so that they neither hide nor add to the fault.
+        for (double side : {1.0, -1.0}) {
+            const IVCurve good = through({side}, c.good, 100, c.probe);
+            EXPECT_LT(score(good, through({-side, 60.0}, c.good, 100, c.probe)), 0.5) << c.name << " " << side;
+            if (c.beyond_two_channels) {
+                EXPECT_GT(score(good, through({-side, 60.0}, c.faulty, 100, c.probe)), 0.5) << c.name << " " << side;
+            }
         }
     }
 }
