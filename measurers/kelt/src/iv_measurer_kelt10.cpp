@@ -221,6 +221,7 @@ MeasurementSettings IVMeasurerKelt10::get_settings() {
 IVMeasurerIdentityInformation IVMeasurerKelt10::get_identity_information() {
     return _guarded(
         [&] {
+            _record();  // a closed device fails with the reason it was lost for, and is not probed
             const kelt::GetIdentityInformationResponse identity = _device.get_identity_information();
             const kelt::GetDeviceRankResponse rank = _device.get_device_rank();
             const std::string controller = decode_identity_text(identity.controller_name);
