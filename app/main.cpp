@@ -77,10 +77,10 @@ void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora
 // not a fault of the program.
 int report_device_config_error(const ivora::ConfigError& error) {
     const auto* missing = dynamic_cast<const ivora::ConfigNotFound*>(&error);
-    const QString problem =
-        missing ? QCoreApplication::translate("t", "Не найден файл настройки прибора %1.")
-                      .arg(QString::fromStdString(missing->path()))
-                : QCoreApplication::translate("t", "Файл настройки прибора неверен: %1").arg(QString::fromUtf8(error.what()));
+    const QString problem = missing ? QCoreApplication::translate("t", "Не найден файл настройки прибора %1.")
+                                          .arg(QString::fromStdString(missing->path()))
+                                    : QCoreApplication::translate("t", "Файл настройки прибора неверен: %1")
+                                          .arg(QString::fromUtf8(error.what()));
     return ivora::report_start_up_error(
         problem, QCoreApplication::translate(
                      "t", "Исправьте файл или переустановите программу, чтобы вернуть исходный файл настройки."));

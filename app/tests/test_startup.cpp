@@ -101,9 +101,8 @@ TEST(Program, WrongDeviceConfigurationIsAUsageErrorInTheInterfaceLanguage) {
     config.write("[Global]\nName KeltSim10\n");
     config.close();
     const QStringList device = {"com:///nonexistent/ttyKELT"};
-    for (const auto& [arguments, expected] :
-         std::vector<std::pair<QStringList, QString>>{{device, "Файл настройки прибора неверен: "},
-                                                      {device + QStringList{"--en"}, "device configuration"}}) {
+    for (const auto& [arguments, expected] : std::vector<std::pair<QStringList, QString>>{
+             {device, "Файл настройки прибора неверен: "}, {device + QStringList{"--en"}, "device configuration"}}) {
         QProcess program;
         program.setWorkingDirectory(folder.path());
         program.start(QDir::current().absoluteFilePath("ivora"), arguments);
