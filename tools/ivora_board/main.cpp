@@ -77,7 +77,8 @@ const char* const compare_help =
     "noise is allowed) or from two (different: what two measurers' channels may differ by is allowed);\n"
     "auto, the default, takes one measurer where both curves name the same unit with its serial number.\n"
     "Exit status: 0 when every pin passes, 1 when any does not (or is untested, or differs from its\n"
-    "net), 2 on a usage error, an unreadable file or boards whose plans differ (the first pin that differs is named).\n";
+    "net), 2 on a usage error, an unreadable file or boards whose plans differ (the first pin that\n"
+    "differs is named).\n";
 
 const char* const learn_help =
     "usage: ivora-board learn GOOD1 GOOD2... --out REFERENCE [--threshold T] [--fail-threshold F]\n"
