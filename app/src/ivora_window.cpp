@@ -152,13 +152,10 @@ void IvoraWindow::_create_results_dock() {
     // Made after the board connections, so that its colours follow a rebuilt board.
     _results_dock = new ResultsDock(_session, board_window(), this);
     addDockWidget(Qt::BottomDockWidgetArea, _results_dock);
-    // In place of the pin comment while testing: both at once pushed the
-    // status bar off a 768-pixel screen.
-    auto* comment_dock = findChild<QDockWidget*>("comment_dock_widget");
-    const auto show_for_mode = [this, comment_dock](WorkMode mode) {
-        _results_dock->setVisible(mode == WorkMode::test);
-        comment_dock->setVisible(mode != WorkMode::test);
-    };
+    // The pin comment beside the results while testing: one above the other
+    // pushed the status bar off a 768-pixel screen.
+    splitDockWidget(_results_dock, findChild<QDockWidget*>("comment_dock_widget"), Qt::Horizontal);
+    const auto show_for_mode = [this](WorkMode mode) { _results_dock->setVisible(mode == WorkMode::test); };
     show_for_mode(_session.work_mode().value_or(WorkMode::compare));
     connect(&_session, &BenchSession::work_mode_changed, this, show_for_mode);
 }

@@ -342,7 +342,18 @@ void IvoraWindow::_on_save_pin() {
 }
 
 void IvoraWindow::_on_save_comment() {
-    _session.set_comment(_comment_field()->text().toStdString());
+    _keep_typed_comment();
+}
+
+void IvoraWindow::_keep_typed_comment() {
+    const QString typed = _comment_field()->text();
+    const MeasurementPlan& plan = _session.plan();
+    // After a plan edit the number may name another pin: nothing is written to it then.
+    if (_comment_pin < 0 || typed == _comment_shown || plan.pin_count() != _comment_pin_count ||
+        _comment_pin >= int(plan.pin_count()))
+        return;
+    _comment_shown = typed;  // the edit shows the pins again, which must not keep it twice
+    _session.plan_editor().set_comment(_comment_pin, typed.toStdString());
 }
 
 }  // namespace ivora

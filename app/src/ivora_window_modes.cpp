@@ -101,9 +101,12 @@ void IvoraWindow::_show_current_pin() {
     num_point_line_edit->setText(has_pin ? QString::number(index) : QString());
     if (has_pin) board_window().workspace()->select_point(index);
     _status_bar->show_pin(index, plan.pin_count());
+    _keep_typed_comment();
     if (_session.work_mode() == WorkMode::compare) return;
-    _comment_field()->setText(has_pin ? QString::fromStdString(plan.get_current_pin().comment.value_or(""))
-                                      : QString());
+    _comment_shown = has_pin ? QString::fromStdString(plan.get_current_pin().comment.value_or("")) : QString();
+    _comment_pin = has_pin ? index : -1;
+    _comment_pin_count = plan.pin_count();
+    _comment_field()->setText(_comment_shown);
 }
 
 void IvoraWindow::_apply_key_bindings(const KeyBindings& bindings) {

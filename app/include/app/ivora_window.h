@@ -177,6 +177,8 @@ private:
     void _on_new_pin();
     void _on_save_pin();
     void _on_save_comment();
+    // Keeps a comment typed for the pin shown before another pin is shown.
+    void _keep_typed_comment();
 
     // Hands-free probing.
     void _create_steadiness_feedback();
@@ -194,6 +196,10 @@ private:
     BenchSettings& _settings;
     ActionSet* _actions = nullptr;
     ElementMenus* _element_menus = nullptr;
+    // The pin whose comment the field shows (-1: none), in a plan of that many pins, and its text then.
+    int _comment_pin = -1;
+    std::size_t _comment_pin_count = 0;
+    QString _comment_shown;
     QString _base_title;  // the form's title with the version
     std::unique_ptr<ScoreWrapper> _score_wrapper;
     BoardDock* _board_dock = nullptr;
