@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -154,8 +155,17 @@ void IvoraWindow::_create_results_dock() {
     addDockWidget(Qt::BottomDockWidgetArea, _results_dock);
     // The pin comment beside the results while testing: one above the other
     // pushed the status bar off a 768-pixel screen.
-    splitDockWidget(_results_dock, findChild<QDockWidget*>("comment_dock_widget"), Qt::Horizontal);
-    const auto show_for_mode = [this](WorkMode mode) { _results_dock->setVisible(mode == WorkMode::test); };
+    auto* comment_dock = findChild<QDockWidget*>("comment_dock_widget");
+    splitDockWidget(_results_dock, comment_dock, Qt::Horizontal);
+    // Sized when first shown, as a layout restored from the store has it then:
+    // most of the width and some five rows for the results.
+    auto show_for_mode = [this, comment_dock, sized = false](WorkMode mode) mutable {
+        _results_dock->setVisible(mode == WorkMode::test);
+        if (mode != WorkMode::test || sized || (_layout_store && _layout_store->contains("main_window/state"))) return;
+        sized = true;
+        resizeDocks({_results_dock, comment_dock}, {width() * 2 / 3, width() / 3}, Qt::Horizontal);
+        resizeDocks({_results_dock}, {_results_dock->fontMetrics().height() * 12}, Qt::Vertical);
+    };
     show_for_mode(_session.work_mode().value_or(WorkMode::compare));
     connect(&_session, &BenchSession::work_mode_changed, this, show_for_mode);
 }
