@@ -13,7 +13,7 @@ PACKAGES="
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth poppler-utils xdotool openbox
-  file desktop-file-utils appstream imagemagick x11-utils
+  file desktop-file-utils appstream imagemagick x11-utils lintian
   kicad kicad-demos
   libatinject-jsr330-api-java
 "

@@ -34,6 +34,10 @@ remove_package() {
 }
 trap remove_package EXIT
 
+echo "== lintian"
+# Errors fail; warnings are shown. The debug package is checked beside the program's.
+lintian --fail-on error "$DEB" "$(dirname "$DEB")"/ivora-dbg_*.deb
+
 echo "== install $DEB"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$DEB"
 dpkg -L ivora >"$WORK/files"
@@ -48,6 +52,17 @@ echo "== help texts from /usr/bin"
 /usr/bin/ivora --help | grep -q "Corvane Lab" || fail "ivora --help"
 /usr/bin/ivora-board --help | grep -q "usage: ivora-board" || fail "ivora-board --help"
 /usr/bin/vanta-convert --help | grep -q "usage: vanta-convert" || fail "vanta-convert --help"
+
+echo "== SQL drivers"
+# The default history is a SQLite file; the shared one a PostgreSQL server (recommended, so apt brings it).
+for driver in libqsqlite libqsqlpsql; do
+  find /usr/lib -path "*/qt5/plugins/sqldrivers/$driver.so" | grep -q . || fail "Qt SQL driver $driver not installed"
+done
+out="$(/usr/bin/ivora-board history --db "postgresql://nobody@/none?host=$WORK" 2>&1 || true)"
+case "$out" in
+  *"cannot open"*) ;;
+  *) fail "ivora-board history cannot use the PostgreSQL driver: $out" ;;
+esac
 
 echo "== desktop files"
 desktop-file-validate "/usr/share/applications/$APP_ID.desktop"
@@ -74,6 +89,10 @@ wait "$pid" 2>/dev/null || true
 SESSION
 xvfb-run -a -s "-screen 0 1366x768x24" sh "$WORK/session.sh" "$WORK/shot.png"
 # A drawn window has hundreds of colours (plot, curves, tool bars); an empty screen has one.
+# The program opened its history journal through the SQLite driver.
+[ -e "$XDG_DATA_HOME/ivora/history_queue.sqlite" ] || fail "the history journal was not made"
+/usr/bin/ivora-board history --pending --journal "$XDG_DATA_HOME/ivora/history_queue.sqlite" | grep -q "No results wait" ||
+  fail "ivora-board history --pending"
 colours="$(identify -format %k "$WORK/shot.png")"
 [ "$colours" -gt 100 ] || fail "the screen holds $colours colours: no window drawn"
 mkdir -p "$(dirname "$SHOT")"

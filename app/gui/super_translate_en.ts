@@ -162,6 +162,22 @@
         <source>Непроверенные выводы (%1):</source>
         <translation>Untested pins (%1):</translation>
     </message>
+    <message>
+        <source>(нет большинства)</source>
+        <translation>(no majority)</translation>
+    </message>
+    <message>
+        <source>Цепи, где выводы отличаются от своей цепи (%1):</source>
+        <translation>Nets with pins that differ from their net (%1):</translation>
+    </message>
+    <message>
+        <source>Цепь</source>
+        <translation>Net</translation>
+    </message>
+    <message>
+        <source>отличается от своей цепи</source>
+        <translation>differs from its net</translation>
+    </message>
 </context>
 <context>
     <name>t</name>
@@ -1228,6 +1244,98 @@
     <message>
         <source>Точка %1 (%2): отказов %3 из %4</source>
         <translation>Pin %1 (%2): failed %3 of %4</translation>
+    </message>
+    <message>
+        <source>Импорт из проекта платы…</source>
+        <translation>Import from the board design…</translation>
+    </message>
+    <message>
+        <source>Импорт из проекта платы</source>
+        <translation>Import from the board design</translation>
+    </message>
+    <message>
+        <source>Проект:</source>
+        <translation>Design:</translation>
+    </message>
+    <message>
+        <source>Список цепей IPC-D-356:</source>
+        <translation>IPC-D-356 netlist:</translation>
+    </message>
+    <message>
+        <source>Список цепей</source>
+        <translation>Netlist</translation>
+    </message>
+    <message>
+        <source>Обе стороны</source>
+        <translation>Both sides</translation>
+    </message>
+    <message>
+        <source>Верхняя сторона</source>
+        <translation>Top side</translation>
+    </message>
+    <message>
+        <source>Нижняя сторона (снимок зеркальный)</source>
+        <translation>Bottom side (mirrored photo)</translation>
+    </message>
+    <message>
+        <source>Сторона:</source>
+        <translation>Side:</translation>
+    </message>
+    <message>
+        <source>Одна точка на цепь</source>
+        <translation>One pin per net</translation>
+    </message>
+    <message>
+        <source>Снимок платы:</source>
+        <translation>Board photo:</translation>
+    </message>
+    <message>
+        <source>Снимок платы</source>
+        <translation>Board photo</translation>
+    </message>
+    <message>
+        <source>Площадки, найденные на снимке, с их пикселями: две совмещают сдвиг, поворот и масштаб, три и более — аффинное преобразование. Без снимка план рисуется по проекту.</source>
+        <translation>Pads found on the photo with their pixels: two fit shift, turn and scale, three or more an affine map. Without a photo the plan is drawn from the design.</translation>
+    </message>
+    <message>
+        <source>Площадки на снимке:</source>
+        <translation>Pads on the photo:</translation>
+    </message>
+    <message>
+        <source>Обзор…</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>Элементов %1, точек %2, цепей %3.</source>
+        <translation>Elements %1, pins %2, nets %3.</translation>
+    </message>
+    <message>
+        <source>Обход: %1 мм (в порядке проекта %2 мм).</source>
+        <translation>Walk: %1 mm (in the design's order %2 mm).</translation>
+    </message>
+    <message>
+        <source>Невязка совмещения: %1 пикс. (%2 мм), худшая площадка %3 пикс.</source>
+        <translation>Registration residual: %1 px (%2 mm), worst pad %3 px.</translation>
+    </message>
+    <message>
+        <source>Проект платы</source>
+        <translation>Board design</translation>
+    </message>
+    <message>
+        <source>Не удалось построить план по проекту платы</source>
+        <translation>Could not build the plan from the board design</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить план</source>
+        <translation>Could not save the plan</translation>
+    </message>
+    <message>
+        <source>Цепь</source>
+        <translation>Net</translation>
+    </message>
+    <message>
+        <source>отличается от своей цепи</source>
+        <translation>differs from its net</translation>
     </message>
 </context>
 </TS>

@@ -53,6 +53,13 @@ const std::vector<ActionSet::Entry>& ActionSet::entries() {
          {},
          std::nullopt,
          QT_TRANSLATE_NOOP("t", "Обучить эталоны по исправным платам…")},
+        {"import_design_action",
+         Source::made,
+         "board_menu",
+         every_mode,
+         {},
+         std::nullopt,
+         QT_TRANSLATE_NOOP("t", "Импорт из проекта платы…")},
 
         // Window actions, so that their keys work wherever the focus is; text
         // fields keep their own Delete and undo.

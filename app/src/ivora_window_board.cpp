@@ -2,6 +2,8 @@
 // undo, saved references and pin comments.
 #include "app/ivora_window.h"
 
+#include "app/design_import.h"
+
 #include "app/action_set.h"
 #include "app/board_dock.h"
 #include "app/element_menus.h"
@@ -96,6 +98,10 @@ void IvoraWindow::_connect_board_actions() {
         {"learn_references_action", &IvoraWindow::_on_learn_references},
     };
     for (const auto& [name, handler] : actions) connect(_action(name), &QAction::triggered, this, handler);
+    auto* design_import = new DesignImport(
+        this, _dialog_folder, [this] { return _may_discard_changes(); },
+        [this](const QString& path) { open_board(path); });
+    connect(_action("import_design_action"), &QAction::triggered, design_import, &DesignImport::run);
     connect(_action("save_file_action"), &QAction::triggered, this, [this] { _on_save_board(); });
     connect(_action("save_as_file_action"), &QAction::triggered, this, [this] { _on_save_board_as(); });
     connect(findChild<QPushButton*>("save_comment_push_button"), &QPushButton::clicked, this,

@@ -60,6 +60,10 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     _view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_view, &QTableView::clicked, this, [this](const QModelIndex& index) { _session.go_pin(_pin_of(index)); });
     connect(_view, &QTableView::customContextMenuRequested, this, &ResultsDock::_show_context_menu);
+    // The net column only for plans imported with their nets.
+    auto show_nets = [this] { _view->setColumnHidden(ResultsTable::net, !_table.has_nets()); };
+    connect(&_table, &QAbstractItemModel::modelReset, this, show_nets);
+    show_nets();
     auto* tools = new QToolBar(body);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tools->addWidget(_filter_box);

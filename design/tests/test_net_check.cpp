@@ -73,3 +73,29 @@ TEST(NetCheck, PinsThatDifferFromTheirNet) {
     const NetCheck tied = check_nets(tie, comparator_scorer(comparator, product), 0.5);
     EXPECT_EQ(tied.differs, (std::vector<bool>{true, true, true, true}));
 }
+
+TEST(NetCheck, PinsRecordedAgainOrClearedAreJudgedAfresh) {
+    const Board board({Element({walked("N", 100), walked("N", 100), walked("N", 100), walked("M", 100)})});
+    IVCComparator comparator;
+    const Ivora product;
+    int comparisons = 0;
+    const CurveScorer counted = [&, score = comparator_scorer(comparator, product)](const Measurement& a,
+                                                                                    const Measurement& b) {
+        ++comparisons;
+        return score(a, b);
+    };
+    NetChecker checker(board, counted, 0.5);
+    for (std::size_t pin = 0; pin < 3; ++pin) checker.set_curve(pin, *test_result(board.elements[0].pins[pin]));
+    EXPECT_EQ(comparisons, 3);  // each new pin against those before it
+    EXPECT_FALSE(checker.differs(0));
+    // Pin 1 measured again, open: it alone differs; a comparison per other pin.
+    checker.set_curve(1, *test_result(walked("N", {})));
+    EXPECT_EQ(comparisons, 5);
+    EXPECT_TRUE(checker.differs(1));
+    EXPECT_FALSE(checker.differs(0));
+    // Its result cleared: two agreeing pins are left.
+    checker.set_curve(1, std::nullopt);
+    EXPECT_FALSE(checker.differs(1));
+    EXPECT_EQ(checker.check().nets[1].measured, (std::vector<std::size_t>{0, 2}));
+    EXPECT_FALSE(checker.differs(3));
+}

@@ -3,6 +3,7 @@
 
 #include "core/atomic_file.h"
 #include "core/errors.h"
+#include "design/net_check.h"
 #include "model/board_picture.h"
 #include "model/pin_names.h"
 
@@ -91,7 +92,9 @@ ReportRow row_of(const TestRun& run, const Board& board, std::size_t index) {
                      pin.pass_threshold.has_value(),
                      result ? std::optional<double>(result->score) : std::nullopt,
                      run.verdict(index),
-                     result ? result->time : QDateTime()};
+                     result ? result->time : QDateTime(),
+                     QString::fromStdString(pin.net.value_or("")),
+                     false};
 }
 
 QString png_data_uri(const QImage& image) {
@@ -177,12 +180,33 @@ QString pins_with(const ReportFacts& facts, Verdict verdict, const char* title) 
     return "<b>" + translated(title).arg(count).toHtmlEscaped() + "</b> " + list.toHtmlEscaped();
 }
 
+bool has_nets(const ReportFacts& facts) {
+    return std::any_of(facts.rows.begin(), facts.rows.end(), [](const ReportRow& row) { return !row.net.isEmpty(); });
+}
+
+// "Цепи, где выводы отличаются от своей цепи (2): GND: U1.3; SIG: U2.1, U2.2 (нет большинства)".
+QString flagged_nets_html(const ReportFacts& facts) {
+    QStringList nets;
+    for (const FlaggedNet& net : facts.flagged_nets) {
+        QString text = net.net + ": " + net.pins.join(", ");
+        if (net.split) text += " " + QCoreApplication::translate("report", "(нет большинства)");
+        nets.push_back(text);
+    }
+    const QString list = nets.isEmpty() ? QCoreApplication::translate("report", "нет") : nets.join("; ");
+    return "<b>" +
+           QCoreApplication::translate("report", "Цепи, где выводы отличаются от своей цепи (%1):")
+               .arg(facts.flagged_nets.size())
+               .toHtmlEscaped() +
+           "</b> " + list.toHtmlEscaped();
+}
+
 // The counts per verdict and, for the first page, the pins to look at.
 QString summary_html(const ReportFacts& facts) {
     return summary_table(facts) + "<p>" +
            pins_with(facts, Verdict::fail, QT_TRANSLATE_NOOP("report", "Неисправные выводы (%1):")) + "<br>" +
            pins_with(facts, Verdict::suspect, QT_TRANSLATE_NOOP("report", "Подозрительные выводы (%1):")) + "<br>" +
-           pins_with(facts, Verdict::untested, QT_TRANSLATE_NOOP("report", "Непроверенные выводы (%1):")) + "</p>";
+           pins_with(facts, Verdict::untested, QT_TRANSLATE_NOOP("report", "Непроверенные выводы (%1):")) +
+           (has_nets(facts) ? "<br>" + flagged_nets_html(facts) : QString()) + "</p>";
 }
 
 QString heading(int level, const QString& text, bool new_page = false) {
@@ -198,11 +222,21 @@ QString pins_table(const ReportFacts& facts) {
                               QT_TRANSLATE_NOOP("report", "Различие"), QT_TRANSLATE_NOOP("report", "Результат"),
                               QT_TRANSLATE_NOOP("report", "Время")})
         html += "<th>" + translated(title).toHtmlEscaped() + "</th>";
+    const bool nets = has_nets(facts);
+    if (nets) html += "<th>" + QCoreApplication::translate("report", "Цепь").toHtmlEscaped() + "</th>";
     html += "</tr>";
     for (const ReportRow& row : facts.rows) {
         html += "<tr>" + cell(QString::number(row.number)) + cell(row.name) + "<td>" + row.comment.toHtmlEscaped() +
                 "</td>" + cell(threshold_text(row)) + cell(row.score ? percent(*row.score) : QString()) +
-                verdict_cell(row.verdict) + cell(time_text(row.time)) + "</tr>";
+                verdict_cell(row.verdict) + cell(time_text(row.time));
+        if (nets)
+            html += row.differs_from_net
+                        ? "<td nowrap><b>" +
+                              (row.net + " — " + QCoreApplication::translate("report", "отличается от своей цепи"))
+                                  .toHtmlEscaped() +
+                              "</b></td>"
+                        : cell(row.net);
+        html += "</tr>";
     }
     return html + "</table>";
 }
@@ -219,6 +253,13 @@ TestReport::TestReport(const std::string& board_path, const Board& board, const 
     _facts.counts = run.counts();
     _facts.rows.reserve(run.pin_count());
     for (std::size_t index = 0; index < run.pin_count(); ++index) _facts.rows.push_back(row_of(run, board, index));
+    const design::NetCheck nets = design::run_net_check(run).check();
+    for (const design::NetResult* net : nets.flagged_nets()) {
+        FlaggedNet flagged{QString::fromStdString(net->net), net->split, {}};
+        for (const std::size_t pin : net->flagged) flagged.pins.push_back(_facts.rows[pin].name);
+        _facts.flagged_nets.push_back(std::move(flagged));
+    }
+    for (ReportRow& row : _facts.rows) row.differs_from_net = nets.differs[row.number];
 }
 
 std::vector<std::size_t> TestReport::plotted_pins() const {

@@ -146,3 +146,30 @@ TEST(TestReport, PdfPagesHoldTheFailedPins) {
         EXPECT_TRUE(text.contains(failed)) << failed;
     EXPECT_TRUE(text.contains("KELT 77")) << text.toStdString();  // "fi" may come out as a ligature
 }
+
+// A plan imported with nets: the pins that differ from their net are named in
+// the summary and flagged beside their verdict; a plan without nets shows neither.
+TEST(TestReport, PinsThatDifferFromTheirNet) {
+    RunFixture fixture;
+    EXPECT_FALSE(
+        QString::fromUtf8(TestReport(fixture.path, fixture.board, fixture.run, morning).html()).contains("Цеп"));
+
+    // A: 100, 105 and 140 ohms, the last one off; B: 1 kOhm and 1 MOhm, no majority.
+    const char* const nets[] = {"A", "A", "A", "B", "B", "B"};
+    for (std::size_t pin = 0; pin < 6; ++pin) fixture.board.elements[0].pins[pin].net = nets[pin];
+    const TestReport report(fixture.path, fixture.board, fixture.run, morning);
+    const ReportFacts& facts = report.facts();
+    ASSERT_EQ(facts.flagged_nets.size(), 2u);
+    EXPECT_EQ(facts.flagged_nets[0].net, "A");
+    EXPECT_EQ(facts.flagged_nets[0].pins, QStringList{"U1.3"});
+    EXPECT_FALSE(facts.flagged_nets[0].split);
+    EXPECT_EQ(facts.flagged_nets[1].pins, (QStringList{"U1.4", "U1.5"}));
+    EXPECT_TRUE(facts.flagged_nets[1].split);
+    EXPECT_TRUE(facts.rows[2].differs_from_net);
+    EXPECT_FALSE(facts.rows[0].differs_from_net || facts.rows[5].differs_from_net);
+    const QString html = QString::fromUtf8(report.html());
+    EXPECT_TRUE(
+        html.contains("Цепи, где выводы отличаются от своей цепи (2):</b> A: U1.3; B: U1.4, U1.5 (нет большинства)"))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains("<td nowrap><b>A — отличается от своей цепи</b></td>"));
+}

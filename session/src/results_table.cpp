@@ -26,6 +26,15 @@ ResultsTable::ResultsTable(const BenchSession& session, QObject* parent)
     connect(&session, &BenchSession::threshold_changed, this, &ResultsTable::_refresh_verdicts);
     connect(&session, &BenchSession::fail_threshold_changed, this, &ResultsTable::_refresh_verdicts);
     connect(&session, &BenchSession::test_run_changed, this, &ResultsTable::_reset);
+    _check_nets();
+}
+
+// The net check of the whole run, from its recorded curves.
+void ResultsTable::_check_nets() {
+    const TestRun& run = _session.test_run();
+    _has_nets = false;
+    for (std::size_t i = 0; i < run.pin_count() && !_has_nets; ++i) _has_nets = run.pin(i).net.has_value();
+    _nets = std::make_unique<design::NetChecker>(design::run_net_check(run));
 }
 
 int ResultsTable::rowCount(const QModelIndex& parent) const {
@@ -40,6 +49,7 @@ QVariant ResultsTable::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const int pin = index.row();
     if (role == verdict_role) return static_cast<int>(_session.test_run().verdict(static_cast<std::size_t>(pin)));
+    if (role == net_differs_role) return _nets->differs(static_cast<std::size_t>(pin));
     if (role == Qt::DisplayRole) return _text(pin, index.column());
     return {};
 }
@@ -67,6 +77,10 @@ QVariant ResultsTable::_text(int pin, int column) const {
             return stored.pass_threshold ? percent_text(*stored.pass_threshold) : QString();
         case time:
             return result ? result->time.toLocalTime().toString("yyyy-MM-dd HH:mm:ss") : QString();
+        case net:
+            if (!stored.net) return QString();
+            if (!_nets->differs(index)) return QString::fromStdString(*stored.net);
+            return QString::fromStdString(*stored.net) + " — " + net_differs_text();
         default:
             return {};
     }
@@ -78,23 +92,36 @@ QVariant ResultsTable::headerData(int section, Qt::Orientation orientation, int 
     static const char* const titles[column_count] = {
         QT_TRANSLATE_NOOP("t", "Точка"),       QT_TRANSLATE_NOOP("t", "Элемент"), QT_TRANSLATE_NOOP("t", "Вывод"),
         QT_TRANSLATE_NOOP("t", "Комментарий"), QT_TRANSLATE_NOOP("t", "Оценка"),  QT_TRANSLATE_NOOP("t", "Вердикт"),
-        QT_TRANSLATE_NOOP("t", "Свой порог"),  QT_TRANSLATE_NOOP("t", "Время"),
+        QT_TRANSLATE_NOOP("t", "Свой порог"),  QT_TRANSLATE_NOOP("t", "Время"),   QT_TRANSLATE_NOOP("t", "Цепь"),
     };
     if (section < 0 || section >= column_count) return {};
     return QCoreApplication::translate("t", titles[section]);
 }
 
 void ResultsTable::_refresh_row(int pin) {
+    if (_has_nets) {
+        // The other pins of its net may change their flag with it.
+        const std::optional<PinResult>& result = _session.test_run().result(static_cast<std::size_t>(pin));
+        _nets->set_curve(static_cast<std::size_t>(pin),
+                         result ? std::optional<Measurement>(result->recorded) : std::nullopt);
+        emit dataChanged(index(0, net), index(rowCount() - 1, net));
+    }
     emit dataChanged(index(pin, 0), index(pin, column_count - 1));
 }
 
 void ResultsTable::_refresh_verdicts() {
-    if (rowCount() > 0) emit dataChanged(index(0, verdict), index(rowCount() - 1, verdict));
+    _check_nets();
+    if (rowCount() > 0) emit dataChanged(index(0, verdict), index(rowCount() - 1, net));
 }
 
 void ResultsTable::_reset() {
     beginResetModel();
+    _check_nets();
     endResetModel();
+}
+
+QString net_differs_text() {
+    return QCoreApplication::translate("t", "отличается от своей цепи");
 }
 
 bool filter_keeps(ResultsFilterKind kind, Verdict verdict) {

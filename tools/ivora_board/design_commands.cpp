@@ -1,19 +1,14 @@
 // ivora-board import and nets.
 #include "design_commands.h"
 
-#include "design/importers.h"
 #include "design/net_check.h"
-#include "design/picture.h"
-#include "design/plan.h"
+#include "design/plan_import.h"
 #include "ivora_board/tool_support.h"
 #include "model/pin_names.h"
 #include "model/ufiv.h"
 #include "scoring.h"
 
-#include <QFile>
-
 #include <iomanip>
-#include <map>
 #include <optional>
 
 namespace ivora::board_tool {
@@ -58,33 +53,6 @@ struct ImportArguments {
 int usage(const std::string& message, const char* help, std::ostream& errors) {
     errors << "ivora-board: " << message << "\n\n" << help;
     return 2;
-}
-
-// Splits "U1.14=120.5,88" into the pad and its pixel; false when it does not fit.
-bool parse_align(const std::string& text, std::string& designator, std::string& pad, Point& pixel) {
-    const std::size_t equals = text.find('=');
-    const std::size_t dot = text.find('.');
-    if (equals == std::string::npos || dot == std::string::npos || dot > equals) return false;
-    designator = text.substr(0, dot);
-    pad = text.substr(dot + 1, equals - dot - 1);
-    const QStringList numbers = QString::fromStdString(text.substr(equals + 1)).split(',');
-    if (designator.empty() || pad.empty() || numbers.size() != 2) return false;
-    bool x_ok = false, y_ok = false;
-    pixel = {numbers[0].trimmed().toDouble(&x_ok), numbers[1].trimmed().toDouble(&y_ok)};
-    return x_ok && y_ok;
-}
-
-// The pad named as the plan names pins: its number, "#2" for the second with that number.
-const design::Pad* find_pad(const design::Design& design, const std::string& designator, const std::string& name) {
-    for (const design::Footprint& footprint : design.footprints) {
-        if (footprint.designator != designator) continue;
-        std::map<std::string, int> seen;
-        for (const design::Pad& pad : footprint.pads) {
-            const int count = ++seen[pad.number];
-            if ((count == 1 ? pad.number : pad.number + "#" + std::to_string(count)) == name) return &pad;
-        }
-    }
-    return nullptr;
 }
 
 std::optional<ImportArguments> parse_import(const std::vector<std::string>& given, std::string& error) {
@@ -153,70 +121,30 @@ int import_design(const std::vector<std::string>& given, std::ostream& out, std:
     std::string error;
     std::optional<ImportArguments> arguments = parse_import(given, error);
     if (!arguments) return usage(error, import_help, errors);
+    design::ImportRequest request;
+    request.design_path = absolute_paths({arguments->design})[0];
+    if (arguments->netlist) request.netlist_path = absolute_paths({*arguments->netlist})[0];
+    if (arguments->picture) request.photo_path = absolute_paths({*arguments->picture})[0];
+    request.options = arguments->options;
+    for (const std::string& align : arguments->align) {
+        const std::optional<design::PadOnPhoto> pad = design::parse_pad_on_photo(align);
+        if (!pad) return usage("--align takes \"DESIGNATOR.PAD=x,y\", not '" + align + "'", import_help, errors);
+        request.pads_on_photo.push_back(*pad);
+    }
     try {
-        design::Design design = design::read_design_file(absolute_paths({arguments->design})[0]);
-        if (arguments->netlist) {
-            const design::Design netlist = design::read_design_file(absolute_paths({*arguments->netlist})[0]);
-            out << "nets from the netlist: " << design::apply_netlist(design, netlist) << " pads\n";
-        }
-        design::Transform to_picture;
-        std::optional<QImage> drawing;
-        QByteArray photo;
-        if (arguments->picture) {
-            QFile file(QString::fromStdString(absolute_paths({*arguments->picture})[0]));
-            if (!file.open(QIODevice::ReadOnly)) {
-                errors << "ivora-board: cannot read " << *arguments->picture << ": " << file.errorString().toStdString()
-                       << "\n";
-                return 2;
-            }
-            photo = file.readAll();
-            std::vector<design::Correspondence> pairs;
-            for (const std::string& align : arguments->align) {
-                std::string designator, pad_name;
-                Point pixel;
-                if (!parse_align(align, designator, pad_name, pixel))
-                    return usage("--align takes \"DESIGNATOR.PAD=x,y\", not '" + align + "'", import_help, errors);
-                const design::Pad* pad = find_pad(design, designator, pad_name);
-                if (!pad) {
-                    errors << "ivora-board: the design has no pad " << designator << "." << pad_name << "\n";
-                    return 2;
-                }
-                pairs.push_back({{pad->position.x, pad->position.y}, pixel});
-            }
-            const design::Fit fit =
-                design::fit_transform(pairs, pairs.size() == 2 ? design::FitKind::similarity : design::FitKind::affine,
-                                      arguments->options.side == design::Side::bottom);
-            to_picture = fit.transform;
-            out << "fit: " << (pairs.size() == 2 ? "similarity" : "affine") << ", residual " << std::fixed
-                << std::setprecision(2) << fit.residual_px << " px (" << std::setprecision(3) << fit.residual_mm
-                << " mm), worst pad " << std::setprecision(2) << fit.max_residual_px << " px\n";
-        } else {
-            design::DesignPicture picture = design::draw_design(design, arguments->options.side);
-            to_picture = picture.to_picture;
-            drawing = std::move(picture.image);
-        }
-        Board board = design::build_plan(design, arguments->options, to_picture);
-        if (drawing)
-            board.image = std::move(*drawing);
-        else
-            board.set_image_from_file_bytes(photo);
-
-        design::PlanOptions design_order = arguments->options;
-        design_order.short_walk = false;
-        const double scale = to_picture.scale();
-        std::size_t nets = 0;
-        {
-            std::map<std::string, int> seen;
-            for (const Element& element : board.elements)
-                for (const Pin& pin : element.pins)
-                    if (pin.net && seen[*pin.net]++ == 0) ++nets;
-        }
-        out << "footprints " << design.footprints.size() << ", pads " << design::pad_count(design) << "\n"
-            << "plan: elements " << board.elements.size() << ", pins " << pin_count(board) << ", nets " << nets << "\n"
-            << "walk: " << millimetres(design::walk_length(board) / scale) << " (design order "
-            << millimetres(design::walk_length(design::build_plan(design, design_order, to_picture)) / scale) << ")\n";
-        const std::string written = save_board_to_ufiv(absolute_paths({*arguments->out})[0], board);
-        out << "written " << written << "\n";
+        const design::ImportedPlan imported = design::import_plan(request);
+        if (request.netlist_path) out << "nets from the netlist: " << imported.pads_given_nets << " pads\n";
+        if (imported.fit)
+            out << "fit: " << (request.pads_on_photo.size() == 2 ? "similarity" : "affine") << ", residual "
+                << std::fixed << std::setprecision(2) << imported.fit->residual_px << " px (" << std::setprecision(3)
+                << imported.fit->residual_mm << " mm), worst pad " << std::setprecision(2)
+                << imported.fit->max_residual_px << " px\n";
+        out << "footprints " << imported.footprints << ", pads " << imported.pads << "\n"
+            << "plan: elements " << imported.board.elements.size() << ", pins " << pin_count(imported.board)
+            << ", nets " << imported.nets << "\n"
+            << "walk: " << millimetres(imported.walk_mm) << " (design order " << millimetres(imported.design_order_mm)
+            << ")\n";
+        out << "written " << save_board_to_ufiv(absolute_paths({*arguments->out})[0], imported.board) << "\n";
         return 0;
     } catch (const std::exception& failure) {
         errors << "ivora-board: " << failure.what() << "\n";

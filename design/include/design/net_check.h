@@ -9,6 +9,8 @@
 #include "model/board.h"
 
 #include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,41 @@ struct NetCheck {
     std::vector<const NetResult*> flagged_nets() const;
 };
 
-// Compares the recorded curves of each net's pins pairwise with `scorer`;
-// two curves agree when their score is below `threshold` (a NaN score does
-// not agree). Pins without a net or a recorded curve are not judged.
+// The net check kept up to date while a board is walked: a pin recorded
+// again is compared only with the other pins of its net. Two curves agree
+// when their score is below the threshold (a NaN score does not agree).
+// Pins without a net or a curve are not judged.
+class NetChecker {
+public:
+    // The pins' nets come from `board`, which need not outlive the checker.
+    NetChecker(const Board& board, CurveScorer scorer, double threshold);
+    // The net of each pin, numbered as the board's pins; empty for none.
+    NetChecker(std::vector<std::string> net_of_pin, CurveScorer scorer, double threshold);
+
+    // The pin's recorded curve, or nothing when it has none (any more).
+    void set_curve(std::size_t pin, std::optional<Measurement> curve);
+    bool differs(std::size_t pin) const;
+    // The check of every net, by net name.
+    NetCheck check() const;
+
+private:
+    struct Net {
+        NetResult result;
+        std::vector<std::vector<bool>> agree;  // over `result.measured`
+    };
+    void _judge(Net& net);
+
+    CurveScorer _scorer;
+    double _threshold;
+    std::vector<std::string> _net_of;  // per pin; empty for none
+    std::vector<std::optional<Measurement>> _curves;
+    std::map<std::string, Net> _nets;
+};
+
+// The check of a test run's results, with its scorer at its pass threshold.
+NetChecker run_net_check(const TestRun& run);
+
+// The check of a board's stored results (walked and saved).
 NetCheck check_nets(const Board& board, const CurveScorer& scorer, double threshold);
 
 }  // namespace ivora::design

@@ -51,6 +51,8 @@ public:
     const PinLocation& location(std::size_t index) const { return _locations.at(index); }
 
     const VerdictThresholds& thresholds() const { return _thresholds; }
+    // What the run scores curves with, for comparisons beside the references'.
+    const CurveScorer& scorer() const { return _scorer; }
     void set_thresholds(const VerdictThresholds& thresholds) { _thresholds = thresholds; }
     // The run's thresholds with the pin's own pass threshold applied.
     VerdictThresholds thresholds_of(std::size_t index) const;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <functional>
@@ -26,6 +27,15 @@ struct ReportRow {
     std::optional<double> score;  // nothing for an untested pin
     Verdict verdict;
     QDateTime time;  // recording time (UTC), null for an untested pin
+    QString net;     // the pin's net in plans imported with nets, else empty
+    bool differs_from_net = false;
+};
+
+// A net whose pins do not all agree: the pins that differ, by name.
+struct FlaggedNet {
+    QString net;
+    bool split;  // no majority: every measured pin is named
+    QStringList pins;
 };
 
 struct ReportFacts {
@@ -36,6 +46,7 @@ struct ReportFacts {
     VerdictThresholds thresholds;
     VerdictCounts counts;
     std::vector<ReportRow> rows;
+    std::vector<FlaggedNet> flagged_nets;  // the net check, by net name
 };
 
 class TestReport {

@@ -131,7 +131,7 @@ TEST(DesignCommands, RefusalsNameTheFault) {
         {{"import", demo, "--out", out, "--picture", broken, "--align", "U1.1=1,2", "--align", "U1=3"},
          "--align takes \"DESIGNATOR.PAD=x,y\""},
         {{"import", demo, "--out", out, "--picture", broken, "--align", "U1.1=1,2", "--align", "U9.99=3,4"},
-         "the design has no pad U9.99"},
+         "The design has no pad U9.99"},
         {{"import", demo, "--out", out, "--net", "GND"}, "--net goes with --one-per-net"},
         {{"nets", dir.filePath("missing.uzf")}, "missing.uzf"},
         {{"nets", out, "--threshold", "120"}, "--threshold takes a percentage"},
