@@ -1311,7 +1311,7 @@
     </message>
     <message>
         <source>Обход: %1 мм (в порядке проекта %2 мм).</source>
-        <translation>Walk: %1 mm (in the design's order %2 mm).</translation>
+        <translation>Walk: %1 mm (in the design&apos;s order %2 mm).</translation>
     </message>
     <message>
         <source>Невязка совмещения: %1 пикс. (%2 мм), худшая площадка %3 пикс.</source>
@@ -1336,6 +1336,10 @@
     <message>
         <source>отличается от своей цепи</source>
         <translation>differs from its net</translation>
+    </message>
+    <message>
+        <source>Комментарий точки</source>
+        <translation>Pin comment</translation>
     </message>
 </context>
 </TS>
