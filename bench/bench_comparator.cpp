@@ -5,13 +5,22 @@
 // twice) are told from "fault" pairs, how the score follows subtle drifts, and
 // then times one comparison of two 100-point curves.
 //
-// Every curve is read through its own channel, drawn anywhere within the
-// channel bounds (gain, offset, current delay, quantisation, mains pick-up),
-// and loads include what a pin shows in circuit.
+// Two contexts, side by side: one measurer, where both curves come through one
+// ideal channel and only the noise differs, scored with the library told so;
+// and two measurers, where every curve is read through its own channel, drawn
+// anywhere within the channel bounds (gain, offset, current delay,
+// quantisation, mains pick-up), scored with the library told the bounds. A
+// fault counts against detection through one measurer when its clean curve is
+// apart from the good one by more than the noise, and through two when no
+// channel difference within the bounds brings the clean curves that close: a
+// search of our own over the channel parameters decides that, never the
+// library's fit. Loads include what a pin shows in circuit.
 //
 // Run from the staging folder (./scripts/bench.sh bench_comparator);
-// "--details" lists every false alarm and every missed visible fault;
-// "--channels=X" draws channels within X times the bounds (0: ideal ones).
+// "--details" lists every false alarm and every missed counted fault;
+// "--channels=X" draws the two measurers' channels within X times the bounds;
+// "--library=FILE" scores with another build of the comparison library;
+// "--timing" only times it.
 #include "measurement/ivc_comparator.h"
 #include "measurers/curve_processing.h"
 #include "product/ivora.h"
@@ -19,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -27,8 +37,11 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -240,7 +253,8 @@ double table_at(const std::vector<double>& values, double phase) {
     return values[i] * (1.0 - t) + values[(i + 1) % table_points] * t;
 }
 
-std::mt19937_64 random_engine(20261224);
+// Each evaluation runs on a thread of its own and seeds its own draws.
+thread_local std::mt19937_64 random_engine;
 
 double uniform(double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random_engine);
@@ -496,7 +510,7 @@ struct Pair {
     std::string label;
     std::string kind = {};  // the fault, or how the same load was measured again
     std::string load = {};
-    bool beyond_channels = false;  // visible beyond what two channels within their bounds make the good curve differ by
+    bool beyond_channels = false;  // apart by more than the noise however two channels within their bounds differ
 };
 
 struct SubtleResult {
@@ -600,14 +614,45 @@ double mean_score(const std::vector<Pair>& pairs) {
 }
 
 bool show_details = false;
-// Each curve goes through its own channel within this many times the bounds (0: ideal channels).
+// The two measurers' channels are drawn within this many times the bounds.
 double channel_scale = 1.0;
+// The comparison library scored, when not the one staged beside the program.
+std::string library_file;
 
-// The pairs of one setting, measured and scored.
+enum class Context { one_measurer, two_measurers };
+
+std::unique_ptr<ivora::IVCComparator> make_comparator() {
+    return library_file.empty() ? std::make_unique<ivora::IVCComparator>()
+                                : std::make_unique<ivora::IVCComparator>(library_file);
+}
+
+// One comparator for all evaluations: the library's settings are process-wide,
+// so every score sets them and holds the lock while it compares.
+double library_score(const IVCurve& reference, const IVCurve& test, std::pair<double, double> noise, Context context) {
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
+    static const auto comparator = make_comparator();
+    comparator->set_min_ivc(noise.first, noise.second);
+    comparator->set_channel_bounds(context == Context::one_measurer ? ivora::ChannelBounds::one_channel()
+                                                                    : ivora::ChannelBounds::two_units());
+    return comparator->compare_ivc(reference, test);
+}
+
+// Whether a pair counts against detection in a context: beyond the noise
+// through one measurer, beyond every channel difference within the bounds through two.
+bool counted(const Pair& pair, Context context) {
+    return context == Context::one_measurer ? pair.visible : pair.beyond_channels;
+}
+
+std::vector<Pair> counted_only(const std::vector<Pair>& pairs, Context context) {
+    return context == Context::one_measurer ? visible_only(pairs) : beyond_channels_only(pairs);
+}
+
+// The pairs of one setting in one context, measured and scored.
 class Evaluation {
 public:
-    Evaluation(std::string name, const Setting& setting, SettingResult& result)
-        : _name(std::move(name)), _setting(setting), _result(result), _noise(noise_of(setting)) {}
+    Evaluation(std::string name, const Setting& setting, Context context, SettingResult& result)
+        : _name(std::move(name)), _setting(setting), _context(context), _result(result), _noise(noise_of(setting)) {}
 
     void run() {
         const IVCurve open = clean(steady_state({"open", {}}, _setting));
@@ -631,25 +676,24 @@ private:
         return product.adjust_noise_amplitude(ivora::MeasurementSettings(10000, s.resistance, s.voltage, 100));
     }
 
-    // As the main window does: the product's noise amplitudes first, then reference against test.
-    double score(const IVCurve& reference, const IVCurve& test) {
-        static ivora::IVCComparator comparator;
-        comparator.set_min_ivc(_noise.first, _noise.second);
-        return comparator.compare_ivc(reference, test);
+    // As the program does: the product's noise amplitudes and the context's channels, then reference against test.
+    double score(const IVCurve& reference, const IVCurve& test) const {
+        return library_score(reference, test, _noise, _context);
     }
 
     IVCurve clean(const Table& table) const { return measure(table, _setting, 0.0, 100, false); }
     IVCurve noisy(const Table& table, double start = 0.0, int points = 100) const {
-        const Channel channel = channel_scale > 0.0 ? Channel::random(channel_scale) : Channel{};
-        return measure(table, _setting, start, points, true, channel);
+        const bool own_channel = _context == Context::two_measurers && channel_scale > 0.0;
+        return measure(table, _setting, start, points, true, own_channel ? Channel::random(channel_scale) : Channel{});
     }
     static double random_start() { return uniform(0.0, 2.0 * pi); }
 
     void record(bool same, Pair pair) {
         pair.load = _load->name;
-        const bool wrong = same ? pair.score >= 0.5 : pair.visible && pair.score < 0.5;
+        const bool wrong = same ? pair.score >= 0.5 : counted(pair, _context) && pair.score < 0.5;
         if (show_details && wrong) {
-            std::printf("  %s %-11s %-18s %.3f\n", _name.c_str(), _load->name.c_str(), pair.label.c_str(), pair.score);
+            std::printf("  %s %s %-11s %-18s %.3f\n", _context == Context::one_measurer ? "one" : "two", _name.c_str(),
+                        _load->name.c_str(), pair.label.c_str(), pair.score);
         }
         (same ? _result.same : _result.faults).push_back(pair);
         if (_shaped) (same ? _result.same_of_shaped : _result.faults_of_shaped).push_back(pair);
@@ -666,31 +710,65 @@ private:
         }
     }
 
-    // How far apart, in noise units, two channels at opposite bounds read the clean curve.
-    double channel_spread(const Table& table) const {
+    // The smallest distance, in noise units, between the clean fault curve and
+    // the good curve read through a channel that differs from the ideal one by
+    // up to twice the bounds (what two channels within them can differ by),
+    // found by a pattern search from the ideal channel and a few random ones.
+    // Mains pick-up, which no fixed parameter describes, is taken off at its
+    // largest. Stops as soon as the fault is explained.
+    double unexplained_distance(const Table& good, const IVCurve& fault) const {
         const ChannelBounds bounds;
-        Channel high;
-        high.voltage = high.current = {1.0 + bounds.gain, bounds.offset};
-        high.delay = bounds.delay;
-        high.pick_up = bounds.pick_up;
-        high.quantised = true;
-        Channel low = high;
-        low.voltage = low.current = {1.0 - bounds.gain, -bounds.offset};
-        low.delay = -bounds.delay;
-        low.mains_phase = pi;
-        return hausdorff(measure(table, _setting, 0.0, 100, false, high),
-                         measure(table, _setting, 0.0, 100, false, low), _noise);
+        const double range[5] = {2 * bounds.gain, 2 * bounds.offset, 2 * bounds.gain, 2 * bounds.offset,
+                                 2 * bounds.delay};
+        const double pick_up = 2 * bounds.pick_up * _setting.voltage / _noise.first;
+        auto distance = [&](const double* p) {
+            Channel channel;
+            channel.voltage = {1.0 + p[0], p[1]};
+            channel.current = {1.0 + p[2], p[3]};
+            channel.delay = p[4];
+            return std::max(0.0, hausdorff(measure(good, _setting, 0.0, 100, false, channel), fault, _noise) - pick_up);
+        };
+        double best = INFINITY;
+        for (int start = 0; start < 5 && best > 1.0; ++start) {
+            double p[5] = {};
+            if (start > 0) {
+                for (int i = 0; i < 5; ++i) p[i] = range[i] * uniform(-1.0, 1.0);
+            }
+            double here = distance(p);
+            for (double step = 0.5; step > 0.01 && here > 1.0; step *= 0.5) {
+                bool moved = true;
+                while (moved && here > 1.0) {
+                    moved = false;
+                    for (int i = 0; i < 5; ++i) {
+                        for (double sign : {-1.0, 1.0}) {
+                            double q[5];
+                            std::copy(p, p + 5, q);
+                            q[i] = std::clamp(p[i] + sign * step * range[i], -range[i], range[i]);
+                            const double there = distance(q);
+                            if (there < here) {
+                                std::copy(q, q + 5, p);
+                                here = there;
+                                moved = true;
+                            }
+                        }
+                    }
+                }
+            }
+            best = std::min(best, here);
+        }
+        return best;
     }
 
     void fault_pairs(const Load& load, const Table& table, const IVCurve& curve) {
-        const double spread = channel_spread(table);
         for (const Load& fault : faults_of(load)) {
             const Table fault_table = steady_state(fault, _setting);
-            const double apart = hausdorff(curve, clean(fault_table), _noise);
+            const IVCurve fault_curve = clean(fault_table);
+            const double apart = hausdorff(curve, fault_curve, _noise);
+            const bool beyond = apart > 1.0 && unexplained_distance(table, fault_curve) > 1.0;
             for (int repeat = 0; repeat < 4; ++repeat) {
                 Pair pair{score(noisy(table), noisy(fault_table, random_start())), apart > 1.0,
                           fault.name + " " + std::to_string(apart).substr(0, 4), fault.name};
-                pair.beyond_channels = apart > 1.0 + spread;
+                pair.beyond_channels = beyond;
                 record(false, pair);
             }
         }
@@ -730,6 +808,7 @@ private:
 
     std::string _name;
     Setting _setting;
+    Context _context;
     SettingResult& _result;
     std::pair<double, double> _noise;
     const Load* _load = nullptr;
@@ -790,16 +869,16 @@ void print_subtle_summary(const SettingResult& overall) {
     }
 }
 
-// Same pairs by load (share at or above 0.5) and faults visible beyond the channels by load and
+// Same pairs by load (share at or above 0.5) and counted faults by load and
 // fault (share below 0.5), worst first.
-std::vector<std::pair<double, std::string>> weakest(const SettingResult& r) {
+std::vector<std::pair<double, std::string>> weakest(const SettingResult& r, Context context) {
     std::map<std::string, std::pair<int, int>> misses;  // class: (wrong, all)
     for (const Pair& p : r.same) {
         auto& [wrong, all] = misses["FA " + p.load];
         wrong += p.score >= 0.5;
         ++all;
     }
-    for (const Pair& p : beyond_channels_only(r.faults)) {
+    for (const Pair& p : counted_only(r.faults, context)) {
         auto& [wrong, all] = misses["miss " + p.load + ": " + p.kind];
         wrong += p.score < 0.5;
         ++all;
@@ -812,9 +891,9 @@ std::vector<std::pair<double, std::string>> weakest(const SettingResult& r) {
     return result;
 }
 
-void print_weakest(const std::string& name, const SettingResult& r, std::size_t shown) {
+void print_weakest(const std::string& name, const SettingResult& r, Context context, std::size_t shown) {
     std::printf("%-16s", name.c_str());
-    const auto classes = weakest(r);
+    const auto classes = weakest(r, context);
     if (classes.empty()) std::printf(" none");
     for (std::size_t i = 0; i < std::min(shown, classes.size()); ++i) {
         std::printf("%s %s %.0f%%", i ? ";" : "", classes[i].second.c_str(), 100 * classes[i].first);
@@ -834,67 +913,146 @@ void merge(SettingResult& into, const SettingResult& from) {
     }
 }
 
+// A figure with "!" beside it when it misses its goal.
+void print_figure(const char* format, double value, bool meets) {
+    std::printf(format, value);
+    std::printf("%s", meets ? "  " : " !");
+}
+
+// Both contexts side by side, with the goals: through one measurer false alarms
+// at most 0.5 %, detection of faults beyond the noise at least 99 % at every
+// setting and 99.5 % overall, AUC at least 0.999; through two the same false
+// alarms and detection of faults beyond the channel bounds.
+void print_contexts(const std::vector<std::string>& order, const std::map<std::string, SettingResult>& one,
+                    const std::map<std::string, SettingResult>& two, const SettingResult& one_overall,
+                    const SettingResult& two_overall) {
+    std::printf(
+        "\nBoth contexts at 0.5. One measurer: both curves through one ideal channel, noise only; detection over\n"
+        "faults apart from the good curve by more than the noise. Two measurers: every curve through its own\n"
+        "channel within the bounds; detection over faults that no channel difference within the bounds brings\n"
+        "within the noise (found by this benchmark's own search). \"!\" marks a figure that misses its goal.\n\n");
+    std::printf("%-16s | %-32s | %-32s\n", "", "one measurer", "two measurers");
+    std::printf("%-16s | %8s  %8s  %10s   | %8s  %8s  %10s\n", "setting", "AUC", "FA", "Det>noise", "AUC", "FA",
+                "Det>bounds");
+    std::printf("%-16s | %8s  %8s  %10s   | %8s  %8s  %10s\n", "goal", ">=0.999", "<=0.5%", ">=99%", "", "<=0.5%",
+                ">=99%");
+    auto row = [](const std::string& name, const SettingResult& a, const SettingResult& b, double detection_goal) {
+        std::printf("%-16s | ", name.c_str());
+        const auto one_counted = counted_only(a.faults, Context::one_measurer);
+        const auto two_counted = counted_only(b.faults, Context::two_measurers);
+        const double one_auc = auc(a.same, one_counted);
+        print_figure("%8.4f", one_auc, one_auc >= 0.999);
+        print_figure("%7.2f%%", 100 * share_reaching(a.same, 0.5), share_reaching(a.same, 0.5) <= 0.005);
+        const double one_detection = share_reaching(one_counted, 0.5);
+        print_figure("%9.2f%%", 100 * one_detection, one_detection >= detection_goal);
+        std::printf(" | %8.4f  ", auc(b.same, two_counted));
+        print_figure("%7.2f%%", 100 * share_reaching(b.same, 0.5), share_reaching(b.same, 0.5) <= 0.005);
+        const double two_detection = share_reaching(two_counted, 0.5);
+        print_figure("%9.2f%%", 100 * two_detection, two_detection >= detection_goal);
+        std::printf("   (%zu / %zu counted)\n", one_counted.size(), two_counted.size());
+    };
+    for (const std::string& name : order) row(name, one.at(name), two.at(name), 0.99);
+    row("overall (99.5%)", one_overall, two_overall, 0.995);
+}
+
+void print_details(const char* title, const std::vector<std::string>& order,
+                   const std::map<std::string, SettingResult>& by_setting, const SettingResult& overall,
+                   Context context) {
+    std::printf("\n%s\n", title);
+    std::printf("%-16s %6s %6s %6s %7s %7s %7s %7s %7s %6s %6s", "setting", "AUCvis", "AUCsh", "AUCall", "FA", "Det ch",
+                "Det vis", "Det all", "Det@1%", "rho", "same");
+    for (const Subtle& subtle : subtle_classes()) std::printf(" %-12s", subtle.name.c_str());
+    std::printf("\n");
+    for (const std::string& name : order) print_row(name, by_setting.at(name));
+    print_row("overall", overall);
+    print_subtle_summary(overall);
+    std::printf(
+        "\nWeakest classes: loads with false alarms at 0.5, counted faults missed at 0.5 (share of the class)\n");
+    for (const std::string& name : order) print_weakest(name, by_setting.at(name), context, 3);
+    print_weakest("overall", overall, context, 8);
+    std::printf("pairs: %zu same, %zu fault (%zu visible, %zu beyond channels)\n", overall.same.size(),
+                overall.faults.size(), visible_only(overall.faults).size(),
+                beyond_channels_only(overall.faults).size());
+}
+
 void evaluate() {
+    struct Job {
+        std::string name;
+        Setting setting;
+        Context context;
+        std::uint64_t seed;
+    };
     std::vector<std::string> order;
-    std::map<std::string, SettingResult> by_setting;
+    std::vector<Job> jobs;
     for (double voltage : {1.2, 3.3, 5.0, 12.0}) {
         for (double resistance : {475.0, 4750.0, 47500.0}) {
             char name[32];
             std::snprintf(name, sizeof name, "%4.1f V %5d ohm", voltage, int(resistance));
             order.push_back(name);
-            Evaluation(name, {voltage, resistance}, by_setting[name]).run();
+            for (Context context : {Context::one_measurer, Context::two_measurers}) {
+                jobs.push_back({name, {voltage, resistance}, context, 20261224 + jobs.size()});
+            }
         }
     }
+    std::map<std::string, SettingResult> by_context[2];
+    for (const Job& job : jobs) by_context[int(job.context)][job.name];
+    // Four threads share the physics; the scores queue for the one library.
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (std::size_t i = next++; i < jobs.size(); i = next++) {
+                random_engine.seed(jobs[i].seed);
+                Evaluation(jobs[i].name, jobs[i].setting, jobs[i].context,
+                           by_context[int(jobs[i].context)].at(jobs[i].name))
+                    .run();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    SettingResult overall[2];
+    for (int c = 0; c < 2; ++c) {
+        for (const std::string& name : order) merge(overall[c], by_context[c].at(name));
+    }
+    print_contexts(order, by_context[0], by_context[1], overall[0], overall[1]);
     std::printf(
         "\nAUC of fault against same pairs: visible faults (clean curves apart by more than the noise) against\n"
         "all same pairs; every fault of loads not flat against the noise (shaped) against their same pairs;\n"
         "every fault against every same pair.\n"
-        "FA: same pairs at or above 0.5. Det: faults at or above 0.5: those visible beyond what two channels at\n"
-        "opposite bounds make the good curve differ by (ch), visible ones and all. Det@1%%: visible faults "
-        "above the 99th percentile of same scores.\n"
-        "rho: Spearman of score and resistor drift. same: mean score of same pairs.\n"
+        "FA: same pairs at or above 0.5. Det: faults at or above 0.5: those beyond every channel difference\n"
+        "within the bounds (ch), visible ones and all. Det@1%%: visible faults above the 99th percentile of same\n"
+        "scores. rho: Spearman of score and resistor drift. same: mean score of same pairs.\n"
         "Subtle classes, on shaped loads: detection at 0.5 / smallest drift tried from which on 90%% are\n"
-        "detected (\">\" when not even the largest one tried is).\n\n");
-    std::printf("%-16s %6s %6s %6s %7s %7s %7s %7s %7s %6s %6s", "setting", "AUCvis", "AUCsh", "AUCall", "FA", "Det ch",
-                "Det vis", "Det all", "Det@1%", "rho", "same");
-    for (const Subtle& subtle : subtle_classes()) std::printf(" %-12s", subtle.name.c_str());
+        "detected (\">\" when not even the largest one tried is).\n");
+    print_details("One measurer (ideal channel, noise only)", order, by_context[0], overall[0], Context::one_measurer);
+    print_details("Two measurers (channels within the bounds)", order, by_context[1], overall[1],
+                  Context::two_measurers);
     std::printf("\n");
-    SettingResult overall;
-    for (const std::string& name : order) {
-        print_row(name, by_setting[name]);
-        merge(overall, by_setting[name]);
-    }
-    print_row("overall", overall);
-    print_subtle_summary(overall);
-    std::printf(
-        "\nWeakest classes: loads with false alarms at 0.5, visible faults missed at 0.5 (share of the class)\n");
-    for (const std::string& name : order) print_weakest(name, by_setting[name], 3);
-    print_weakest("overall", overall, 8);
-    std::printf("pairs: %zu same, %zu fault (%zu visible, %zu beyond channels)\n\n", overall.same.size(),
-                overall.faults.size(), visible_only(overall.faults).size(),
-                beyond_channels_only(overall.faults).size());
 }
 
+// Timed with the channels fitted, the slower of the two contexts.
 void BM_CompareIVC100(benchmark::State& state) {
-    ivora::IVCComparator comparator;
+    const auto comparator = make_comparator();
     const Setting s{5.0, 475.0};
     const Table table = steady_state({"1k||1u", {R(1e3), C(1e-6)}}, s);
     const IVCurve a = measure(table, s, 0.0, 100, true);
     const IVCurve b = measure(table, s, 1.0, 100, true);
-    comparator.set_min_ivc(0.6, 0.008);
-    for (auto _ : state) benchmark::DoNotOptimize(comparator.compare_ivc(a, b));
+    comparator->set_min_ivc(0.6, 0.008);
+    comparator->set_channel_bounds(ivora::ChannelBounds::two_units());
+    for (auto _ : state) benchmark::DoNotOptimize(comparator->compare_ivc(a, b));
 }
 BENCHMARK(BM_CompareIVC100);
 
 void BM_CompareIVCLong(benchmark::State& state) {
-    ivora::IVCComparator comparator;
+    const auto comparator = make_comparator();
     const Setting s{5.0, 475.0};
     const Table table = steady_state({"diode", {D()}}, s);
     const auto points = static_cast<int>(state.range(0));
     const IVCurve a = measure(table, s, 0.0, points, true);
     const IVCurve b = measure(table, s, 1.0, points, true);
-    comparator.set_min_ivc(0.6, 0.008);
-    for (auto _ : state) benchmark::DoNotOptimize(comparator.compare_ivc(a, b));
+    comparator->set_min_ivc(0.6, 0.008);
+    comparator->set_channel_bounds(ivora::ChannelBounds::two_units());
+    for (auto _ : state) benchmark::DoNotOptimize(comparator->compare_ivc(a, b));
     state.SetComplexityN(points);
 }
 BENCHMARK(BM_CompareIVCLong)->RangeMultiplier(4)->Range(256, 16384)->Complexity();
@@ -902,11 +1060,14 @@ BENCHMARK(BM_CompareIVCLong)->RangeMultiplier(4)->Range(256, 16384)->Complexity(
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool evaluation = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--details") == 0) show_details = true;
         if (std::strncmp(argv[i], "--channels=", 11) == 0) channel_scale = std::atof(argv[i] + 11);
+        if (std::strncmp(argv[i], "--library=", 10) == 0) library_file = argv[i] + 10;
+        if (std::strcmp(argv[i], "--timing") == 0) evaluation = false;
     }
-    evaluate();
+    if (evaluation) evaluate();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

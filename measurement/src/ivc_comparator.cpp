@@ -1,4 +1,4 @@
-// Loading of the comparison library and the two calls of IVCComparator.
+// Loading of the comparison library and the calls of IVCComparator.
 #include "measurement/ivc_comparator.h"
 
 #include "core/errors.h"
@@ -44,6 +44,7 @@ IVCComparator::IVCComparator(const std::string& library_path)
     if (!_library->load()) throw OsError(_library->errorString().toStdString());
     _set_min_vc = resolve<SetMinVCCall>(*_library, "SetMinVC");
     _compare_ivc = resolve<CompareIVCCall>(*_library, "CompareIVC");
+    _set_channel_bounds = reinterpret_cast<SetChannelBoundsCall>(_library->resolve("SetChannelBounds"));
 }
 
 IVCComparator::IVCComparator(WithoutLibrary) {}
@@ -52,6 +53,10 @@ IVCComparator::~IVCComparator() = default;
 
 void IVCComparator::set_min_ivc(double min_var_v, double min_var_c) {
     _set_min_vc(min_var_v, min_var_c);
+}
+
+void IVCComparator::set_channel_bounds(const ChannelBounds& bounds) {
+    if (_set_channel_bounds) _set_channel_bounds(bounds.gain, bounds.offset, bounds.delay);
 }
 
 double IVCComparator::compare_ivc(const IVCurve& first_ivc, const IVCurve& second_ivc) {

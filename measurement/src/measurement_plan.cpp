@@ -126,12 +126,14 @@ void MeasurementPlan::go_pin(int pin_number) {
     _current_pin_index = pin_number;
 }
 
-void MeasurementPlan::save_last_measurement_as_reference() {
+void MeasurementPlan::save_last_measurement_as_reference(std::optional<std::string> recorded_with) {
     if (!measurer) throw RuntimeError("The measurement plan has no measurer");
     IVCurve curve = measurer->get_last_cached_iv_curve();
     MeasurementSettings settings = measurer->get_settings();
     Pin& pin = get_current_pin();
-    pin.set_reference_measurement(Measurement(std::move(settings), std::move(curve), std::nullopt, std::nullopt, true));
+    Measurement reference(std::move(settings), std::move(curve), std::nullopt, std::nullopt, true);
+    reference.recorded_with = std::move(recorded_with);
+    pin.set_reference_measurement(std::move(reference));
 }
 
 void MeasurementPlan::restore_original_board() {

@@ -1,5 +1,5 @@
 // Our comparison library: the difference score of two IV curves, exported as
-// the two C calls SetMinVC and CompareIVC.
+// the C calls SetMinVC, SetChannelBounds and CompareIVC.
 //
 // How the score is made, and why:
 //
@@ -27,25 +27,37 @@
 //    therefore averaged over a short arc of the loop (an eighth of a period)
 //    before their size is taken, which shrinks the noise and keeps the faults.
 //
-// 4. Room for two measuring channels. The reference and the tested curve are
-//    often read through different channels, and even good channels differ: in
-//    gain (up to 2 % each), in offset, mains pick-up on the voltage (up to 1 %
-//    of full scale each) and 12-bit rounding, and in how late the current is
-//    sampled behind the voltage (up to a third of a sample each). At every
-//    instant the most two such channels can make the curves differ there is
-//    worked out, axis by axis, from the curves themselves: the gain bound on the
-//    point's size, the offset, pick-up and rounding bounds on the full scale,
-//    the delay bound on how far the loop moves in one sample. The full scale
-//    is not passed in, so it is taken from the loops: on the current axis their
-//    current extent; on the voltage axis their voltage extent or, if larger,
-//    four times their current extent in noise units (the voltage that current
-//    drops in the source at the lowest ratio of the program's noise
-//    amplitudes), so that a near short still gets its offset. The allowance is
-//    the worst case, every bound adding up at once. Averaged over the same arc,
-//    it joins the noise as an independent error: every averaged difference is
-//    divided by sqrt(1 + (allowance / 0.9)²), so that where the channels can do
-//    little nothing changes, and where they can do much more than the noise the
-//    score passes one half about where the difference passes the allowance.
+// 4. Fitting the channels. The reference and the tested curve may be read
+//    through two measuring channels, and even good channels differ: in gain
+//    (each within SetChannelBounds' gain share of the point's value), in offset
+//    (its offset share of the full scale), in how late the current is sampled
+//    behind the voltage (its delay in samples), and by mains pick-up on the
+//    voltage and 12-bit rounding. Gain, offset and delay are one number per axis
+//    for the whole loop, so instead of allowing every bound at every point at
+//    once, the difference the two channels most likely made is fitted and taken
+//    away. With d the point differences and m the mean of the two curves (so that
+//    swapping them only changes signs), each axis is modelled as
+//        d ≈ gain·m + offset + delay·m'
+//    where m' is how far the loop moves in one sample (central difference). The
+//    delay is split into a common part, free because where sampling started does
+//    not matter, and the current's delay against the voltage, bounded. The six
+//    unknowns are fitted together by least squares: one pass over the loop sums
+//    the products the normal equations need, a 6×6 system is solved, and any
+//    unknown beyond its bound (the pair may differ by twice each channel's) is
+//    held at it and the rest solved again, a few rounds at most. All of it is
+//    O(n). What remains after the fit is scored. The full scale is not passed
+//    in, so it is taken from the loops: on the current axis their current
+//    extent; on the voltage axis their voltage extent or, if larger, four times
+//    their current extent in noise units (the voltage that current drops in the
+//    source at the lowest ratio of the program's noise amplitudes), so that a
+//    near short still gets its offset. Mains pick-up (bounded like the offset)
+//    and rounding cannot be fitted by so few numbers; they stay as an allowance
+//    that joins the noise as an independent error: every averaged difference is
+//    divided by sqrt(1 + (allowance / 0.9)²).
+//    Bounds of zero mean both curves come from one channel: nothing is fitted
+//    and nothing allowed beyond the noise, as for a reference and a test taken
+//    on one unit. Until SetChannelBounds is called the bounds are those of two
+//    units of the product: gain 2 %, offset 1 % of full scale, delay 1/3 sample.
 //
 // 5. Two readings of the averaged differences, combined like two independent
 //    alarms, score = 1 - (1 - noise_score)(1 - size_score):
@@ -57,8 +69,8 @@
 //      differences still rank below larger ones. Beyond the dead zone it rises
 //      steadily, passes 0.5 at 0.9 noise amplitudes and tends to 1.
 //    - size_score follows the part of the differences beyond the noise
-//      amplitude and the channels' allowance, measured against one scale common to both curves (the larger
-//      of their extents, floored by the noise amplitude so that noise is never
+//      amplitude and the channels' allowance, measured against one scale common
+//      to both curves (the larger of their extents, floored by the noise amplitude so that noise is never
 //      blown up; never each curve's own size, which would hide a resistor's
 //      drift): its root mean square over the loop, reaching 1 when it is 0.4 of
 //      the curves' size, as for an open circuit against a short.
@@ -68,6 +80,8 @@
 //
 // Input that cannot be compared (a null array, fewer than two points, a NaN or
 // an infinite sample, or one beyond 1e300 that is as good as infinite) gives NaN.
+#include "channel_fit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -82,6 +96,11 @@
 #endif
 
 namespace {
+
+using tensa::Aligned;
+using tensa::ChannelBounds;
+using tensa::ChannelFit;
+using tensa::Point;
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -98,15 +117,11 @@ constexpr double half_score_difference = 0.9;
 // common size, that alone scores 1.
 constexpr double saturating_share = 0.4;
 
-// Differences two measuring channels may show between curves of one part, each
-// channel within its bounds, so twice those bounds: gain as a share of the
-// point's value; offset, mains pick-up (voltage only) and 12-bit quantisation
-// as shares of the full scale; the current's delay behind the voltage in samples.
-constexpr double channel_gain = 2 * 0.02;
-constexpr double channel_offset = 2 * 0.01;
-constexpr double channel_pick_up = 2 * 0.01;
+// Until SetChannelBounds: any two units of the product.
+ChannelBounds channel_bounds;
+
+// 12-bit rounding of each of two channels, as a share of the full scale.
 constexpr double channel_quantisation = 2.0 / 4096;
-constexpr double channel_delay = 2.0 / 3.0;
 
 // The probe's full voltage, in noise units, is at least this many times the
 // loop's current extent: the voltage that current drops inside the source, at
@@ -149,11 +164,6 @@ struct Loop {
 
     double u(std::size_t k) const { return noise_units(voltages[k], per_volt); }
     double w(std::size_t k) const { return noise_units(currents[k], per_ampere); }
-};
-
-struct Point {
-    double u = 0.0;
-    double w = 0.0;
 };
 
 // What one pass over a loop learns: its first harmonics and its extent.
@@ -270,30 +280,12 @@ struct Differences {
     double excess_share = 0.0;  // rms excess over the noise, share of the common size
 };
 
-// Two curves on common instants, in noise units: their signed difference and,
-// for the channel allowance, their mean.
-struct Aligned {
-    Point difference;
-    Point mean;
-};
-
-// What two channels within their bounds may make a point differ by, in noise
-// units: gain on the point's size, offset and pick-up on the full scale, and
-// the current's delay on how fast the loop moves there.
-Point channel_allowance(const Aligned& before, const Aligned& here, const Aligned& after, const Point& full_scale) {
-    const double fixed_voltage = channel_offset + channel_pick_up + channel_quantisation;
-    const double fixed_current = channel_offset + channel_quantisation;
-    // Central difference: how far the loop moves in one sample.
-    const Point motion{0.5 * (after.mean.u - before.mean.u), 0.5 * (after.mean.w - before.mean.w)};
-    return {channel_gain * std::abs(here.mean.u) + fixed_voltage * full_scale.u + channel_delay * std::abs(motion.u),
-            channel_gain * std::abs(here.mean.w) + fixed_current * full_scale.w + channel_delay * std::abs(motion.w)};
-}
-
 // A difference as it counts against the noise once the channels' allowance is
 // added to the noise's own half-score difference, the two as independent errors.
-double against_noise_and_channels(double difference, double allowance) {
+// The allowance is one for the whole loop, so this gives the factor once.
+double against_noise_and_channels(double allowance) {
     const double share = allowance * (1.0 / half_score_difference);
-    return std::abs(difference) / std::sqrt(1.0 + share * share);
+    return 1.0 / std::sqrt(1.0 + share * share);
 }
 
 Differences measure(const Loop& a, const Loop& b) {
@@ -320,47 +312,44 @@ Differences measure(const Loop& a, const Loop& b) {
     // Extent of both curves on each axis, never below one noise amplitude.
     const Point size{std::max({1.0, summary_a.extent.u, summary_b.extent.u}),
                      std::max({1.0, summary_a.extent.w, summary_b.extent.w})};
-    const Point extent{std::max(summary_a.extent.u, summary_b.extent.u),
-                       std::max(summary_a.extent.w, summary_b.extent.w)};
-    const Point full_scale{std::max(extent.u, volts_per_ampere_unit * extent.w), extent.w};
     auto wrapped = [count](std::size_t k) { return k >= count ? k - count : k; };
-    thread_local std::vector<Point> allowance;
-    allowance.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        allowance[k] =
-            channel_allowance(aligned[wrapped(k + count - 1)], aligned[k], aligned[wrapped(k + 1)], full_scale);
+
+    // The channels' difference taken away, what they cannot be fitted for allowed.
+    Point allowance;
+    if (!channel_bounds.one_channel()) {
+        const Point extent{std::max(summary_a.extent.u, summary_b.extent.u),
+                           std::max(summary_a.extent.w, summary_b.extent.w)};
+        const Point full_scale{std::max(extent.u, volts_per_ampere_unit * extent.w), extent.w};
+        ChannelFit(aligned, full_scale, channel_bounds).subtract_from(aligned);
+        allowance = {(2.0 * channel_bounds.offset + channel_quantisation) * full_scale.u,
+                     channel_quantisation * full_scale.w};
     }
 
-    // Sliding sums over the averaging arc of the differences and of the allowances.
+    // Sliding sums over the averaging arc of the differences.
     Point sum;
-    Point allowed;
     for (std::size_t k = count - half_window; k < count + half_window + 1; ++k) {
         sum.u += aligned[wrapped(k)].difference.u;
         sum.w += aligned[wrapped(k)].difference.w;
-        allowed.u += allowance[wrapped(k)].u;
-        allowed.w += allowance[wrapped(k)].w;
     }
+    const Point counted{against_noise_and_channels(allowance.u), against_noise_and_channels(allowance.w)};
     Differences result;
     double largest_square = 0.0;
     double squares = 0.0;
     double excess_squares = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
         const Point difference{sum.u * per_window, sum.w * per_window};
-        const Point allowance_here{allowed.u * per_window, allowed.w * per_window};
-        const double du = against_noise_and_channels(difference.u, allowance_here.u);
-        const double dw = against_noise_and_channels(difference.w, allowance_here.w);
+        const double du = difference.u * counted.u;
+        const double dw = difference.w * counted.w;
         largest_square = std::max(largest_square, du * du + dw * dw);
         squares += du * du + dw * dw;
         // Against the curves' size, the channels can add no more than their allowance.
-        const double eu = std::max(0.0, std::abs(difference.u) - 1.0 - allowance_here.u) / size.u;
-        const double ew = std::max(0.0, std::abs(difference.w) - 1.0 - allowance_here.w) / size.w;
+        const double eu = std::max(0.0, std::abs(difference.u) - 1.0 - allowance.u) / size.u;
+        const double ew = std::max(0.0, std::abs(difference.w) - 1.0 - allowance.w) / size.w;
         excess_squares += eu * eu + ew * ew;
         const std::size_t entering = wrapped(k + half_window + 1);
         const std::size_t leaving = wrapped(k + count - half_window);
         sum.u += aligned[entering].difference.u - aligned[leaving].difference.u;
         sum.w += aligned[entering].difference.w - aligned[leaving].difference.w;
-        allowed.u += allowance[entering].u - allowance[leaving].u;
-        allowed.w += allowance[entering].w - allowance[leaving].w;
     }
     result.largest = std::sqrt(largest_square);
     result.typical = std::sqrt(squares / static_cast<double>(count));
@@ -404,6 +393,18 @@ TENSA_EXPORT void SetMinVC(double min_var_v, double min_var_c) {
     auto usable = [](double amplitude) { return amplitude >= 1e-300 && amplitude <= 1e300; };
     if (usable(min_var_v)) noise_voltage = min_var_v;
     if (usable(min_var_c)) noise_current = min_var_c;
+}
+
+// What one measuring channel may be off the ideal one, for every later
+// comparison: gain share, offset share of the full scale, the current's delay
+// behind the voltage in samples. All zero: both curves come through one
+// channel. Negative or non-finite values, and absurd ones (a gain or offset
+// beyond the full scale, a delay beyond ten samples, where a fit linear in the
+// delay means nothing), leave the bounds as they were.
+TENSA_EXPORT void SetChannelBounds(double gain, double offset, double delay) {
+    auto within = [](double value, double largest) { return value >= 0.0 && value <= largest; };
+    if (!within(gain, 1.0) || !within(offset, 1.0) || !within(delay, 10.0)) return;
+    channel_bounds = {gain, offset, delay};
 }
 
 TENSA_EXPORT double CompareIVC(const double* first_voltages, const double* first_currents, std::size_t first_count,

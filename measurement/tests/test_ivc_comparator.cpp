@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/program_paths.h"
+#include "product/ivora.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +122,20 @@ IVCurve through(const Channel& channel, const Load& load, int points = 100, cons
     return IVCurve(currents, voltages);
 }
 
+// Two channels unless a test says one: the library's state is process-wide.
 class ComparatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { comparator.set_min_ivc(noise_voltage, noise_current); }
+    void SetUp() override {
+        comparator.set_min_ivc(noise_voltage, noise_current);
+        comparator.set_channel_bounds(ChannelBounds::two_units());
+    }
+
+    // The product's noise amplitudes at a probe setting, as the program scores.
+    void use_noise_of(const Probe& probe) {
+        const auto [voltage, current] =
+            Ivora().adjust_noise_amplitude(MeasurementSettings(10000, probe.resistance, probe.voltage, 100));
+        comparator.set_min_ivc(voltage, current);
+    }
 
     double score(const IVCurve& a, const IVCurve& b) { return comparator.compare_ivc(a, b); }
 
@@ -157,10 +169,11 @@ TEST(IVCComparatorLoading, UnloadableFilesGiveTheLoadersMessageNamingThePath) {
     }
 }
 
-TEST(TensaLibrary, ExportsTheTwoCallsWithCLinkageAndRejectsNullArrays) {
+TEST(TensaLibrary, ExportsTheCallsWithCLinkageAndRejectsNullArrays) {
     QLibrary library(QString::fromStdString(library_path("measurement/tensa-debian/libtensa.so")));
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
     ASSERT_NE(library.resolve("SetMinVC"), nullptr);
+    ASSERT_NE(library.resolve("SetChannelBounds"), nullptr);
     using Compare = double (*)(const double*, const double*, std::size_t, const double*, const double*, std::size_t);
     const auto compare = reinterpret_cast<Compare>(library.resolve("CompareIVC"));
     ASSERT_NE(compare, nullptr);
@@ -200,15 +213,23 @@ TEST_F(ComparatorTest, StartPhaseAndPointCountDoNotMatter) {
 }
 
 TEST_F(ComparatorTest, ScoreGrowsWithAResistorsDeviationUpToOne) {
+    // Through two channels a few percent are theirs to explain, so the growth starts later.
+    const std::vector<std::pair<ChannelBounds, std::vector<double>>> contexts = {
+        {ChannelBounds::one_channel(), {1.05, 1.2, 1.5, 2.0, 3.0, 10.0}},
+        {ChannelBounds::two_units(), {1.2, 1.5, 2.0, 3.0, 10.0}},
+    };
     const IVCurve reference = resistor(470.0);
-    double previous = score(reference, reference);
-    for (double factor : {1.05, 1.2, 1.5, 2.0, 3.0, 10.0}) {
-        const double current = score(reference, resistor(470.0 * factor));
-        EXPECT_GT(current, previous) << factor;
-        EXPECT_LE(current, 1.0);
-        previous = current;
+    for (const auto& [bounds, factors] : contexts) {
+        comparator.set_channel_bounds(bounds);
+        double previous = score(reference, reference);
+        for (double factor : factors) {
+            const double current = score(reference, resistor(470.0 * factor));
+            EXPECT_GT(current, previous) << factor << " gain bound " << bounds.gain;
+            EXPECT_LE(current, 1.0);
+            previous = current;
+        }
+        EXPECT_GT(previous, 0.9);
     }
-    EXPECT_GT(previous, 0.9);
 }
 
 TEST_F(ComparatorTest, OpenAgainstShortScoresOneAtEverySetting) {
@@ -295,6 +316,49 @@ TEST_F(ComparatorTest, ChannelsWithinTheirBoundsReadAsEqualAndWellBeyondTwiceThe
         EXPECT_GT(score(ideal, through({3.0}, load)), 0.5) << name;
         EXPECT_GT(score(ideal, through({-3.0, 60.0}, load)), 0.5) << name;
     }
+}
+
+// Faults that an allowance for the worst two channels used to hide: on one
+// unit all of them differ; on two, those beyond what any two channels explain.
+TEST_F(ComparatorTest, FaultsOnOneUnitDifferAndBeyondTheChannelsOnTwo) {
+    struct Case {
+        const char* name;
+        Probe probe;
+        Load good, faulty;
+        bool beyond_two_channels;
+    };
+    const Probe low{3.3, 475.0};
+    const Probe high{12.0, 475.0};
+    const std::vector<Case> cases = {
+        // Its current is within the noise; its voltage 10 % up, half of which two gains explain.
+        {"4k7 open at 3.3 V", low, linear(1.0 / 4700.0, low), linear(0.0, low), false},
+        {"4k7 halved at 12 V", high, linear(1.0 / 4700.0, high), linear(1.0 / 2350.0, high), true},
+        {"cracked joint on a diode at 12 V", high, diode(false, 0.0, high), diode(false, 100.0, high), true},
+    };
+    for (const Case& c : cases) {
+        use_noise_of(c.probe);
+        comparator.set_channel_bounds(ChannelBounds::one_channel());
+        EXPECT_GT(score(through({0.0}, c.good, 100, c.probe), through({0.0}, c.faulty, 100, c.probe)), 0.5) << c.name;
+        comparator.set_channel_bounds(ChannelBounds::two_units());
+        const IVCurve good = through({1.0}, c.good, 100, c.probe);
+        EXPECT_LT(score(good, through({-1.0, 60.0}, c.good, 100, c.probe)), 0.5) << c.name;
+        if (c.beyond_two_channels) {
+            EXPECT_GT(score(good, through({-1.0, 60.0}, c.faulty, 100, c.probe)), 0.5) << c.name;
+        }
+    }
+}
+
+TEST_F(ComparatorTest, OneChannelTakesNothingForTheChannels) {
+    // What two units may differ by is a difference when one unit took both curves.
+    comparator.set_min_ivc(0.01, noise_current);
+    const Load load = linear(1.0 / 1e3);
+    const IVCurve ideal = through({0.0}, load);
+    const IVCurve off = through({1.0}, load);
+    EXPECT_LT(score(ideal, off), 0.5);
+    comparator.set_channel_bounds(ChannelBounds::one_channel());
+    EXPECT_GT(score(ideal, off), 0.5);
+    EXPECT_EQ(score(ideal, ideal), 0.0);
+    EXPECT_NEAR(score(ideal, off), score(off, ideal), 1e-12);
 }
 
 TEST_F(ComparatorTest, ReversedDiodeAndCrackedJointDifferThroughTwoChannels) {

@@ -96,6 +96,11 @@ TEST_F(Plan, SavedReferenceIsTheMeasurersLastCurve) {
     EXPECT_EQ(stored[1], make_measurement(3));
     EXPECT_EQ(stored[2],
               Measurement(MeasurementSettings(100000, 4750.0, 3.3, 1000), second, std::nullopt, std::nullopt, true));
+    EXPECT_EQ(stored[2].recorded_with, std::nullopt);
+
+    // The unit that took a reference is kept with it when the caller names it.
+    plan.save_last_measurement_as_reference("Kelt K10, serial 5, firmware 1.2.7");
+    EXPECT_EQ(plan.get_current_pin().get_reference_measurement()->recorded_with, "Kelt K10, serial 5, firmware 1.2.7");
 }
 
 TEST_F(Plan, RestoreGivesTheBoardAtConstructionAgain) {

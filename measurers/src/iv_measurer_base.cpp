@@ -11,9 +11,10 @@
 namespace ivora {
 
 bool IVMeasurerIdentityInformation::operator==(const IVMeasurerIdentityInformation& other) const {
-    return std::tie(manufacturer, device_class, device_name, hardware_version, firmware_version, name, rank) ==
-           std::tie(other.manufacturer, other.device_class, other.device_name, other.hardware_version,
-                    other.firmware_version, other.name, other.rank);
+    return std::tie(manufacturer, device_class, device_name, hardware_version, firmware_version, name, rank,
+                    serial_number) == std::tie(other.manufacturer, other.device_class, other.device_name,
+                                               other.hardware_version, other.firmware_version, other.name, other.rank,
+                                               other.serial_number);
 }
 
 IVMeasurerBase::IVMeasurerBase(std::string url_, std::string name, bool defer_open)

@@ -6,6 +6,7 @@
 #include "design/net_check.h"
 #include "model/board_picture.h"
 #include "model/pin_names.h"
+#include "pdf_pages.h"
 
 #include <qwt_legend.h>
 #include <qwt_plot.h>
@@ -19,8 +20,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -215,7 +214,8 @@ QString heading(int level, const QString& text, bool new_page = false) {
            tag + ">";
 }
 
-QString pins_table(const ReportFacts& facts) {
+// The rows [begin, end) of the pins table, under its header row.
+QString pins_table(const ReportFacts& facts, std::size_t begin, std::size_t end) {
     QString html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"font-size:8pt\"><tr>";
     for (const char* title : {QT_TRANSLATE_NOOP("report", "№"), QT_TRANSLATE_NOOP("report", "Вывод"),
                               QT_TRANSLATE_NOOP("report", "Комментарий"), QT_TRANSLATE_NOOP("report", "Пороги"),
@@ -225,7 +225,8 @@ QString pins_table(const ReportFacts& facts) {
     const bool nets = has_nets(facts);
     if (nets) html += "<th>" + QCoreApplication::translate("report", "Цепь").toHtmlEscaped() + "</th>";
     html += "</tr>";
-    for (const ReportRow& row : facts.rows) {
+    for (std::size_t index = begin; index < end; ++index) {
+        const ReportRow& row = facts.rows[index];
         html += "<tr>" + cell(QString::number(row.number)) + cell(row.name) + "<td>" + row.comment.toHtmlEscaped() +
                 "</td>" + cell(threshold_text(row)) + cell(row.score ? percent(*row.score) : QString()) +
                 verdict_cell(row.verdict) + cell(time_text(row.time));
@@ -240,6 +241,21 @@ QString pins_table(const ReportFacts& facts) {
     }
     return html + "</table>";
 }
+
+QString report_title() {
+    return QCoreApplication::translate("report", "Отчёт о проверке платы");
+}
+
+QString pins_heading() {
+    return QCoreApplication::translate("report", "Выводы");
+}
+
+QString plots_heading() {
+    return QCoreApplication::translate("report", "Кривые неисправных и подозрительных выводов");
+}
+
+// Rows of the pins table per PDF page: a page holds 53 of them at 8 points.
+constexpr std::size_t rows_per_part = 50;
 
 }  // namespace
 
@@ -283,7 +299,7 @@ QImage TestReport::board_picture() const {
     return draw_pin_markers(_board.image.value_or(QImage()), markers);
 }
 
-QImage TestReport::curve_plot(std::size_t pin) const {
+void TestReport::_draw_curve_plot(std::size_t pin, QPainter& painter, const QRectF& rect) const {
     QwtPlot plot;
     plot.setCanvasBackground(Qt::white);
     plot.setAxisTitle(QwtPlot::xBottom, QCoreApplication::translate("report", "Напряжение, В"));
@@ -299,10 +315,14 @@ QImage TestReport::curve_plot(std::size_t pin) const {
                   verdict_colour(_run.verdict(pin)));
     plot.resize(plot_width, plot_height);
     plot.replot();
+    QwtPlotRenderer().render(&plot, &painter, rect);
+}
+
+QImage TestReport::curve_plot(std::size_t pin) const {
     QImage image(plot_width, plot_height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    QwtPlotRenderer().render(&plot, &painter, QRectF(0, 0, plot_width, plot_height));
+    _draw_curve_plot(pin, painter, QRectF(0, 0, plot_width, plot_height));
     return image;
 }
 
@@ -314,61 +334,80 @@ QString TestReport::_photo_html(const ImageSource& source) const {
            "\"></p>";
 }
 
-QString TestReport::_plot_html(std::size_t pin, const ImageSource& source) const {
+QString TestReport::_plot_title(std::size_t pin) const {
     const ReportRow& row = _facts.rows[pin];
-    const PinResult& result = *_run.result(pin);
+    return heading(3, QCoreApplication::translate("report", "Вывод %1 (%2): %3, различие %4")
+                          .arg(row.number)
+                          .arg(row.name, verdict_text(row.verdict), percent(_run.result(pin)->score)));
+}
+
+QString TestReport::_plot_settings(std::size_t pin) const {
     const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement();
-    const QString title = QCoreApplication::translate("report", "Вывод %1 (%2): %3, различие %4")
-                              .arg(row.number)
-                              .arg(row.name, verdict_text(row.verdict), percent(result.score));
     const QString reference_settings =
         reference ? settings_text(reference->settings) : QCoreApplication::translate("report", "нет");
-    return heading(3, title) + "<p><img src=\"" + source("plot" + QString::number(pin), curve_plot(pin)) + "\"><br>" +
-           (QCoreApplication::translate("report", "Эталон: ") + reference_settings).toHtmlEscaped() + "<br>" +
-           (QCoreApplication::translate("report", "Записанная: ") + settings_text(result.recorded.settings))
-               .toHtmlEscaped() +
-           "</p>";
+    return (QCoreApplication::translate("report", "Эталон: ") + reference_settings).toHtmlEscaped() + "<br>" +
+           (QCoreApplication::translate("report", "Записанная: ") + settings_text(_run.result(pin)->recorded.settings))
+               .toHtmlEscaped();
+}
+
+QString TestReport::_head_html(const ImageSource& source) const {
+    return heading(1, report_title()) + facts_table(_facts) +
+           heading(2, QCoreApplication::translate("report", "Итого")) + summary_html(_facts) + _photo_html(source);
 }
 
 QString TestReport::_document(const ImageSource& source) const {
-    const QString title = QCoreApplication::translate("report", "Отчёт о проверке платы");
-    QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title.toHtmlEscaped() +
-                   "</title></head><body style=\"font-family:sans-serif\">" + heading(1, title) + facts_table(_facts) +
-                   heading(2, QCoreApplication::translate("report", "Итого")) + summary_html(_facts) +
-                   _photo_html(source) + heading(2, QCoreApplication::translate("report", "Выводы"), true) +
-                   pins_table(_facts);
+    QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + report_title().toHtmlEscaped() +
+                   "</title></head><body style=\"font-family:sans-serif\">" + _head_html(source) +
+                   heading(2, pins_heading(), true) + pins_table(_facts, 0, _facts.rows.size());
     const std::vector<std::size_t> plotted = plotted_pins();
-    if (!plotted.empty())
-        html += heading(2, QCoreApplication::translate("report", "Кривые неисправных и подозрительных выводов"), true);
-    for (const std::size_t pin : plotted) html += _plot_html(pin, source);
+    if (!plotted.empty()) html += heading(2, plots_heading(), true);
+    for (const std::size_t pin : plotted) {
+        html += _plot_title(pin) + "<p><img src=\"" + source("plot" + QString::number(pin), curve_plot(pin)) +
+                "\"><br>" + _plot_settings(pin) + "</p>";
+    }
     return html + "</body></html>";
 }
 
 QByteArray TestReport::html() const {
-    return _document([](const QString&, const QImage& image) { return png_data_uri(image); }).toUtf8();
+    return _document([](const QString& name, const QImage& image) {
+               // A plot has few colours: with a palette it encodes several times
+               // faster and into half the bytes.
+               return png_data_uri(name.startsWith("plot")
+                                       ? image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)
+                                       : image);
+           })
+        .toUtf8();
 }
 
 QByteArray TestReport::pdf() const {
-    QTextDocument document;
-    const QString html = _document([&document](const QString& name, const QImage& image) {
-        const QString url = "ivora-report:" + name;
-        document.addResource(QTextDocument::ImageResource, QUrl(url), image);
-        return url;
-    });
-    QFont font = document.defaultFont();
-    font.setPointSizeF(9);
-    document.setDefaultFont(font);
-    document.setHtml(html);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setTitle(QCoreApplication::translate("report", "Отчёт о проверке платы") + " " + _facts.file_name);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        document.print(&writer);
+    PdfPages pages(buffer, report_title() + " " + _facts.file_name, 9);
+    PdfPages::Resources pictures;
+    const QString head = _head_html([&pictures](const QString& name, const QImage& image) {
+        const QString url = "ivora-report:" + name;
+        pictures.emplace_back(QUrl(url), image);
+        return url;
+    });
+    pages.add_html(head, pictures);
+    for (std::size_t begin = 0; begin < _facts.rows.size(); begin += rows_per_part) {
+        pages.new_page();
+        const std::size_t end = std::min(_facts.rows.size(), begin + rows_per_part);
+        pages.add_html((begin == 0 ? heading(2, pins_heading()) : QString()) + pins_table(_facts, begin, end));
     }
+    const std::vector<std::size_t> plotted = plotted_pins();
+    if (!plotted.empty()) {
+        pages.new_page();
+        pages.add_html(heading(2, plots_heading()));
+    }
+    for (const std::size_t pin : plotted) {
+        pages.add_figure(
+            _plot_title(pin), QSizeF(plot_width, plot_height),
+            [&](QPainter& painter, const QRectF& rect) { _draw_curve_plot(pin, painter, rect); },
+            "<p>" + _plot_settings(pin) + "</p>");
+    }
+    if (!pages.finish()) throw RuntimeError("Cannot complete the PDF report");
     return bytes;
 }
 

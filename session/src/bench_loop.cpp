@@ -2,6 +2,7 @@
 #include "session/bench_loop.h"
 
 #include "core/errors.h"
+#include "measurement/channel_context.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "measurers/iv_measurer_virtual.h"
@@ -13,20 +14,6 @@
 #include <algorithm>
 
 namespace ivora {
-
-namespace {
-
-// What a recorded result names as its measurer: "virtual", or the device
-// with its firmware, so that a report tells which unit tested the board.
-std::string identity_text(IVMeasurerBase& measurer, const IVMeasurerIdentityInformation& identity) {
-    if (dynamic_cast<IVMeasurerVirtual*>(&measurer)) return "virtual";
-    if (identity.device_class.empty() && identity.name.empty()) return measurer.name();
-    const auto& firmware = identity.firmware_version;
-    return identity.device_class + " " + identity.name + ", firmware " + std::to_string(firmware[0]) + "." +
-           std::to_string(firmware[1]) + "." + std::to_string(firmware[2]);
-}
-
-}  // namespace
 
 BenchLoop::BenchLoop(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
                      std::unique_ptr<IVCComparator> comparator, QObject* parent)
@@ -139,7 +126,7 @@ bool BenchLoop::_read_curves() {
 void BenchLoop::_read_device_identity() {
     IVMeasurerBase& measurer = *_msystem->measurers()[0];
     _device_information = measurer.get_identity_information();
-    _test_measurer_identity = identity_text(measurer, _device_information);
+    _test_measurer_identity = recorded_with_of(measurer, _device_information);
 }
 
 void BenchLoop::_reconnect() {
@@ -212,6 +199,10 @@ void BenchLoop::_take_curves(const CurveUpdate& curves, const MeasurementSetting
     if (_test_curve && _reference_curve) {
         const auto [voltage_amplitude, current_amplitude] = _product->adjust_noise_amplitude(settings);
         _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
+        // Two live probes are two units; a reference may come from the unit that now measures.
+        _comparator->set_channel_bounds(_second_probe
+                                            ? ChannelBounds::two_units()
+                                            : channels_between(_reference_recorded_with, _test_measurer_identity));
         _score = _comparator->compare_ivc(*_reference_curve, *_test_curve);
         emit score_updated(*_score);
     }
@@ -227,6 +218,7 @@ void BenchLoop::show_second_probe() {
 void BenchLoop::show_reference(const std::optional<Measurement>& reference) {
     _second_probe = false;
     if (!reference) _reference_curve.reset();
+    _reference_recorded_with = reference ? reference->recorded_with : std::nullopt;
     _device_calls([&] {
         CurveUpdate curves;
         if (reference) {

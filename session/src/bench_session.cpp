@@ -122,7 +122,7 @@ void BenchSession::_on_plan_edited() {
 
 void BenchSession::save_current_pin(const std::string& comment) {
     if (_plan->pin_count() == 0) return;  // a new board has none until the operator adds one
-    _loop->device_command([&] { _plan->save_last_measurement_as_reference(); });
+    _loop->device_command([&] { _plan->save_last_measurement_as_reference(_loop->test_measurer_identity()); });
     _plan->get_current_pin().comment = comment;
     _rebuild_run();  // the pin's result is scored against its new reference
     _set_modified(true);

@@ -29,9 +29,11 @@ public:
         double score = 0.25;
         int comparisons = 0;
         std::pair<double, double> noise{-1, -1};
+        std::optional<ChannelBounds> channels;
     };
     explicit ScriptedComparator(State& state) : IVCComparator(WithoutLibrary{}), _state(state) {}
     void set_min_ivc(double min_var_v, double min_var_c) override { _state.noise = {min_var_v, min_var_c}; }
+    void set_channel_bounds(const ChannelBounds& bounds) override { _state.channels = bounds; }
     double compare_ivc(const IVCurve&, const IVCurve&) override {
         ++_state.comparisons;
         return _state.score;
@@ -80,6 +82,7 @@ TEST_F(Session, LiveCurvesAreScoredWithTheProductsNoiseAmplitudes) {
     EXPECT_EQ(session->loop().reference_curve(), ScriptedMeasurer::curve_number(1));
     EXPECT_EQ(session->loop().score(), 0.25);
     EXPECT_EQ(comparator.noise, Ivora().adjust_noise_amplitude(test->settings));
+    EXPECT_EQ(comparator.channels, ChannelBounds::two_units()) << "two probes are two units";
     ASSERT_EQ(scores.count(), 1);
     EXPECT_EQ(scores[0][0].toDouble(), 0.25);
     EXPECT_EQ(curves, 1);
@@ -390,6 +393,7 @@ TEST_F(Recording, StoresTheLiveCurveAndReplacesAnEarlierResult) {
     EXPECT_EQ(first->recorded.ivc, *session->loop().test_curve());
     EXPECT_EQ(first->recorded.settings, test->settings);
     EXPECT_EQ(first->recorded.recorded_with, "test") << "a measurer without identity goes by its name";
+    EXPECT_EQ(comparator.channels, ChannelBounds::two_units()) << "a name is no unit";
     EXPECT_EQ(verdict(0), Verdict::pass);
 
     comparator.score = 0.9;
@@ -497,6 +501,25 @@ protected:
         Recording::SetUp();
     }
 };
+
+// A device that tells its serial number too.
+class RecordingUnit : public Recording {
+protected:
+    void SetUp() override {
+        test->identity = {"Kelt", "IV Measurer", "KeltSim10", {1, 0, 0}, {1, 2, 7}, "test", 0, 42};
+        Recording::SetUp();
+    }
+};
+
+TEST_F(RecordingUnit, TheUnitThatTookTheReferenceIsScoredAsOneChannel) {
+    const std::string unit = "IV Measurer test, serial 42, firmware 1.2.7";
+    EXPECT_EQ(session->plan().get_current_pin().get_reference_measurement()->recorded_with, unit);
+    EXPECT_EQ(comparator.channels, ChannelBounds::one_channel()) << "the live score";
+    comparator.channels.reset();
+    session->record_current_pin();
+    EXPECT_EQ(session->test_run().result(0)->recorded.recorded_with, unit);
+    EXPECT_EQ(comparator.channels, ChannelBounds::one_channel()) << "the run's score";
+}
 
 TEST_F(RecordingNamedDevice, RecordedPinsReachTheHistoryWithTheOpenBoardAndTheDevice) {
     QTemporaryDir directory;

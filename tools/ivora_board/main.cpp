@@ -60,18 +60,23 @@ const char* const export_help =
     "names only: other files in DIR are left alone, and an export that fails leaves DIR as it was.\n";
 
 const char* const compare_help =
-    "usage: ivora-board compare REFERENCE TESTED [--threshold T] [--fail-threshold F]\n\n"
+    "usage: ivora-board compare REFERENCE TESTED [--threshold T] [--fail-threshold F]\n"
+    "                           [--channels same|different|auto]\n\n"
     "Scores the recorded curve of every pin of TESTED against the reference of the same pin in\n"
     "REFERENCE and prints pin, name, score and verdict. A pin without a recorded curve on a board\n"
     "saved in test mode is untested; a board without any recorded curve (written on the unit like a\n"
     "plan) is scored by its references.\n"
     "T is the pass threshold in percent (default 50), F the fail threshold (default halfway between T\n"
     "and 100); a pin's own pass threshold in REFERENCE replaces T.\n"
+    "--channels says whether the two curves of a pin came from one measurer (same: nothing beyond the\n"
+    "noise is allowed) or from two (different: what two measurers' channels may differ by is allowed);\n"
+    "auto, the default, takes one measurer where both curves name the same unit with its serial number.\n"
     "Exit status: 0 when every pin passes, 1 when any does not (or is untested), 2 on a usage error,\n"
     "an unreadable file or boards whose plans differ (the first pin that differs is named).\n";
 
 const char* const learn_help =
-    "usage: ivora-board learn GOOD1 GOOD2... --out REFERENCE [--threshold T] [--fail-threshold F]\n\n"
+    "usage: ivora-board learn GOOD1 GOOD2... --out REFERENCE [--threshold T] [--fail-threshold F]\n"
+    "                         [--channels same|different|auto]\n\n"
     "Learns a reference board from two or more boards of one plan, each measured on a good unit (the\n"
     "recorded curves of a board saved in test mode, the references of one written like a plan). Per\n"
     "pin the curve with the smallest summed score to the other good curves becomes the reference.\n"
@@ -80,7 +85,7 @@ const char* const learn_help =
     "own pass threshold where the largest score between two good curves (pairs) exceeds T, at most\n"
     "halfway from T to F. T is a floor: no learned threshold is below it. REFERENCE is written as\n"
     ".uzf; it keeps the plan, names and photo of GOOD1. Prints pin, name, curves, the board the\n"
-    "reference comes from, spread, pairs and the threshold. Thresholds as for compare.\n"
+    "reference comes from, spread, pairs and the threshold. Thresholds and --channels as for compare.\n"
     "Exit status: 0 when written, 1 when written with pins to check (no curve on any board, or a\n"
     "spread at T or beyond), 2 on a usage error, an unreadable file or boards whose plans differ\n"
     "(pin counts, positions or a pin's settings; the first difference is named), 3 when REFERENCE\n"
@@ -99,6 +104,7 @@ struct Arguments {
     std::optional<std::string> out;
     std::optional<std::string> threshold;
     std::optional<std::string> fail_threshold;
+    std::optional<std::string> channels;
     bool english = false;
 };
 
@@ -110,6 +116,7 @@ std::optional<Arguments> parse(const std::vector<std::string>& given, std::strin
         {"--out", &Arguments::out},
         {"--threshold", &Arguments::threshold},
         {"--fail-threshold", &Arguments::fail_threshold},
+        {"--channels", &Arguments::channels},
     };
     for (std::size_t i = 0; i < given.size(); ++i) {
         const std::string& argument = given[i];
@@ -166,6 +173,15 @@ std::optional<ivora::VerdictThresholds> thresholds_of(const Arguments& arguments
     return thresholds;
 }
 
+std::optional<ivora::ChannelChoice> channels_of(const Arguments& arguments, std::string& error) {
+    const std::string choice = arguments.channels.value_or("auto");
+    if (choice == "auto") return ivora::ChannelChoice::automatic;
+    if (choice == "same") return ivora::ChannelChoice::same;
+    if (choice == "different") return ivora::ChannelChoice::different;
+    error = "--channels takes same, different or auto, not '" + choice + "'";
+    return std::nullopt;
+}
+
 bool asks_for_help(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments)
         if (argument == "-h" || argument == "--help") return true;
@@ -211,6 +227,7 @@ const char* help_of(const std::string& command) {
 // The options each command takes besides its operands.
 bool takes_options(const std::string& command, const Arguments& arguments) {
     const bool any_threshold = arguments.threshold || arguments.fail_threshold;
+    if (arguments.channels && command != "compare" && command != "learn") return false;
     if (command == "info" || command == "validate") return !any_threshold && !arguments.out && !arguments.english;
     if (command == "export-csv" || command == "compare") return !arguments.out && !arguments.english;
     if (command == "learn") return !arguments.english;
@@ -223,7 +240,7 @@ std::string default_report_path(const std::string& board_path) {
 }
 
 int run(const std::string& command, const Arguments& arguments, const ivora::VerdictThresholds& thresholds,
-        const char* help) {
+        ivora::ChannelChoice channels, const char* help) {
     namespace tool = ivora::board_tool;
     const std::vector<std::string>& operands = arguments.positional;
     if (command == "info") {
@@ -240,12 +257,12 @@ int run(const std::string& command, const Arguments& arguments, const ivora::Ver
     }
     if (command == "compare") {
         if (operands.size() != 2) return usage_error("compare takes REFERENCE and TESTED", help);
-        return tool::compare(operands[0], operands[1], thresholds, std::cout, std::cerr);
+        return tool::compare(operands[0], operands[1], thresholds, channels, std::cout, std::cerr);
     }
     if (command == "learn") {
         if (operands.size() < 2) return usage_error("learn needs at least two GOOD boards", help);
         if (!arguments.out) return usage_error("learn needs --out REFERENCE", help);
-        return tool::learn(operands, *arguments.out, thresholds, std::cout, std::cerr);
+        return tool::learn(operands, *arguments.out, thresholds, channels, std::cout, std::cerr);
     }
     if (operands.size() != 1) return usage_error("report takes exactly one FILE", help);
     return tool::report(operands[0], arguments.out.value_or(default_report_path(operands[0])), thresholds, std::cout,
@@ -282,6 +299,8 @@ int main(int argc, char** argv) {
     if (!takes_options(command, *arguments)) return usage_error(command + " takes no such option", help);
     const std::optional<ivora::VerdictThresholds> thresholds = thresholds_of(*arguments, error);
     if (!thresholds) return usage_error(error, help);
+    const std::optional<ivora::ChannelChoice> channels = channels_of(*arguments, error);
+    if (!channels) return usage_error(error, help);
     arguments->positional = ivora::absolute_paths(arguments->positional);
     if (arguments->out) *arguments->out = ivora::absolute_paths({*arguments->out})[0];
     QTranslator translator;
@@ -290,5 +309,5 @@ int main(int argc, char** argv) {
             std::cerr << "ivora-board: the English translation is missing; the report stays in Russian\n";
         application.installTranslator(&translator);
     }
-    return run(command, *arguments, *thresholds, help);
+    return run(command, *arguments, *thresholds, *channels, help);
 }

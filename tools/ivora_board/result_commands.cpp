@@ -81,13 +81,13 @@ std::size_t print_learned(const LearnedReferences& learned, const VerdictThresho
 }  // namespace
 
 int learn(const std::vector<std::string>& good_paths, const std::string& out_path, const VerdictThresholds& thresholds,
-          std::ostream& out, std::ostream& errors) {
+          ChannelChoice channels, std::ostream& out, std::ostream& errors) {
     try {
         std::vector<Board> boards;
         for (const std::string& path : good_paths) boards.push_back(load_board_from_ufiv(path));
         Scoring scoring;
-        const LearnedReferences learned =
-            learn_references(boards, good_paths, scoring.scorer(), LearningRule{thresholds.pass, thresholds.fail});
+        const LearnedReferences learned = learn_references(boards, good_paths, scoring.scorer(channels),
+                                                           LearningRule{thresholds.pass, thresholds.fail});
         const std::size_t doubtful = print_learned(learned, thresholds, out);
         std::string written;
         try {
@@ -110,14 +110,14 @@ int learn(const std::vector<std::string>& good_paths, const std::string& out_pat
 }
 
 int compare(const std::string& reference_path, const std::string& tested_path, const VerdictThresholds& thresholds,
-            std::ostream& out, std::ostream& errors) {
+            ChannelChoice channels, std::ostream& out, std::ostream& errors) {
     try {
         const Board reference = load_board_from_ufiv(reference_path);
         const Board tested = load_board_from_ufiv(tested_path);
         check_same_plan(reference, "REFERENCE", tested, "TESTED");
         const Board merged = merged_board(reference, tested);
         Scoring scoring;
-        const TestRun run(merged, scoring.scorer(), thresholds);
+        const TestRun run(merged, scoring.scorer(channels), thresholds);
         print_table(merged, run, out);
         return run.counts()[std::size_t(Verdict::pass)] == run.pin_count() ? 0 : 1;
     } catch (const PlanMismatch& error) {

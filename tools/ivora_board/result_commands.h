@@ -2,6 +2,7 @@
 // its reference board, learning a reference board from good ones, and the report of a board's test run.
 #pragma once
 
+#include "measurement/channel_context.h"
 #include "measurement/verdict_rule.h"
 
 #include <ostream>
@@ -15,8 +16,10 @@ namespace ivora::board_tool {
 // REFERENCE and prints a table; a pin of a walked board without a recorded
 // curve is untested. Exit status 0 when every pin passes, 1 when any does
 // not (untested ones too), 2 when a file cannot be read or the plans differ.
+// `channels` says whether a pin's two curves came through one measurer's
+// channel or two (automatic: from the measurers their records name).
 int compare(const std::string& reference_path, const std::string& tested_path, const VerdictThresholds& thresholds,
-            std::ostream& out, std::ostream& errors);
+            ChannelChoice channels, std::ostream& out, std::ostream& errors);
 
 // Learns a reference board from boards measured on good units (the recorded
 // curves of walked boards, the references of the others) and writes it to
@@ -27,7 +30,7 @@ int compare(const std::string& reference_path, const std::string& tested_path, c
 // cannot be written.
 constexpr int learn_write_failed = 3;
 int learn(const std::vector<std::string>& good_paths, const std::string& out_path, const VerdictThresholds& thresholds,
-          std::ostream& out, std::ostream& errors);
+          ChannelChoice channels, std::ostream& out, std::ostream& errors);
 
 // Writes the report of the board's test run to `out_path` (.html or .pdf).
 int report(const std::string& path, const std::string& out_path, const VerdictThresholds& thresholds, std::ostream& out,

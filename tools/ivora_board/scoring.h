@@ -11,7 +11,9 @@ struct Scoring {
     IVCComparator comparator;
     Ivora product;
 
-    CurveScorer scorer() { return comparator_scorer(comparator, product); }
+    CurveScorer scorer(ChannelChoice channels = ChannelChoice::automatic) {
+        return comparator_scorer(comparator, product, channels);
+    }
 };
 
 }  // namespace ivora::board_tool

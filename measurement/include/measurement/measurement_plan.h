@@ -7,6 +7,8 @@
 #include "model/board.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,9 +60,10 @@ public:
     void go_pin(int pin_number);
 
     // Stores the measurer's last curve with a copy of its settings as the
-    // current pin's only reference. Measurer errors pass through unchanged and
-    // nothing is stored then.
-    void save_last_measurement_as_reference();
+    // current pin's only reference, naming the measurer that took it when
+    // given (so that a curve of the same unit is later scored as one channel).
+    // Measurer errors pass through unchanged and nothing is stored then.
+    void save_last_measurement_as_reference(std::optional<std::string> recorded_with = std::nullopt);
 
     // Returns the elements to their state at construction and pin 0.
     void restore_original_board();

@@ -4,6 +4,7 @@
 // its views about each pin recorded; the run itself knows no windows.
 #pragma once
 
+#include "measurement/channel_context.h"
 #include "measurement/verdict_rule.h"
 #include "model/test_results.h"
 
@@ -26,8 +27,11 @@ using CurveScorer = std::function<double(const Measurement& reference, const Mea
 
 // Scores with the comparison library under the noise amplitude the product
 // gives for the reference's settings, the reference first, as the live
-// score does. Both objects must outlive the scorer.
-CurveScorer comparator_scorer(IVCComparator& comparator, const ProductBase& product);
+// score does, and with the channel bounds the two records call for (their
+// measurers, unless `channels` says one unit or two). Both objects must
+// outlive the scorer.
+CurveScorer comparator_scorer(IVCComparator& comparator, const ProductBase& product,
+                              ChannelChoice channels = ChannelChoice::automatic);
 
 struct PinResult {
     Measurement recorded;  // not a reference; carries its time and measurer

@@ -6,6 +6,7 @@
 #include "model/measurement.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,8 @@ struct IVMeasurerIdentityInformation {
     std::array<int, 3> hardware_version{};  // major, minor, bugfix
     std::array<int, 3> firmware_version{};
     std::string name;
-    int rank = 0;  // 0: ranking not supported
+    int rank = 0;                     // 0: ranking not supported
+    std::uint32_t serial_number = 0;  // 0: not reported
 
     bool operator==(const IVMeasurerIdentityInformation& other) const;
     bool operator!=(const IVMeasurerIdentityInformation& other) const { return !(*this == other); }

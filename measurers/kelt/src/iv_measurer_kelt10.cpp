@@ -221,7 +221,8 @@ IVMeasurerIdentityInformation IVMeasurerKelt10::get_identity_information() {
                 {identity.hardware_major, identity.hardware_minor, identity.hardware_bugfix},
                 {identity.firmware_major, identity.firmware_minor, identity.firmware_bugfix},
                 controller,
-                static_cast<int>(rank.rank)};
+                static_cast<int>(rank.rank),
+                identity.serial_number};
         },
         false);
 }

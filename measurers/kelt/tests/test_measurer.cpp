@@ -264,7 +264,7 @@ TEST(KeltMeasurer, IdentityAndCalibration) {
     Bench bench;
     const IVMeasurerIdentityInformation identity = bench.measurer.get_identity_information();
     EXPECT_EQ(identity, (IVMeasurerIdentityInformation{
-                            "Corvane", "Kelt IV Measurer", "KeltSim10", {1, 0, 0}, {1, 2, 7}, "KeltSim10", 1}));
+                            "Corvane", "Kelt IV Measurer", "KeltSim10", {1, 0, 0}, {1, 2, 7}, "KeltSim10", 1, 1}));
     EXPECT_NO_THROW(bench.measurer.calibrate());
 }
 

@@ -76,8 +76,9 @@ public:
     std::optional<bool> is_dynamic;
     std::optional<bool> is_reference;
     // A curve recorded in a test run carries when it was recorded (ISO 8601,
-    // UTC, key "recorded_at") and with which measurer ("recorded_with", its
-    // identity and firmware, or "virtual"). Other readers ignore both keys.
+    // UTC, key "recorded_at") and with which measurer ("recorded_with": its
+    // model, serial number when known and firmware, or "virtual"). Other
+    // readers ignore both keys.
     std::optional<std::string> recorded_at;
     std::optional<std::string> recorded_with;
 

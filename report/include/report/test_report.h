@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class QPainter;
 
 namespace ivora {
 
@@ -80,8 +83,12 @@ private:
 
     // The report as HTML whose pictures are named by `source`.
     QString _document(const ImageSource& source) const;
+    // Title, facts, summary and photo: the first page.
+    QString _head_html(const ImageSource& source) const;
     QString _photo_html(const ImageSource& source) const;
-    QString _plot_html(std::size_t pin, const ImageSource& source) const;
+    QString _plot_title(std::size_t pin) const;
+    QString _plot_settings(std::size_t pin) const;
+    void _draw_curve_plot(std::size_t pin, QPainter& painter, const QRectF& rect) const;
 
     const Board& _board;
     const TestRun& _run;

@@ -159,6 +159,7 @@ private:
     qint64 _turn_due_ns = 0;
     std::optional<IVCurve> _test_curve;
     std::optional<IVCurve> _reference_curve;
+    std::optional<std::string> _reference_recorded_with;  // the unit that took the shown reference
     std::optional<double> _score;
     std::optional<MeasurementSettings> _test_curve_settings;
     std::string _test_measurer_identity;

@@ -110,6 +110,42 @@ TEST_F(ResultTools, CompareExitStatusSaysWhetherEveryPinPasses) {
     EXPECT_EQ(ivora_board({"compare", plan, open, "--threshold=100%"}).status, 1);
 }
 
+// An open pin at 12 V read 4 % higher and 2 % of full scale up: what two
+// units may differ by, but not what one unit's curves may.
+TEST_F(ResultTools, CompareTakesOneChannelOrTwoFromTheRecordsUnlessTold) {
+    const MeasurementSettings high(10000, 4750.0, 12.0, 100);
+    auto open_pin = [&](double gain, double offset, bool is_reference, const std::string& unit) {
+        std::vector<double> voltages, currents(100, 0.0);
+        for (int k = 0; k < 100; ++k) voltages.push_back(gain * 12.0 * std::sin(2 * pi * k / 100) + offset * 12.0);
+        Measurement measurement(high, IVCurve(currents, voltages), std::nullopt, std::nullopt, is_reference);
+        measurement.recorded_with = unit;
+        if (!is_reference) measurement.recorded_at = "2026-12-24T10:00:00Z";
+        return measurement;
+    };
+    const std::string unit = "Kelt K10, serial 5, firmware 1.2.7";
+    const QString plan = save("plan", Board({Element({Pin(10, 10, {open_pin(1.0, 0.0, true, unit)})})}));
+    auto tested = [&](const QString& name, const std::string& recorded_with) {
+        Board board({Element({Pin(10, 10, {open_pin(1.0, 0.0, true, unit)})})});
+        set_test_result(board.elements[0].pins[0], open_pin(1.04, 0.02, false, recorded_with));
+        return save(name, board);
+    };
+    const QString same = tested("same", "Kelt K10, serial 5, firmware 1.3.0");
+    const QString other = tested("other", "Kelt K10, serial 6, firmware 1.2.7");
+    const QString older = tested("older", "Kelt K10, firmware 1.2.7");
+    const std::vector<std::pair<QStringList, int>> cases = {
+        {{"compare", plan, same}, 1},
+        {{"compare", plan, other}, 0},
+        {{"compare", plan, older}, 0},  // no serial: which unit is not known
+        {{"compare", plan, other, "--channels=same"}, 1},
+        {{"compare", plan, same, "--channels", "different"}, 0},
+        {{"compare", plan, same, "--channels=auto"}, 1},
+    };
+    for (const auto& [arguments, status] : cases) {
+        const ToolRun run = ivora_board(arguments);
+        EXPECT_EQ(run.status, status) << arguments.join(' ').toStdString() << "\n" << run.out.toStdString();
+    }
+}
+
 TEST_F(ResultTools, CompareRefusesDifferentPlansAndBadUsage) {
     const QString plan = save("plan", reference_board());
     Board fewer = tested_board(100);
@@ -140,6 +176,8 @@ TEST_F(ResultTools, CompareRefusesDifferentPlansAndBadUsage) {
         {"compare", plan, plan, "--threshold"},
         {"compare", plan, plan, "--out", "x.html"},
         {"compare", plan, dir.filePath("missing.uzf")},
+        {"compare", plan, plan, "--channels=both"},
+        {"info", plan, "--channels=same"},
     };
     for (const QStringList& arguments : usage_errors)
         EXPECT_EQ(ivora_board(arguments).status, 2) << arguments.join(' ').toStdString();
