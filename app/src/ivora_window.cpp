@@ -102,7 +102,6 @@ void IvoraWindow::_build_parts() {
     _status_bar = new BenchStatusBar(this);
     setStatusBar(_status_bar);
     _settings_commands = new SettingsCommands(*_settings_window, _settings, _session, _dialog_folder, *_status_bar);
-    for (QLineEdit* field : {num_point_line_edit, _comment_field()}) new TextFieldKeys(field, main_widget);
     main_widget->setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -135,6 +134,7 @@ void IvoraWindow::_connect_session() {
     _session.loop().set_sound_enabled(_action("sound_enabled_action")->isChecked());
     _create_results_dock();
     _create_actions();
+    TextFieldKeys::watch_every_field(*this, main_widget);
 }
 
 void IvoraWindow::_create_actions() {

@@ -9,6 +9,7 @@
 #include "app/element_menus.h"
 #include "app/history_dock.h"
 #include "app/results_dock.h"
+#include "app/text_field_keys.h"
 
 #include "core/program_paths.h"
 #include "measurement/measurement_plan.h"
@@ -130,6 +131,7 @@ void IvoraWindow::add_history(HistoryDock* dock, HistoryWaitingLabel* waiting) {
     addDockWidget(Qt::RightDockWidgetArea, dock);
     tabifyDockWidget(_board_dock, dock);
     _board_dock->raise();
+    TextFieldKeys::watch_every_field(*dock, main_widget);
     statusBar()->addPermanentWidget(waiting);
     // After _show_board, which makes the markers the failure map colours, and
     // after the bench's history learnt the board type (main() connects it first).
