@@ -44,6 +44,25 @@ function(ivora_add_test name source)
   add_dependencies(${name} ivora_stage)
 endfunction()
 
+# ivora_widget_tests(<test names...> | ALL)
+# Marks tests that drive windows and widgets (ALL: every test defined so far
+# in this folder). They carry the ctest label "widget"; with
+# -DIVORA_BUILD_WIDGET_TESTS=OFF they are neither built nor run, which keeps
+# the sanitizer build to the libraries, the tools and the logic tests.
+function(ivora_widget_tests)
+  set(tests ${ARGN})
+  if(tests STREQUAL "ALL")
+    get_property(tests DIRECTORY PROPERTY TESTS)
+  endif()
+  foreach(test ${tests})
+    set_tests_properties(${test} PROPERTIES LABELS widget)
+    if(NOT IVORA_BUILD_WIDGET_TESTS)
+      set_target_properties(${test} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+      set_tests_properties(${test} PROPERTIES DISABLED TRUE)
+    endif()
+  endforeach()
+endfunction()
+
 # ivora_stage_files(DESTINATION <dir relative to stage> FILES <files...>)
 # Copies data files into the staging folder whenever they change; the install
 # step puts them at the same place under the installed data folder.

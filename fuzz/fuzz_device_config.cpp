@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const ivora::DeviceConfig config = ivora::DeviceConfig::parse(text);
         // Looking up what the text names must never fail on a parsed document.
-        for (const char* section : {"DEVICE", "device", ""}) {
+        for (const char* section : {"Global", "01.00.00", "DEVICE", "device", ""}) {
             if (!config.has_section(section)) continue;
             for (const auto& [key, value] : config.section(section)) {
                 if (config.value(section, key) != value) {

@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git ccache
   qtbase5-dev qttranslations5-l10n qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5serialport5-dev
   libqwt-qt5-dev libqt5opengl5-dev qtmultimedia5-dev libqt5multimedia5-plugins
   nlohmann-json3-dev libvalijson-dev libzip-dev libsimdjson-dev

@@ -1,8 +1,12 @@
 #!/bin/sh
-# Builds the Debian package, installs it with apt, checks the installed
-# program and its desktop files, removes the package and checks that nothing
-# of it is left. Needs root (apt) and a machine where Ivora is not installed.
-#   IVORA_BUILD_DIR  build folder (default build-package/, without tests)
+# Makes the Debian package from a build's install, installs it with apt,
+# checks the installed program and its desktop files, removes the package and
+# checks that nothing of it is left. Needs root (apt) and a machine where
+# Ivora is not installed.
+#   IVORA_BUILD_DIR  build folder (default build-package/, made without tests
+#                    when missing); one that is configured already, such as
+#                    CI's build/, is packaged as it is, its tests and
+#                    benchmarks left out by the install rules
 #   IVORA_SCREENSHOT where the screenshot of the installed program goes
 #                    (default: <build folder>/installed-ivora.png)
 set -eu
@@ -22,9 +26,15 @@ if dpkg-query -W -f='${Status}' ivora 2>/dev/null | grep -q "installed"; then
 fi
 
 "$ROOT/scripts/install-deps.sh"
-IVORA_BUILD_DIR="$BUILD" "$ROOT/scripts/build.sh" -DIVORA_BUILD_TESTS=OFF -DIVORA_BUILD_BENCH=OFF
-rm -f "$BUILD"/ivora_*.deb
-(cd "$BUILD" && cpack -G DEB)
+if [ -f "$BUILD/CMakeCache.txt" ]; then
+  IVORA_BUILD_DIR="$BUILD" "$ROOT/scripts/build.sh" >/dev/null
+else
+  IVORA_BUILD_DIR="$BUILD" "$ROOT/scripts/build.sh" -DIVORA_BUILD_TESTS=OFF -DIVORA_BUILD_BENCH=OFF >/dev/null
+fi
+# cpack installs the build into a folder of its own (DESTDIR) and packs that:
+# the package holds the very files that were built and tested.
+rm -f "$BUILD"/ivora_*.deb "$BUILD"/ivora-dbg_*.deb
+(cd "$BUILD" && cpack -G DEB >/dev/null)
 DEB="$(ls "$BUILD"/ivora_*.deb)"
 
 WORK="$(mktemp -d)"

@@ -1338,6 +1338,14 @@
         <translation>differs from its net</translation>
     </message>
     <message>
+        <source>Программа запущена с неверными параметрами.</source>
+        <translation>The program was started with wrong arguments.</translation>
+    </message>
+    <message>
+        <source>Параметры запуска: ivora --help</source>
+        <translation>Arguments: ivora --help</translation>
+    </message>
+    <message>
         <source>Комментарий точки</source>
         <translation>Pin comment</translation>
     </message>

@@ -45,6 +45,8 @@ TEST(CommandLine, UsageErrorsExitWithStatusTwo) {
         {{"virtual", "--colour"}, "error: Unknown option 'colour'."},
         {{"virtual", "virtual"}, "error: unrecognized arguments: virtual"},
         {{"virtual", "--ref"}, "error: Missing value after '--ref'."},
+        {{"virtual", "--history", "mysql://u@h/db"}, "error: --history: history location: unknown scheme 'mysql'"},
+        {{"virtual", "--history", "postgresql://u@h"}, "error: --history: history location: the URL must name"},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = parse(c.arguments);
@@ -76,6 +78,7 @@ TEST(Program, PrintsUsageErrorsAndHelpWithTheirExitStatus) {
     const std::vector<Case> cases = {
         {{}, 2, "ivora: error: the following arguments are required: test"},
         {{"virtual", "--colour"}, 2, "ivora: error: Unknown option 'colour'."},
+        {{"virtual", "--history", "postgres://bench@db.shop"}, 2, "ivora: error: --history: "},
         {{"--help"}, 0, "Corvane Lab"},
     };
     for (const Case& c : cases) {

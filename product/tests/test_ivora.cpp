@@ -211,7 +211,7 @@ TEST(IvoraProduct, DocumentsThatFailTheSchemaRaiseInvalidJson) {
             EXPECT_GT(std::string(error.what()).size(), std::string("Validation error: ").size());
         }
     }
-    EXPECT_THROW(Ivora(Json::array()), ValueError);
+    EXPECT_THROW((Ivora(Json::array())), ValueError);
 }
 
 TEST(IvoraProduct, MissingKeysUnderAPermissiveSchemaRaiseKeyError) {

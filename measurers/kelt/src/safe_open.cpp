@@ -6,6 +6,7 @@
 #include "core/program_paths.h"
 #include "kelt/port_access.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -28,6 +29,28 @@ std::string trimmed(const std::string& text) {
 
 std::string lower(const std::string& text) {
     return QString::fromStdString(text).toLower().toStdString();
+}
+
+// What makes a line of the device configuration unreadable, if anything. A
+// line is UTF-8 text without control characters (tabs aside) and without
+// byte-order marks (the file may begin with one): two keys that look alike
+// in an editor are then the same key, and lower-casing keeps a key whole
+// (Qt's UTF-8 decoder drops a mark that begins the text).
+std::optional<std::string> unreadable(const std::string& text) {
+    if (text.find("\xEF\xBB\xBF") != std::string::npos) return "a byte-order mark";
+    for (const unsigned char byte : text) {
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return "a control character";
+    }
+    const QByteArray bytes(text.data(), static_cast<int>(text.size()));
+    if (QString::fromUtf8(bytes).toUtf8() != bytes) return "bytes that are not UTF-8 text";
+    return std::nullopt;
+}
+
+// The one form of a key name, for the keys a document gives and those asked
+// for alike; none for a name no document can hold.
+std::optional<std::string> key_name(const std::string& key) {
+    if (unreadable(key)) return std::nullopt;
+    return lower(key);
 }
 
 std::string join(const std::vector<std::string>& items) {
@@ -225,6 +248,7 @@ DeviceConfig DeviceConfig::parse(const std::string& text) {
     while (std::getline(lines, line)) {
         ++number;
         const std::string content = trimmed(line);
+        if (const auto problem = unreadable(content)) fail("the line holds " + *problem);
         if (content.empty() || content[0] == '#' || content[0] == ';') continue;
         if (content.front() == '[' && content.back() == ']' && content.size() > 2) {
             const std::string name = content.substr(1, content.size() - 2);
@@ -235,7 +259,7 @@ DeviceConfig DeviceConfig::parse(const std::string& text) {
         const auto delimiter = content.find_first_of("=:");
         if (delimiter == std::string::npos || delimiter == 0) fail("\"" + content + "\" is not a \"key = value\" line");
         if (config._sections.empty()) fail("\"" + content + "\" comes before any section");
-        const std::string key = lower(trimmed(content.substr(0, delimiter)));
+        const std::string key = *key_name(trimmed(content.substr(0, delimiter)));
         Section& section = config._sections.back().second;
         for (const auto& known : section) {
             if (known.first == key) fail("key " + key + " is repeated");
@@ -268,10 +292,10 @@ const DeviceConfig::Section& DeviceConfig::section(const std::string& name) cons
 }
 
 std::optional<std::string> DeviceConfig::value(const std::string& section_name, const std::string& key) const {
-    if (!has_section(section_name)) return std::nullopt;
-    const std::string wanted = lower(key);
+    const auto wanted = key_name(key);
+    if (!wanted || !has_section(section_name)) return std::nullopt;
     for (const auto& [known, value] : section(section_name)) {
-        if (known == wanted) return value;
+        if (known == *wanted) return value;
     }
     return std::nullopt;
 }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 using namespace ivora;
 using ivora::test_support::KeltSimulator;
 
@@ -55,6 +59,48 @@ TEST(DeviceConfig, RejectsWhatIsNoIniText) {
     for (const std::string text :
          {"[A]\nplain words\n", "key = 1\n", "[A]\n[A]\n", "[A]\nk = 1\nK: 2\n", "[A]\n= value\n"}) {
         EXPECT_THROW(DeviceConfig::parse(text), ValueError) << text;
+    }
+}
+
+// One rule for invisible and malformed bytes, in reading and in looking up:
+// what is read can be looked up under the name it was read with.
+TEST(DeviceConfig, ByteOrderMarksControlBytesAndRepeatedKeysFollowOneRule) {
+    struct Case {
+        std::string text;
+        std::string key;                   // looked up in section A
+        std::optional<std::string> value;  // what the lookup finds
+        bool refused;                      // parse raises ValueError
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<Case> cases{
+        {bom + "[A]\nName = x\n", "name", "x", false},
+        {bom + "[A]\nName = x\n", bom + "name", std::nullopt, false},
+        {"[A]\nName = x\n", "na\x01me", std::nullopt, false},
+        {"[A]\nName = \tKelt\tOne\t\r\n", "NAME", "Kelt\tOne", false},
+        {"[A]\nИМЯ = 1\n", "имя", "1", false},
+        {bom + bom + "[A]\nName = x\n", "", std::nullopt, true},
+        {"[A]\n" + bom + "Name = x\n", "", std::nullopt, true},
+        {"[A]\nNa" + bom + "me = x\n", "", std::nullopt, true},
+        {"[A]\nName = x" + bom + "\n", "", std::nullopt, true},
+        {"[A]\nNa\x02me = x\n", "", std::nullopt, true},
+        {std::string("[A]\nName = x\0y\n", 15), "", std::nullopt, true},
+        {"[A\x7F]\nName = x\n", "", std::nullopt, true},
+        {"# \x1B[31m\n[A]\n", "", std::nullopt, true},
+        {"[A]\nName = \xD5\xD5\xFF\n", "", std::nullopt, true},
+        {"[A]\nName = \xC0\xAF\n", "", std::nullopt, true},
+        {"[A]\nИМЯ = 1\nимя = 2\n", "", std::nullopt, true},
+        {"[A]\nName = 1\n[B]\nname = 2\n", "name", "1", false},
+    };
+    for (const Case& c : cases) {
+        if (c.refused) {
+            EXPECT_THROW(DeviceConfig::parse(c.text), ValueError) << c.text;
+            continue;
+        }
+        const DeviceConfig config = DeviceConfig::parse(c.text);
+        EXPECT_EQ(config.value("A", c.key), c.value) << c.text;
+        for (const auto& [key, value] : config.section("A")) {
+            EXPECT_EQ(config.value("A", key), value) << "key " << key << " reads back";
+        }
     }
 }
 

@@ -85,19 +85,22 @@ public:
 };
 
 // An INI document: sections in file order, each with its keys (lower case) in
-// file order. Section names are exact, key names without case.
+// file order. Section names are exact, key names without case. Every line is
+// UTF-8 text without control characters (tabs aside) and byte-order marks;
+// one mark may open the text.
 class DeviceConfig {
 public:
     using Section = std::vector<std::pair<std::string, std::string>>;
 
     // ValueError naming the line for a line that is no section head, no
-    // "key = value" or "key: value" and no "#" or ";" comment, and for a
-    // repeated section or key.
+    // "key = value" or "key: value" and no "#" or ";" comment, for a line
+    // that breaks the rule above, and for a repeated section or key.
     static DeviceConfig parse(const std::string& text);
     static DeviceConfig read_file(const std::string& path);
 
     bool has_section(const std::string& name) const;
     const Section& section(const std::string& name) const;  // KeyError when absent
+    // A key that breaks the rule above is in no document: none.
     std::optional<std::string> value(const std::string& section, const std::string& key) const;
 
 private:
