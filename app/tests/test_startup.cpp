@@ -1,6 +1,7 @@
 // Command line, measurer creation and form loading at start-up.
 #include "app/form_loader.h"
 #include "app/ivora_window.h"
+#include "app/main_window_form.h"
 #include "app/startup.h"
 
 #include "core/errors.h"
@@ -233,8 +234,8 @@ TEST_F(FormLoader, ObjectInsideTheReplacedCentralWidgetCountsAsMissing) {
 
 TEST_F(FormLoader, ShippedFormHoldsEveryObject) {
     QMainWindow window;
-    ASSERT_GT(IvoraWindow::form_objects().size(), 20u);
-    EXPECT_NO_THROW(load_main_window_form(window, IvoraWindow::form_path, IvoraWindow::form_objects()));
+    ASSERT_GT(main_window_form_objects().size(), 20u);
+    EXPECT_NO_THROW(load_main_window_form(window, main_window_form_path, main_window_form_objects()));
 }
 
 TEST(Language, EnglishInstallsTheTranslationAndRussianKeepsTheSourceTexts) {
