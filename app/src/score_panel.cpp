@@ -55,8 +55,7 @@ void ScorePanel::_show_auto_probe_state() {
     _steadiness->setVisible(on);
     _contact_state->setVisible(on);
     _steadiness->set_state(_auto_probe->fill(), _auto_probe->waiting_for_lift());
-    _contact_state->setText(
-        QCoreApplication::translate("t", "Авто: %1").arg(AutoProbe::state_text(_auto_probe->state())));
+    _contact_state->setText(QCoreApplication::translate("t", "Авто: %1").arg(_auto_probe->status_text()));
 }
 
 }  // namespace ivora
