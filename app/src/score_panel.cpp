@@ -54,7 +54,11 @@ void ScorePanel::_show_auto_probe_state() {
     const bool on = _auto_probe->enabled();
     _steadiness->setVisible(on);
     _contact_state->setVisible(on);
-    _steadiness->set_state(_auto_probe->fill(), _auto_probe->waiting_for_lift());
+    const bool counting_down = _auto_probe->open_hold_left().has_value();
+    _steadiness->set_state(_auto_probe->fill(), _auto_probe->waiting_for_lift(), counting_down);
+    // The countdown in the bar's colour, so that the status bar says which wait it is.
+    _contact_state->setStyleSheet(
+        counting_down ? QString("color: %1").arg(SteadinessIndicator::open_hold_colour().name()) : QString());
     _contact_state->setText(QCoreApplication::translate("t", "Авто: %1").arg(_auto_probe->status_text()));
 }
 

@@ -54,7 +54,7 @@
 //    and rounding cannot be fitted by so few numbers; they stay as an allowance
 //    that joins the noise as an independent error: every averaged difference is
 //    divided by sqrt(1 + (allowance / 0.9)²).
-//    Bounds of zero mean both curves come from one channel: nothing is fitted
+//    Bounds of zero mean both curves came through one channel: nothing is fitted
 //    and nothing allowed beyond the noise, as for a reference and a test taken
 //    on one unit. Until SetChannelBounds is called the bounds are those of two
 //    units of the product: gain 2 %, offset 1 % of full scale, delay 1/3 sample.
@@ -69,11 +69,12 @@
 //      differences still rank below larger ones. Beyond the dead zone it rises
 //      steadily, passes 0.5 at 0.9 noise amplitudes and tends to 1.
 //    - size_score follows the part of the differences beyond the noise
-//      amplitude and the channels' allowance, measured against one scale common
-//      to both curves (the larger of their extents, floored by the noise amplitude so that noise is never
-//      blown up; never each curve's own size, which would hide a resistor's
-//      drift): its root mean square over the loop, reaching 1 when it is 0.4 of
-//      the curves' size, as for an open circuit against a short.
+//      amplitude and the channels' allowance, measured against one scale
+//      common to both curves (the larger of their extents, floored by the
+//      noise amplitude so that noise is never blown up; never each curve's own
+//      size, which would hide a resistor's drift): its root mean square over
+//      the loop, reaching 1 when it is 0.4 of the curves' size, as for an open
+//      circuit against a short.
 //    Identical curves give exactly 0; the score lies in [0, 1]; it grows with the
 //    difference and reaches 1 for curves that have nothing in common.
 //    The constants were tuned on the physics benchmark bench/bench_comparator.

@@ -184,6 +184,23 @@ TEST(TensaLibrary, ExportsTheCallsWithCLinkageAndRejectsNullArrays) {
     EXPECT_EQ(compare(samples, samples, 4, samples, samples, 4), 0.0);
 }
 
+#ifdef TENSA_WITHOUT_BOUNDS
+TEST(IVCComparatorLoading, ALibraryWithoutTheChannelBoundsCallKeepsAllowingForTwoUnits) {
+    IVCComparator ours;
+    IVCComparator older(TENSA_WITHOUT_BOUNDS);
+    EXPECT_TRUE(ours.takes_channel_bounds());
+    EXPECT_FALSE(older.takes_channel_bounds());
+    // Telling the older library of one channel changes nothing: it goes on allowing for two units.
+    const IVCurve ideal = through({0.0}, linear(1.0 / 1e3));
+    const IVCurve off = through({1.0}, linear(1.0 / 1e3));
+    older.set_min_ivc(0.01, noise_current);
+    const double two_units = older.compare_ivc(ideal, off);
+    older.set_channel_bounds(ChannelBounds::one_channel());
+    EXPECT_EQ(older.compare_ivc(ideal, off), two_units);
+    EXPECT_LT(two_units, 0.5);
+}
+#endif
+
 TEST_F(ComparatorTest, IdenticalCurvesScoreZero) {
     for (const IVCurve& curve : {resistor(470.0), capacitor(1e-6), inductor(1.0), open_circuit(), short_circuit()}) {
         EXPECT_EQ(score(curve, curve), 0.0);
@@ -329,10 +346,20 @@ TEST_F(ComparatorTest, FaultsOnOneUnitDifferAndBeyondTheChannelsOnTwo) {
     };
     const Probe low{3.3, 475.0};
     const Probe high{12.0, 475.0};
+    const Probe low_current{3.3, 4750.0};
+    const Probe high_resistance{12.0, 4750.0};
+    auto capacitor_load = [](double farad, const Probe& probe) {
+        return linear({0.0, 2.0 * pi * 100.0 * farad}, probe);
+    };
+    // The current of the first three is within the noise and their voltage
+    // moves by 8 to 10 %, of which two channels' gains explain 4.
     const std::vector<Case> cases = {
-        // Its current is within the noise; its voltage 10 % up, half of which two gains explain.
         {"4k7 open at 3.3 V", low, linear(1.0 / 4700.0, low), linear(0.0, low), false},
-        {"4k7 halved at 12 V", high, linear(1.0 / 4700.0, high), linear(1.0 / 2350.0, high), true},
+        {"4k7 halved at 12 V", high, linear(1.0 / 4700.0, high), linear(1.0 / 2350.0, high), false},
+        {"100n doubled at 3.3 V", low_current, capacitor_load(1e-7, low_current), capacitor_load(2e-7, low_current),
+         false},
+        {"10k halved at 12 V", high_resistance, linear(1.0 / 1e4, high_resistance), linear(1.0 / 5e3, high_resistance),
+         true},
         {"cracked joint on a diode at 12 V", high, diode(false, 0.0, high), diode(false, 100.0, high), true},
     };
     for (const Case& c : cases) {
@@ -340,10 +367,13 @@ TEST_F(ComparatorTest, FaultsOnOneUnitDifferAndBeyondTheChannelsOnTwo) {
         comparator.set_channel_bounds(ChannelBounds::one_channel());
         EXPECT_GT(score(through({0.0}, c.good, 100, c.probe), through({0.0}, c.faulty, 100, c.probe)), 0.5) << c.name;
         comparator.set_channel_bounds(ChannelBounds::two_units());
-        const IVCurve good = through({1.0}, c.good, 100, c.probe);
-        EXPECT_LT(score(good, through({-1.0, 60.0}, c.good, 100, c.probe)), 0.5) << c.name;
-        if (c.beyond_two_channels) {
-            EXPECT_GT(score(good, through({-1.0, 60.0}, c.faulty, 100, c.probe)), 0.5) << c.name;
+        // Channels at opposite bounds, either way round, so that they neither hide nor add to the fault.
+        for (double side : {1.0, -1.0}) {
+            const IVCurve good = through({side}, c.good, 100, c.probe);
+            EXPECT_LT(score(good, through({-side, 60.0}, c.good, 100, c.probe)), 0.5) << c.name << " " << side;
+            if (c.beyond_two_channels) {
+                EXPECT_GT(score(good, through({-side, 60.0}, c.faulty, 100, c.probe)), 0.5) << c.name << " " << side;
+            }
         }
     }
 }

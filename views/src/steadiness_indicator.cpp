@@ -11,11 +11,13 @@ SteadinessIndicator::SteadinessIndicator(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void SteadinessIndicator::set_state(double fill, bool recorded) {
+void SteadinessIndicator::set_state(double fill, bool recorded, bool open_hold) {
     fill = recorded ? 1.0 : std::clamp(fill, 0.0, 1.0);
-    if (fill == _fill && recorded == _recorded) return;
+    open_hold = open_hold && !recorded;
+    if (fill == _fill && recorded == _recorded && open_hold == _open_hold) return;
     _fill = fill;
     _recorded = recorded;
+    _open_hold = open_hold;
     update();
 }
 
@@ -31,8 +33,14 @@ void SteadinessIndicator::paintEvent(QPaintEvent*) {
     painter.setBrush(palette().color(QPalette::Base));
     painter.drawRoundedRect(frame, 3, 3);
     if (_fill <= 0.0) return;
-    // Amber while the curves settle, green once steady or recorded.
-    const QColor colour = _recorded || _fill >= 1.0 ? QColor(40, 170, 70) : QColor(235, 160, 30);
+    // Amber while the curves settle, blue while an open hold counts down,
+    // green once steady or recorded.
+    QColor colour(235, 160, 30);
+    if (_open_hold) {
+        colour = open_hold_colour();
+    } else if (_recorded || _fill >= 1.0) {
+        colour = QColor(40, 170, 70);
+    }
     QRectF bar = frame.adjusted(2, 2, -2, -2);
     bar.setWidth(bar.width() * _fill);
     painter.setPen(Qt::NoPen);
