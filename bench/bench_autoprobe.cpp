@@ -151,6 +151,8 @@ public:
           _recorder(comparator, parameters_of(defaults), _open_curve) {
         const auto [voltage_noise, current_noise] = product.adjust_noise_amplitude(_settings);
         comparator.set_min_ivc(voltage_noise, current_noise);
+        // As the auto mode compares: one unit's curves, whatever the session measuring the turn left.
+        comparator.set_channel_bounds(ChannelBounds::one_channel());
         // The operator's calibration step: one curve with the probe lifted.
         if (open_curve_needs_measuring(_settings)) {
             _open_curve = _physics.curve(air, _settings);

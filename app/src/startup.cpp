@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 namespace ivora {
 
@@ -115,9 +116,15 @@ std::optional<Json> read_json(const QString& path) {
 
 namespace {
 
-// "virtual" or a device URL gives a measurer; any other text gives none.
-std::shared_ptr<IVMeasurerBase> create_measurer(const QString& description, const HardwareMeasurers& hardware) {
-    if (description == "virtual") return std::make_shared<IVMeasurerVirtual>();
+// "virtual" or a device URL gives a measurer; any other text gives none. A
+// virtual one simulates a resistor of `nominal` ohm, or its default one.
+std::shared_ptr<IVMeasurerBase> create_measurer(const QString& description, const HardwareMeasurers& hardware,
+                                                std::optional<double> nominal = {}) {
+    if (description == "virtual") {
+        auto measurer = std::make_shared<IVMeasurerVirtual>();
+        if (nominal) measurer->nominal = *nominal;
+        return measurer;
+    }
     if (description.contains("com:") && hardware.create) return hardware.create(description.toStdString());
     return nullptr;
 }
@@ -126,11 +133,8 @@ std::shared_ptr<IVMeasurerBase> create_measurer(const QString& description, cons
 
 Measurers create_measurers(const CommandLine& arguments, const HardwareMeasurers& hardware) {
     Measurers measurers;
-    if (auto test = create_measurer(arguments.test, hardware)) {
-        // The test probe of a virtual bench is a 1 kOhm resistor, the reference one keeps the default.
-        if (auto* virtual_measurer = dynamic_cast<IVMeasurerVirtual*>(test.get())) virtual_measurer->nominal = 1000;
-        measurers.push_back(test);
-    }
+    // The test probe of a virtual bench is a 1 kOhm resistor, the reference one keeps the default.
+    if (auto test = create_measurer(arguments.test, hardware, 1000)) measurers.push_back(test);
     if (!arguments.ref.isEmpty()) {
         if (auto ref = create_measurer(arguments.ref, hardware)) measurers.push_back(ref);
     }

@@ -5,7 +5,6 @@
 #include "measurement/channel_context.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
-#include "measurers/iv_measurer_virtual.h"
 #include "session/stepwise_search.h"
 
 #include <QCoreApplication>
@@ -32,7 +31,7 @@ QString BenchLoop::measurer_name(std::size_t index) const {
 QString BenchLoop::device_description() {
     QStringList parts;
     for (const auto& measurer : _msystem->measurers()) {
-        if (dynamic_cast<IVMeasurerVirtual*>(measurer.get())) {
+        if (measurer->is_simulated()) {
             parts << QCoreApplication::translate("t", "виртуальный");
             continue;
         }

@@ -111,6 +111,22 @@ TEST_F(Session, OneMeasurerGivesCurvesWithoutScore) {
     EXPECT_EQ(comparator.comparisons, 0);
 }
 
+// A device names its port, model and firmware; a simulated measurer only its kind.
+TEST(SessionDevice, DescriptionNamesDevicesAndSimulatedMeasurers) {
+    auto device = std::make_shared<ScriptedMeasurer>();
+    device->url = "com:/dev/ttyACM0";
+    device->identity.device_name = "IVM-10";
+    device->identity.firmware_version = {1, 2, 3};
+    ScriptedComparator::State comparator;
+    BenchSession session(std::make_unique<MeasurementSystem>(std::vector<std::shared_ptr<IVMeasurerBase>>{
+                             device, std::make_shared<IVMeasurerVirtual>()}),
+                         std::make_unique<Ivora>(), std::make_unique<ScriptedComparator>(comparator));
+    EXPECT_EQ(session.loop().device_description(),
+              QString::fromUtf8("com:/dev/ttyACM0: IVM-10, прошивка 1.2.3; виртуальный"));
+    EXPECT_FALSE(device->is_simulated());
+    EXPECT_TRUE(IVMeasurerVirtualBad().is_simulated());
+}
+
 TEST_F(Session, SettingsChangeDropsOneMeasurementThenRescales) {
     build({test});
     std::vector<MeasurementSettings> rescales;

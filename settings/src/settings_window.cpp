@@ -1,11 +1,9 @@
 // Settings dialog over the run-time form "gui/settings.ui".
 #include "settings/settings_window.h"
 
-#include "core/errors.h"
-#include "core/program_paths.h"
+#include "ui/form_loader.h"
 
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -13,7 +11,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QUiLoader>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,33 +22,10 @@ namespace {
 
 const char* const form_path = "gui/settings.ui";
 
-QWidget* load_form(QWidget* parent) {
-    QFile file(QString::fromStdString(data_path(form_path)));
-    if (!file.open(QFile::ReadOnly)) {
-        throw RuntimeError(std::string("Can't open form '") + form_path + "': " + file.errorString().toStdString());
-    }
-    QUiLoader loader;
-    QWidget* form = loader.load(&file, parent);
-    if (!form) {
-        throw RuntimeError(std::string("Can't load form '") + form_path + "': " + loader.errorString().toStdString());
-    }
-    return form;
-}
-
-template <typename Widget>
-Widget* require_child(QWidget* form, const char* name) {
-    auto* child = form->findChild<Widget*>(name);
-    if (!child) {
-        throw RuntimeError(std::string("Form '") + form_path + "' lacks the " + Widget::staticMetaObject.className() +
-                           " '" + name + "'");
-    }
-    return child;
-}
-
 }  // namespace
 
 SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent) {
-    QWidget* form = load_form(this);
+    QWidget* form = load_form(form_path, this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(form);
     setWindowTitle(form->windowTitle());
@@ -66,21 +40,21 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent) {
         {"cancel_push_button", [this] { reject(); }},
     };
     for (const auto& [name, handler] : buttons) {
-        connect(require_child<QPushButton>(form, name), &QPushButton::clicked, this, handler);
+        connect(form_child<QPushButton>(*form, form_path, name), &QPushButton::clicked, this, handler);
     }
 
-    _threshold_field = require_child<QLineEdit>(form, "score_treshold_value_lineEdit");
-    _fail_threshold_field = require_child<QLineEdit>(form, "fail_threshold_value_lineEdit");
+    _threshold_field = form_child<QLineEdit>(*form, form_path, "score_treshold_value_lineEdit");
+    _fail_threshold_field = form_child<QLineEdit>(*form, form_path, "fail_threshold_value_lineEdit");
     // The validator sees the whole text: a partial match such as "" or "10"
     // (on the way to "100") may still be typed, "101" or "%5" may not.
     for (QLineEdit* field : {_threshold_field, _fail_threshold_field})
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(R"(^(\d|\d\d|100)%?)"), field));
-    _steady_turns_field = require_child<QSpinBox>(form, "steady_turns_spinBox");
-    _steadiness_threshold_field = require_child<QDoubleSpinBox>(form, "steadiness_threshold_spinBox");
-    _open_hold_time_field = require_child<QDoubleSpinBox>(form, "open_hold_time_spinBox");
-    _min_steady_time_field = require_child<QDoubleSpinBox>(form, "min_steady_time_spinBox");
-    _min_lift_time_field = require_child<QDoubleSpinBox>(form, "min_lift_time_spinBox");
-    _write_open_hold_time_field = require_child<QDoubleSpinBox>(form, "write_open_hold_time_spinBox");
+    _steady_turns_field = form_child<QSpinBox>(*form, form_path, "steady_turns_spinBox");
+    _steadiness_threshold_field = form_child<QDoubleSpinBox>(*form, form_path, "steadiness_threshold_spinBox");
+    _open_hold_time_field = form_child<QDoubleSpinBox>(*form, form_path, "open_hold_time_spinBox");
+    _min_steady_time_field = form_child<QDoubleSpinBox>(*form, form_path, "min_steady_time_spinBox");
+    _min_lift_time_field = form_child<QDoubleSpinBox>(*form, form_path, "min_lift_time_spinBox");
+    _write_open_hold_time_field = form_child<QDoubleSpinBox>(*form, form_path, "write_open_hold_time_spinBox");
     _build_key_table(form);
 }
 
@@ -117,7 +91,7 @@ AutoModeFields SettingsWindow::edited_auto_mode_fields() const {
 }
 
 void SettingsWindow::_build_key_table(QWidget* form) {
-    auto* grid = require_child<QGridLayout>(form, "keysLayout");
+    auto* grid = form_child<QGridLayout>(*form, form_path, "keysLayout");
     int row = 0;
     for (KeyBindings::Command command : KeyBindings::commands) {
         grid->addWidget(new QLabel(KeyBindings::title(command), form), row, 0);

@@ -142,7 +142,7 @@ TEST(SettingsWindowForm, MissingObjectIsNamed) {
         ADD_FAILURE() << "the form lacks every button";
     } catch (const RuntimeError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Form 'gui/settings.ui' lacks the QPushButton 'auto_calibration_push_button'");
+                  "Form file gui/settings.ui has no QPushButton named \"auto_calibration_push_button\"");
     }
     QFile::remove(stage.filePath("gui/settings.ui"));
     EXPECT_THROW(SettingsWindow{}, RuntimeError);

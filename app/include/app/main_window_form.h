@@ -1,7 +1,7 @@
 // The main window's run-time form and the objects the code reaches in it by name.
 #pragma once
 
-#include "app/form_loader.h"
+#include "ui/form_loader.h"
 
 #include <vector>
 

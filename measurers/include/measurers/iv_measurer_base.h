@@ -49,6 +49,9 @@ public:
     // The last measurement, processed. Implementations store the result with
     // _cache_curve() before returning it.
     virtual IVCurve get_last_iv_curve() = 0;
+    // True for a measurer without hardware: it has no port or firmware to report,
+    // so the bench names it by its kind instead.
+    virtual bool is_simulated() const { return false; }
 
     // The operator's text for the last loss of the device (the reason of the
     // last DeviceLostError or failed reconnect()); empty when none was seen since

@@ -25,6 +25,7 @@ public:
     bool measurement_is_ready() override;
     void calibrate() override;
     IVCurve get_last_iv_curve() override;
+    bool is_simulated() const override { return true; }
 
     static MeasurementSettings default_settings();
     static constexpr int normal_num_points = 100;
