@@ -1413,5 +1413,9 @@
         <source>Неверный файл настройки прибора</source>
         <translation>Wrong device configuration file</translation>
     </message>
+    <message>
+        <source>Комментарий точки</source>
+        <translation>Pin comment</translation>
+    </message>
 </context>
 </TS>
