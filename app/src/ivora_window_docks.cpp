@@ -37,18 +37,8 @@ void IvoraWindow::_place_docks() {
     // pushed the status bar off a 768-pixel screen.
     auto* comment_dock = findChild<QDockWidget*>("comment_dock_widget");
     splitDockWidget(_results_dock, comment_dock, Qt::Horizontal);
-    // Sized when first shown, as a layout restored from the store has it then:
-    // most of the width and some rows for the results.
-    auto show_for_mode = [this, comment_dock, sized = false](WorkMode mode) mutable {
-        _results_dock->setVisible(mode == WorkMode::test);
-        if (mode != WorkMode::test || sized || (_layout_store && _layout_store->contains("main_window/state"))) return;
-        sized = true;
-        resizeDocks({_results_dock, comment_dock}, {width() * 2 / 3, width() / 3}, Qt::Horizontal);
-        resizeDocks({_results_dock}, {_results_dock->fontMetrics().height() * 12}, Qt::Vertical);
-    };
-    show_for_mode(_session.work_mode().value_or(WorkMode::compare));
-    connect(&_session, &BenchSession::work_mode_changed, this, show_for_mode);
-
+    _results_dock->follow_work_mode(*this, *comment_dock,
+                                    [this] { return _layout_store && _layout_store->contains("main_window/state"); });
     for (QAction* action : {_results_dock->record_action(), _results_dock->next_failed_action(),
                             _results_dock->next_untested_action(), _results_dock->report_action()})
         _actions->adopt(action);

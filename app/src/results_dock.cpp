@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTableView>
 #include <QToolBar>
@@ -174,6 +175,18 @@ void ResultsDock::_paint_marker(int pin) {
     if (const std::optional<PinResult>& result = run.result(index))
         tip += QString(", %1 %").arg(std::round(result->score * 100.0));
     _board.workspace()->set_point_style(pin, verdict_colour(verdict), tip);
+}
+
+void ResultsDock::follow_work_mode(QMainWindow& window, QDockWidget& beside, std::function<bool()> layout_saved) {
+    auto show_for_mode = [this, &window, &beside, layout_saved, sized = false](WorkMode mode) mutable {
+        setVisible(mode == WorkMode::test);
+        if (mode != WorkMode::test || sized || layout_saved()) return;
+        sized = true;
+        window.resizeDocks({this, &beside}, {window.width() * 2 / 3, window.width() / 3}, Qt::Horizontal);
+        window.resizeDocks({this}, {fontMetrics().height() * 12}, Qt::Vertical);
+    };
+    show_for_mode(_session.work_mode().value_or(WorkMode::compare));
+    connect(&_session, &BenchSession::work_mode_changed, this, show_for_mode);
 }
 
 }  // namespace ivora

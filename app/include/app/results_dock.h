@@ -8,8 +8,11 @@
 
 #include <QDockWidget>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
+class QMainWindow;
 class QTableView;
 
 namespace ivora {
@@ -33,6 +36,10 @@ public:
     // Every marker of the board in its verdict's colour, as after another
     // overlay (the failure map) was taken off.
     void paint_markers();
+    // Shown in test mode only. Sized when first shown there, unless a saved
+    // layout already places it (as a restored layout has it then): most of
+    // the window's width beside `beside`, some rows high.
+    void follow_work_mode(QMainWindow& window, QDockWidget& beside, std::function<bool()> layout_saved);
 
 private:
     QAction* _new_action(const char* object_name, const QString& text);
