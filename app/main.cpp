@@ -12,6 +12,7 @@
 #include "history/run_browser_thread.h"
 #include "kelt/hardware_startup.h"
 #include "kelt/kelt_device_handle.h"
+#include "kelt/safe_open.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "product/ivora.h"
@@ -70,6 +71,19 @@ void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora
                          waiting->show_backlog(backlog);
                          if (backlog.waiting == 0) dock->refresh();
                      });
+}
+
+// A device configuration that is missing or wrong is the operator's to mend,
+// not a fault of the program.
+int report_device_config_error(const ivora::ConfigError& error) {
+    const auto* missing = dynamic_cast<const ivora::ConfigNotFound*>(&error);
+    const QString problem = missing ? QCoreApplication::translate("t", "Не найден файл настройки прибора %1.")
+                                          .arg(QString::fromStdString(missing->path()))
+                                    : QCoreApplication::translate("t", "Файл настройки прибора неверен: %1")
+                                          .arg(QString::fromUtf8(error.what()));
+    return ivora::report_start_up_error(
+        problem, QCoreApplication::translate(
+                     "t", "Исправьте файл или переустановите программу, чтобы вернуть исходный файл настройки."));
 }
 
 void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
@@ -136,6 +150,8 @@ int main(int argc, char** argv) {
             ivora::start_err_app(application, QString(), *failure);
             return 1;
         }
+    } catch (const ivora::ConfigError& error) {
+        return report_device_config_error(error);
     } catch (const std::exception& error) {
         ivora::start_err_app(application, QString::fromUtf8(error.what()),
                              QString::fromStdString(ivora::describe_error(error)));

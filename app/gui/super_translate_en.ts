@@ -1386,6 +1386,34 @@
         <translation>recorded, lift the probe</translation>
     </message>
     <message>
+        <source>Не найден файл настройки прибора %1.</source>
+        <translation>The device configuration file %1 is not found.</translation>
+    </message>
+    <message>
+        <source>Файл настройки прибора неверен: %1</source>
+        <translation>The device configuration file is wrong: %1</translation>
+    </message>
+    <message>
+        <source>Исправьте файл или переустановите программу, чтобы вернуть исходный файл настройки.</source>
+        <translation>Correct the file, or reinstall the program to get the original device configuration back.</translation>
+    </message>
+    <message>
+        <source>Программа не может начать работу.</source>
+        <translation>The program cannot start.</translation>
+    </message>
+    <message>
+        <source>Подключён другой прибор: %1</source>
+        <translation>Another device is connected: %1</translation>
+    </message>
+    <message>
+        <source>Прошивка прибора %1 не подходит для программы (подходят: %2)</source>
+        <translation>Device firmware %1 does not suit the program (suitable: %2)</translation>
+    </message>
+    <message>
+        <source>Неверный файл настройки прибора</source>
+        <translation>Wrong device configuration file</translation>
+    </message>
+    <message>
         <source>Измерить обрыв</source>
         <translation>Measure open circuit</translation>
     </message>

@@ -43,6 +43,13 @@ bool display_at_hand() {
 #endif
 }
 
+// The message box of a usage error: what is wrong, then what to do.
+void show_usage_box(const QString& headline, const QString& details) {
+    QMessageBox box(QMessageBox::Critical, "Ivora", headline, QMessageBox::Ok);
+    box.setInformativeText(details);
+    box.exec();
+}
+
 // Board files are told from measurer descriptions by their extension.
 bool is_board_file(const QString& argument) {
     return argument.endsWith(".uzf", Qt::CaseInsensitive) || argument.endsWith(".json", Qt::CaseInsensitive);
@@ -250,12 +257,19 @@ int report_usage_error(int& argc, char** argv, const ParsedCommandLine& parsed) 
     // Read again under the translations, which now give the parser's own words too.
     const QString output = parse_command_line(arguments).output;
     std::cerr << output.toStdString();
-    QMessageBox box(QMessageBox::Critical, "Ivora",
-                    QCoreApplication::translate("t", "Программа запущена с неверными параметрами."), QMessageBox::Ok);
-    box.setInformativeText(output.trimmed().section('\n', -1) + "\n\n" +
-                           QCoreApplication::translate("t", "Параметры запуска: ivora --help"));
-    box.exec();
+    show_usage_box(QCoreApplication::translate("t", "Программа запущена с неверными параметрами."),
+                   output.trimmed().section('\n', -1) + "\n\n" +
+                       QCoreApplication::translate("t", "Параметры запуска: ivora --help"));
     return parsed.exit_status;
+}
+
+int report_start_up_error(const QString& problem, const QString& remedy) {
+    std::cerr << (QCoreApplication::applicationName() + ": error: " + problem + "\n" + remedy + "\n").toStdString();
+    if (display_at_hand()) {
+        show_usage_box(QCoreApplication::translate("t", "Программа не может начать работу."),
+                       problem + "\n\n" + remedy);
+    }
+    return 2;
 }
 
 void start_err_app(QApplication& app, const QString& error, const QString& trace_back) {

@@ -90,6 +90,28 @@ TEST(Program, PrintsUsageErrorsAndHelpWithTheirExitStatus) {
     }
 }
 
+// A device configuration that is wrong is a usage error, found whether the device is there or not.
+TEST(Program, WrongDeviceConfigurationIsAUsageErrorInTheInterfaceLanguage) {
+    QTemporaryDir folder;
+    QFile config(folder.filePath("cur.ini"));  // one in the working folder comes first
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[Global]\nName KeltSim10\n");
+    config.close();
+    const QStringList device = {"com:///nonexistent/ttyKELT"};
+    for (const auto& [arguments, expected] : std::vector<std::pair<QStringList, QString>>{
+             {device, "Файл настройки прибора неверен: "}, {device + QStringList{"--en"}, "device configuration"}}) {
+        QProcess program;
+        program.setWorkingDirectory(folder.path());
+        program.start(QDir::current().absoluteFilePath("ivora"), arguments);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        const QString output = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitCode(), 2) << output.toStdString();
+        EXPECT_TRUE(output.contains(expected, Qt::CaseInsensitive)) << output.toStdString();
+        EXPECT_TRUE(output.contains("line 2")) << "the line at fault is named: " << output.toStdString();
+        EXPECT_EQ(program.readAllStandardOutput(), "") << "no error window";
+    }
+}
+
 TEST(CommandLine, BoardFileByOptionOrPosition) {
     struct Case {
         QStringList arguments;

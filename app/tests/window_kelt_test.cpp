@@ -79,6 +79,27 @@ TEST(KeltWindow, UnpluggedDeviceShowsNoConnectionAndComesBackByItself) {
     EXPECT_NEAR(peak_voltage(window.test_curve()), 12, 0.5);
 }
 
+TEST(KeltWindow, DeviceAbsentOrBusyAtStartLeavesTheWindowDisconnectedUntilItComes) {
+    KeltSimulator simulator({"--load", "open", "--noise", "0"});
+    KeltDeviceHandle other_program(simulator.url(), true);
+    other_program.open();
+    Bench bench({create_hardware_measurer(simulator.url())});
+    IvoraWindow& window = bench.window;
+    const auto center_text = [&] { return window.viewer()->plot()->center_text().value_or("").toStdString(); };
+    ASSERT_TRUE(run_until([&] { return center_text() == "НЕТ ПОДКЛЮЧЕНИЯ\nПрибор занят другой программой"; }))
+        << center_text();
+    EXPECT_FALSE(window.connected());
+
+    other_program.close();
+    simulator.kill();
+    ASSERT_TRUE(run_until([&] { return center_text() == "НЕТ ПОДКЛЮЧЕНИЯ\nПрибор не подключён"; }, 10000))
+        << center_text();
+
+    simulator.start({"--load", "open", "--noise", "0"});
+    ASSERT_TRUE(run_until([&] { return window.connected() && window.test_curve()->get_curve().has_value(); }, 10000));
+    EXPECT_FALSE(window.viewer()->plot()->center_text());
+}
+
 TEST(KeltWindow, TwoSimulatedDevicesAreScoredAgainstEachOther) {
     KeltSimulator test_device({"--load", "resistor", "--value", "1000"});
     KeltSimulator ref_device({"--load", "diode"});

@@ -48,6 +48,10 @@ void DeviceErrorsHandler::reset_error() {
     _last_error.clear();
 }
 
+void DeviceErrorsHandler::replace_error(std::string message) {
+    if (!_all_ok) _last_error = std::move(message);
+}
+
 bool DeviceErrorsHandler::is_device_error(const Error& error) {
     const std::type_info& kind = typeid(error);
     return kind == typeid(RuntimeError) || kind == typeid(OsError) || kind == typeid(DeviceLostError);

@@ -129,7 +129,10 @@ void BenchLoop::_read_device_identity() {
 }
 
 void BenchLoop::_reconnect() {
-    if (!_msystem->reconnect()) return;
+    if (!_msystem->reconnect()) {
+        _follow_lost_reason();
+        return;
+    }
     _device.reset_error();
     _reconnect_pause_ms = first_reconnect_pause_ms;
     emit connection_changed(true);
@@ -141,10 +144,27 @@ void BenchLoop::_reconnect() {
     });
 }
 
+void BenchLoop::_follow_lost_reason() {
+    for (const auto& measurer : _msystem->measurers()) {
+        const std::string& reason = measurer->lost_reason();
+        if (reason.empty()) continue;
+        if (reason != _device.last_error()) {
+            _device.replace_error(reason);
+            emit connection_changed(false);
+        }
+        return;
+    }
+}
+
 void BenchLoop::_device_calls(const std::function<void()>& block) {
     const bool was_connected = connected();
+    const std::string reason = _device.last_error();
     _device.run(block);
-    if (was_connected && !connected()) _on_device_lost();
+    if (was_connected && !connected()) {
+        _on_device_lost();
+    } else if (!connected() && _device.last_error() != reason) {
+        emit connection_changed(false);  // a truer reason, such as the first opening's
+    }
 }
 
 void BenchLoop::device_command(const std::function<void()>& command) {

@@ -21,6 +21,7 @@
 #include <QPen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ivora {
@@ -241,12 +242,25 @@ void IvcViewer::set_center_text(const QString& text) {
     if (_center_text == text) return;
     clear_center_text();
     _detach_all();
-    QwtText label = text_with_font(text, 40);
-    label.setColor(_text_color);
-    _center_marker = make_text_marker(label, 0.0, 0.0);
-    _center_marker->attach(this);
     _center_text = text;
+    _center_marker = make_text_marker(QwtText(), 0.0, 0.0);
+    _fit_center_text();
+    _center_marker->attach(this);
     replot();
+}
+
+void IvcViewer::_fit_center_text() {
+    constexpr int full_points = 40;
+    constexpr int least_points = 8;
+    QwtText label = text_with_font(*_center_text, full_points);
+    // A long line (the reason of a lost device) would run off a narrow canvas.
+    const double width = label.textSize().width();
+    const int room = canvas()->width() * 9 / 10;
+    if (room > 0 && width > room) {
+        label = text_with_font(*_center_text, std::max(least_points, static_cast<int>(full_points * room / width)));
+    }
+    label.setColor(_text_color);
+    _center_marker->setLabel(label);
 }
 
 void IvcViewer::clear_center_text() {
@@ -295,6 +309,7 @@ void IvcViewer::clear_lower_text() {
 
 bool IvcViewer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != canvas()) return QwtPlot::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize && _center_marker) _fit_center_text();
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         _on_press(mouse->pos(), mouse->button());

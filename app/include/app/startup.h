@@ -46,6 +46,12 @@ ParsedCommandLine parse_command_line(const QStringList& arguments);
 // Returns the exit status of the usage error.
 int report_usage_error(int& argc, char** argv, const ParsedCommandLine& parsed);
 
+// A usage error found once the application runs, such as a device
+// configuration that is missing or wrong: what is wrong and what to do (both
+// already in the interface's language) on standard error and, where a display
+// is at hand, in a message box. Returns the exit status of a usage error.
+int report_start_up_error(const QString& problem, const QString& remedy);
+
 // The parsed document of a file, or nothing for an empty path.
 std::optional<Json> read_json(const QString& path);
 

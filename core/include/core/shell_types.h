@@ -36,6 +36,9 @@ public:
     // The message of the device error that cleared all_ok(); empty while all is well.
     const std::string& last_error() const { return _last_error; }
     void reset_error();
+    // While a failure holds, a newer message for it replaces the old one (a
+    // device away, then busy); nothing changes while all is well.
+    void replace_error(std::string message);
 
     // Runs `block` under the guard. Guarded blocks never nest (ValueError).
     void run(const std::function<void()>& block);

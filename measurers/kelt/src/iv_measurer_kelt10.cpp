@@ -126,8 +126,9 @@ const kelt::MeasurementSettingsResponse& IVMeasurerKelt10::_record() const {
 
 IVMeasurerKelt10::IVMeasurerKelt10(std::string url_, std::string name, std::string config, bool defer_open)
     : IVMeasurerBase(std::move(url_), std::move(name), defer_open), _config(std::move(config)), _device(url, true) {
-    // The check's own connection is closed as soon as its result is dropped.
-    open_device_safe(url, _config, [](int level, const std::string& text) { kelt_log(level, text); });
+    // A configuration that is wrong stays wrong whatever device comes; only
+    // the device is checked at every opening.
+    read_device_config(_config);
     if (!defer_open) open_device();
 }
 
@@ -136,6 +137,15 @@ MeasurementSettings IVMeasurerKelt10::default_settings() {
 }
 
 void IVMeasurerKelt10::open_device() {
+    try {
+        // The check's own connection is closed as soon as its result is dropped.
+        open_device_safe(url, _config, [](int level, const std::string& text) { kelt_log(level, text); });
+    } catch (const SafeOpenError& error) {
+        // Absent, busy or not the device this program drives: nothing is opened.
+        const std::string reason = refusal_reason(error, url);
+        _set_lost_reason(reason);
+        throw DeviceLostError(error.what(), reason);
+    }
     _guarded([&] {
         _device.open();
         set_settings(default_settings());
@@ -211,6 +221,7 @@ MeasurementSettings IVMeasurerKelt10::get_settings() {
 IVMeasurerIdentityInformation IVMeasurerKelt10::get_identity_information() {
     return _guarded(
         [&] {
+            _record();  // a closed device fails with the reason it was lost for, and is not probed
             const kelt::GetIdentityInformationResponse identity = _device.get_identity_information();
             const kelt::GetDeviceRankResponse rank = _device.get_device_rank();
             const std::string controller = decode_identity_text(identity.controller_name);

@@ -7,6 +7,7 @@
 #include "kelt/port_access.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -105,6 +106,18 @@ std::string absolute_config_path(const std::string& path) {
         .toStdString();
 }
 
+// ConfigNotFound or BadConfig (naming the file) for a file that is no device configuration.
+DeviceConfig read_config_file(const std::string& path) {
+    if (!QFileInfo::exists(QString::fromStdString(path))) throw ConfigNotFound(path);
+    try {
+        return DeviceConfig::read_file(path);
+    } catch (const ValueError& error) {
+        throw BadConfig(path + ": " + error.what());
+    } catch (const OsError& error) {
+        throw BadConfig(error.what());
+    }
+}
+
 // Runs the chain of checks for one call of open_device_safe.
 class OpenChecker {
 public:
@@ -154,11 +167,14 @@ private:
     }
 
     bool read_config() {
-        if (!QFileInfo::exists(QString::fromStdString(_config_path))) {
-            report(ConfigNotFound(_config_path));
+        try {
+            _config = read_config_file(_config_path);
+        } catch (const ConfigNotFound& missing) {
+            report(missing);
             return false;
+        } catch (const BadConfig& bad) {
+            report(bad, true);  // nothing to check against, forced or not
         }
-        _config = DeviceConfig::read_file(_config_path);
         return true;
     }
 
@@ -312,6 +328,40 @@ bool firmware_matches_mask(const std::string& version, const std::string& mask) 
     const auto low = parse_version(mask.substr(0, dash));
     const auto high = parse_version(mask.substr(dash + 1));
     return low && high && *low <= *firmware && *firmware <= *high;
+}
+
+DeviceConfig read_device_config(const std::string& config_path) {
+    const std::string path = absolute_config_path(config_path);
+    DeviceConfig config = read_config_file(path);
+    const std::string version = KeltDeviceHandle::lib_version();
+    if (!config.has_section(version)) {
+        throw BadConfig(path + ": library version " + version + " not found in config");
+    }
+    if (!config.value("Global", "Name")) throw BadConfig(path + ": " + missing_parameter("Global", "Name"));
+    return config;
+}
+
+std::string refusal_reason(const SafeOpenError& error, const std::string& uri) {
+    if (dynamic_cast<const OpenDeviceError*>(&error)) {
+        const auto problem = describe_port_state(check_port(uri), uri);
+        return problem ? *problem : QCoreApplication::translate("t", "Прибор не отвечает").toStdString();
+    }
+    if (const auto* name = dynamic_cast<const BadControllerName*>(&error)) {
+        return QCoreApplication::translate("t", "Подключён другой прибор: %1")
+            .arg(QString::fromStdString(name->found().controller_name))
+            .toStdString();
+    }
+    if (const auto* firmware = dynamic_cast<const BadFirmwareVersion*>(&error)) {
+        return QCoreApplication::translate("t", "Прошивка прибора %1 не подходит для программы (подходят: %2)")
+            .arg(QString::fromStdString(firmware->found().firmware_version),
+                 QString::fromStdString(join(firmware->found().firmware_masks)))
+            .toStdString();
+    }
+    if (dynamic_cast<const ConfigError*>(&error)) {
+        return QCoreApplication::translate("t", "Неверный файл настройки прибора").toStdString();
+    }
+    // An identity that cannot be read: the device answers no more than a silent one.
+    return QCoreApplication::translate("t", "Прибор не отвечает").toStdString();
 }
 
 SafeOpenResult open_device_safe(const std::string& uri, const std::string& config_path, const SafeOpenLog& log,

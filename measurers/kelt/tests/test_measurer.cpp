@@ -268,15 +268,51 @@ TEST(KeltMeasurer, IdentityAndCalibration) {
     EXPECT_NO_THROW(bench.measurer.calibrate());
 }
 
-TEST(KeltMeasurer, ConstructionRunsTheSafeCheckAndReleasesTheDevice) {
+// The configuration is read when the measurer is made; the device is checked
+// at every opening, so that one plugged in later is refused as safely.
+TEST(KeltMeasurer, OpeningRefusesAbsentBusyAndForeignDevicesWithTheirReasons) {
     KeltSimulator simulator({"--controller", "Stranger"});
     const std::string config = simulator.write_config(config_text);
-    EXPECT_THROW(IVMeasurerKelt10 measurer(simulator.url(), "", config, true), BadControllerName);
-    simulator.kill();
-    simulator.start();
-    IVMeasurerKelt10 deferred(simulator.url(), "", config, true);
-    EXPECT_FALSE(deferred.device_is_open());
+    IVMeasurerKelt10 measurer(simulator.url(), "", config, true);
+    EXPECT_FALSE(measurer.device_is_open());
     EXPECT_EQ(simulator.descriptors_held_by_this_process(), 0);
-    deferred.open_device();
-    EXPECT_EQ(deferred.get_settings(), MeasurementSettings(10000, 475, 5, 100)) << "opening applies the defaults";
+    try {
+        measurer.open_device();
+        ADD_FAILURE() << "a stranger was opened";
+    } catch (const DeviceLostError& error) {
+        EXPECT_EQ(error.reason(), "Подключён другой прибор: Stranger");
+    }
+    EXPECT_FALSE(measurer.device_is_open());
+    EXPECT_EQ(simulator.descriptors_held_by_this_process(), 0) << "the refused device is released";
+
+    simulator.kill();
+    simulator.start({"--firmware", "3.0.0"});
+    EXPECT_FALSE(measurer.reconnect());
+    EXPECT_EQ(measurer.lost_reason(), "Прошивка прибора 3.0.0 не подходит для программы (подходят: 1.0-2.0)");
+
+    simulator.kill();
+    EXPECT_FALSE(measurer.reconnect());
+    EXPECT_EQ(measurer.lost_reason(), "Прибор не подключён");
+
+    simulator.start();
+    KeltDeviceHandle other_program(simulator.url(), true);
+    other_program.open();
+    EXPECT_FALSE(measurer.reconnect());
+    EXPECT_EQ(measurer.lost_reason(), "Прибор занят другой программой");
+    other_program.close();
+
+    ASSERT_TRUE(measurer.reconnect()) << measurer.lost_reason();
+    EXPECT_EQ(measurer.lost_reason(), "");
+    EXPECT_EQ(measurer.get_settings(), MeasurementSettings(10000, 475, 5, 100)) << "opening applies the defaults";
+}
+
+TEST(KeltMeasurer, WrongConfigurationFailsConstructionWithoutADevice) {
+    KeltSimulator simulator;
+    const std::string url = "com:///nonexistent/ttyKELT";
+    EXPECT_THROW(IVMeasurerKelt10(url, "", simulator.write_config("[Global]\nName = KeltSim10\n"), true), BadConfig);
+    EXPECT_THROW(IVMeasurerKelt10(url, "", simulator.write_config("Name KeltSim10\n"), true), BadConfig);
+    EXPECT_THROW(IVMeasurerKelt10(url, "", "/nonexistent/cur.ini", true), ConfigNotFound);
+    IVMeasurerKelt10 absent(url, "", simulator.write_config(config_text), true);
+    EXPECT_FALSE(absent.reconnect());
+    EXPECT_EQ(absent.lost_reason(), "Прибор не подключён");
 }

@@ -137,6 +137,9 @@ private:
     void _search_step();
     void _schedule_turn(int pause_ms);
     void _reconnect();
+    // The reason shown follows the device while it is away: absent, then busy,
+    // then perhaps another device.
+    void _follow_lost_reason();
     void _read_device_identity();
     void _device_calls(const std::function<void()>& block);
     void _on_device_lost();

@@ -189,6 +189,8 @@ protected:
 private:
     friend class PlotCurve;
     void _apply_scale();
+    // The centre text's size: as large as it was meant, or as fits the canvas.
+    void _fit_center_text();
     void _replot_canvas();
     void _setup_canvas_frame();
     void _setup_backdrop(bool solid_axis_enabled);

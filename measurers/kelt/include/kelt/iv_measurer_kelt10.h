@@ -19,11 +19,13 @@ namespace ivora {
 
 class IVMeasurerKelt10 : public IVMeasurerBase {
 public:
-    // Runs the safe opening check against `config` even with `defer_open`, so
-    // an absent or unsuitable device fails here.
+    // Reads `config` even with `defer_open`, so that a configuration that is
+    // missing or wrong fails here (ConfigError) whether a device is there or not.
     explicit IVMeasurerKelt10(std::string url = "", std::string name = "", std::string config = "",
                               bool defer_open = false);
 
+    // Runs the safe opening check first: a device that is absent, busy or
+    // fails it is not opened, and raises DeviceLostError with the reason.
     void open_device() override;
     void close_device();  // never fails
     bool reconnect() override;

@@ -111,6 +111,16 @@ private:
 // inclusive range "min-max" of two. Malformed masks match nothing.
 bool firmware_matches_mask(const std::string& version, const std::string& mask);
 
+// The configuration at `config_path` (relative paths as for open_device_safe)
+// read and checked without a device: ConfigNotFound for a missing file,
+// BadConfig naming the file for one that cannot be read or parsed, or that
+// lacks the section of the loaded library's version or the controller name.
+DeviceConfig read_device_config(const std::string& config_path);
+
+// Operator's words for a device refused by open_device_safe (absent, busy,
+// another device, unsuitable firmware), in the interface's language.
+std::string refusal_reason(const SafeOpenError& error, const std::string& uri);
+
 using SafeOpenLog = std::function<void(int level, const std::string& text)>;
 
 struct SafeOpenResult {
