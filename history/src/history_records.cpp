@@ -66,6 +66,7 @@ Json PinResult::to_json() const {
               {"recorded_at", text(stored_time(recorded_at))}};
     // Results queued by an older program have no name; they stay without one.
     if (!pin_name.isEmpty()) json["pin_name"] = text(pin_name);
+    if (differs_from_net) json["differs_from_net"] = *differs_from_net;
     return json;
 }
 
@@ -82,6 +83,8 @@ PinResult PinResult::create_from_json(const Json& json) {
         result.measurement = Measurement::create_from_json(json["measurement"]);
     result.recorded_at = time_from_stored(text_of(json, "recorded_at"));
     if (json.contains("pin_name")) result.pin_name = text_of(json, "pin_name");
+    if (json.contains("differs_from_net") && json["differs_from_net"].is_boolean())
+        result.differs_from_net = json["differs_from_net"].get<bool>();
     return result;
 }
 

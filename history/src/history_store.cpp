@@ -62,6 +62,11 @@ const std::vector<std::vector<const char*>> migrations = {
         // other, whatever URL or file name it is reached by.
         "CREATE TABLE database_identity (identity VARCHAR(64) NOT NULL)",
     },
+    {
+        // Whether the pin's curve differed from the other pins of its net
+        // (1) or agreed with them (0); NULL for a pin on no net and in older rows.
+        "ALTER TABLE pin_results ADD COLUMN differs_from_net INTEGER",
+    },
 };
 
 constexpr int identity_version = 4;
@@ -111,6 +116,7 @@ PinResult pin_from_row(const QSqlQuery& row) {
         pin.measurement = Measurement::create_from_json(parse_json(row.value(5).toString().toStdString()));
     pin.recorded_at = time_from_stored(row.value(6).toString());
     pin.pin_name = row.value(7).toString();
+    if (!row.value(8).isNull()) pin.differs_from_net = row.value(8).toInt() != 0;
     return pin;
 }
 
@@ -188,15 +194,17 @@ void HistoryStore::write_pin(const RunRecord& run, const PinResult& pin) {
     const bool has_score = pin.score && !std::isnan(*pin.score);
     _connection->run(
         "INSERT INTO pin_results (run_key, pin_index, score, verdict, pass_threshold, fail_threshold,"
-        " measurement, recorded_at, pin_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " measurement, recorded_at, pin_name, differs_from_net) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (run_key, pin_index) DO UPDATE SET score = excluded.score, verdict = excluded.verdict,"
         " pass_threshold = excluded.pass_threshold, fail_threshold = excluded.fail_threshold,"
-        " measurement = excluded.measurement, recorded_at = excluded.recorded_at, pin_name = excluded.pin_name",
+        " measurement = excluded.measurement, recorded_at = excluded.recorded_at, pin_name = excluded.pin_name,"
+        " differs_from_net = excluded.differs_from_net",
         {text(run.run_key), pin.pin_index, has_score ? QVariant(*pin.score) : QVariant(QVariant::Double),
          QString::fromStdString(verdict_key(pin.verdict)), pin.pass_threshold, pin.fail_threshold,
          pin.measurement ? QVariant(QString::fromStdString(dump_json(pin.measurement->to_json(), -1)))
                          : QVariant(QVariant::String),
-         text(stored_time(pin.recorded_at)), text_or_null(pin.pin_name)},
+         text(stored_time(pin.recorded_at)), text_or_null(pin.pin_name),
+         pin.differs_from_net ? QVariant(*pin.differs_from_net ? 1 : 0) : QVariant(QVariant::Int)},
         "writing a pin result");
     transaction.commit();
 }
@@ -227,7 +235,8 @@ std::vector<RunSummary> HistoryStore::runs(const RunFilter& filter) {
 
 std::vector<PinResult> HistoryStore::pin_results(const QString& run_key) {
     QSqlQuery rows = _connection->run(
-        "SELECT pin_index, score, verdict, pass_threshold, fail_threshold, measurement, recorded_at, pin_name"
+        "SELECT pin_index, score, verdict, pass_threshold, fail_threshold, measurement, recorded_at, pin_name,"
+        " differs_from_net"
         " FROM pin_results WHERE run_key = ? ORDER BY pin_index",
         {text(run_key)}, "reading a run's results");
     std::vector<PinResult> pins;

@@ -75,6 +75,11 @@ TEST(HistoryRecords, JsonFormsRoundTrip) {
     EXPECT_FALSE(back.score);
     EXPECT_FALSE(back.measurement);
     EXPECT_EQ(back.verdict, Verdict::untested);
+    EXPECT_FALSE(bare.to_json().contains("differs_from_net"));  // queued by an older program: no key
+    for (const bool differs : {true, false}) {
+        bare.differs_from_net = differs;
+        EXPECT_EQ(PinResult::create_from_json(parse_json(dump_json(bare.to_json(), -1))), bare);
+    }
 
     Json unknown = measured.to_json();
     unknown["verdict"] = "maybe";

@@ -97,6 +97,46 @@ TEST_P(HistoryStoreTest, SchemaFromEmptyAndFromThePreviousVersion) {
     EXPECT_EQ(again.schema_version(), current_schema_version);
 }
 
+TEST_P(HistoryStoreTest, NetFlagInItsOwnColumnFromVersionFive) {
+    {
+        HistoryStore previous(location, 4);
+        previous.write_run(sample_run("run-1"));
+    }
+    // A result as a program of version 4 wrote it: no net check.
+    with_raw_connection([](QSqlDatabase& raw) {
+        QSqlQuery insert(raw);
+        ASSERT_TRUE(
+            insert.exec("INSERT INTO pin_results (run_key, pin_index, score, verdict, pass_threshold,"
+                        " fail_threshold, recorded_at, pin_name) VALUES ('run-1', 0, 0.05, 'pass', 0.15, 0.575,"
+                        " '2026-12-01T09:00:05.123Z', 'U1.1')"));
+    });
+    PinResult differs = sample_pin(1, Verdict::untested);
+    differs.differs_from_net = true;
+    PinResult agrees = sample_pin(2, Verdict::pass);
+    agrees.differs_from_net = false;
+    HistoryStore migrated(location);
+    EXPECT_EQ(migrated.schema_version(), 5);
+    migrated.write_pin(sample_run("run-1"), differs);
+    migrated.write_pin(sample_run("run-1"), agrees);
+    std::vector<PinResult> pins = migrated.pin_results("run-1");
+    ASSERT_EQ(pins.size(), 3u);
+    EXPECT_EQ(pins[0].differs_from_net, std::nullopt);
+    EXPECT_EQ(pins[0].pin_name, "U1.1");
+    EXPECT_EQ(pins[1], differs);
+    EXPECT_EQ(pins[2], agrees);
+    // The verdicts a reader of the previous version counts are untouched by the flag.
+    with_raw_connection([](QSqlDatabase& raw) {
+        QSqlQuery count(raw);
+        ASSERT_TRUE(count.exec("SELECT verdict, differs_from_net FROM pin_results WHERE pin_index = 1"));
+        ASSERT_TRUE(count.next());
+        EXPECT_EQ(count.value(0).toString(), "untested");
+        EXPECT_EQ(count.value(1).toInt(), 1);
+    });
+    // A result sent again without a flag clears it.
+    migrated.write_pin(sample_run("run-1"), sample_pin(1, Verdict::fail));
+    EXPECT_EQ(migrated.pin_results("run-1")[1].differs_from_net, std::nullopt);
+}
+
 TEST_P(HistoryStoreTest, BenchesStartingTogetherCreateTheSchemaOnce) {
     std::vector<std::thread> benches;
     std::atomic<int> failures{0};

@@ -1,6 +1,7 @@
 // The test run's results mapped to the history's runs and pin results.
 #include "session/run_history.h"
 
+#include "design/net_check.h"
 #include "history/history_recorder.h"
 #include "measurement/test_run.h"
 #include "model/pin_names.h"
@@ -61,6 +62,10 @@ void RunHistory::follow(const BenchSession& session) {
     QObject::connect(&session, &BenchSession::file_state_changed, &_connections, show_board);
     // The device as it is when a run starts: it may be replaced or open late.
     _bench_source = [&session] { return session.loop().device_information(); };
+    // A new run, or a new threshold, judges the nets afresh.
+    const auto forget_nets = [this] { _nets.reset(); };
+    QObject::connect(&session, &BenchSession::test_run_changed, &_connections, forget_nets);
+    QObject::connect(&session, &BenchSession::threshold_changed, &_connections, forget_nets);
     QObject::connect(&session, &BenchSession::pin_recorded, &_connections,
                      [this, &session](int pin) { record_pin(session.test_run(), std::size_t(pin)); });
     show_board();
@@ -87,8 +92,35 @@ history::RunRecord& RunHistory::_run_going_on() {
 }
 
 void RunHistory::record_pin(const TestRun& run, std::size_t index) {
+    if (!run.result(index)) return;
+    const std::vector<std::size_t> changed = _check_net(run, index);
+    _send(run, index);
+    for (const std::size_t other : changed)
+        if (other != index && run.result(other)) _send(run, other);
+}
+
+std::vector<std::size_t> RunHistory::_check_net(const TestRun& run, std::size_t index) {
+    const std::optional<std::string>& net = run.pin(index).net;
+    if (!net) return {};
+    if (!_nets || _checked_run != &run) {
+        _nets = std::make_unique<design::NetChecker>(design::run_net_check(run));
+        _checked_run = &run;
+        return {};
+    }
+    std::vector<std::size_t> same_net;
+    for (std::size_t i = 0; i < run.pin_count(); ++i)
+        if (run.pin(i).net == net) same_net.push_back(i);
+    std::vector<bool> before;
+    for (const std::size_t pin : same_net) before.push_back(_nets->differs(pin));
+    _nets->set_curve(index, run.result(index)->recorded);
+    std::vector<std::size_t> changed;
+    for (std::size_t k = 0; k < same_net.size(); ++k)
+        if (_nets->differs(same_net[k]) != before[k]) changed.push_back(same_net[k]);
+    return changed;
+}
+
+void RunHistory::_send(const TestRun& run, std::size_t index) {
     const std::optional<PinResult>& result = run.result(index);
-    if (!result) return;
     history::PinResult pin;
     pin.pin_index = static_cast<int>(index);
     pin.pin_name = QString::fromStdString(pin_display_name(run.board(), run.location(index)));
@@ -99,6 +131,7 @@ void RunHistory::record_pin(const TestRun& run, std::size_t index) {
     pin.fail_threshold = thresholds.fail;
     pin.measurement = result->recorded;
     pin.recorded_at = result->time;
+    if (run.pin(index).net) pin.differs_from_net = _nets->differs(index);
     _recorder.record_pin(_run_going_on(), pin);
 }
 

@@ -90,6 +90,38 @@ TEST_F(RunHistoryOverSqlite, RecordedPinLandsWithItsRun) {
     ASSERT_TRUE(pins[1].measurement);
     EXPECT_EQ(pins[1].measurement->ivc.currents, flat(0.9).currents);
     EXPECT_EQ(pins[1].recorded_at, morning.addSecs(5));
+    EXPECT_EQ(pins[1].differs_from_net, std::nullopt);  // a pin on no net is not checked
+}
+
+// Curves agree by their first current; against the flat reference that is the
+// verdict's score as well.
+double currents_apart(const Measurement& one, const Measurement& other) {
+    return std::fabs(one.ivc.currents[0] - other.ivc.currents[0]);
+}
+
+TEST_F(RunHistoryOverSqlite, NetCheckGoesWithEachPinAndFollowsItsNet) {
+    for (Element& element : board.elements)
+        for (Pin& pin : element.pins) pin.net = "N1";
+    TestRun on_net{board, currents_apart, {0.3, 0.6}};
+    on_bench([&](RunHistory& bench) {
+        const auto record_on_net = [&](std::size_t index, double current) {
+            on_net.record(index, flat(current), settings, morning.addSecs(5), "test");
+            bench.record_pin(on_net, index);
+        };
+        record_on_net(0, 0.1);  // alone on its net: agrees
+        record_on_net(2, 0.9);  // two that differ: both flagged, pin 0 written again
+        record_on_net(1, 0.9);  // a majority with pin 2: pin 2 written again, agreeing
+    });
+    history::HistoryStore store(location);
+    const auto runs = store.runs({history::board_type_hash(board), QString()});
+    ASSERT_EQ(runs.size(), 1u);
+    const auto pins = store.pin_results(runs[0].run.run_key);
+    ASSERT_EQ(pins.size(), 3u);
+    EXPECT_EQ(pins[0].differs_from_net, true);
+    EXPECT_EQ(pins[0].verdict, Verdict::pass);  // the verdict keeps its own judgement
+    EXPECT_EQ(pins[1].differs_from_net, false);
+    EXPECT_EQ(pins[2].differs_from_net, false);
+    EXPECT_EQ(pins[2].verdict, Verdict::fail);
 }
 
 TEST_F(RunHistoryOverSqlite, AnotherSerialOperatorOrBoardStartsAnotherRun) {

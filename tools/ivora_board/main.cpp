@@ -69,11 +69,16 @@ const char* const compare_help =
     "plan) is scored by its references.\n"
     "T is the pass threshold in percent (default 50), F the fail threshold (default halfway between T\n"
     "and 100); a pin's own pass threshold in REFERENCE replaces T.\n"
+    "On a board whose pins carry nets, the curves of each net are compared with each other as well: a\n"
+    "pin that differs from the majority of its net (or every pin of a net split without a majority)\n"
+    "is marked \"differs from its net NET\" after its verdict, and the count of such pins follows the\n"
+    "verdict counts.\n"
     "--channels says whether the two curves of a pin came from one measurer (same: nothing beyond the\n"
     "noise is allowed) or from two (different: what two measurers' channels may differ by is allowed);\n"
     "auto, the default, takes one measurer where both curves name the same unit with its serial number.\n"
-    "Exit status: 0 when every pin passes, 1 when any does not (or is untested), 2 on a usage error,\n"
-    "an unreadable file or boards whose plans differ (the first pin that differs is named).\n";
+    "Exit status: 0 when every pin passes, 1 when any does not (or is untested, or differs from its\n"
+    "net), 2 on a usage error, an unreadable file or boards whose plans differ (the first pin that\n"
+    "differs is named).\n";
 
 const char* const learn_help =
     "usage: ivora-board learn GOOD1 GOOD2... --out REFERENCE [--threshold T] [--fail-threshold F]\n"

@@ -1,6 +1,7 @@
 // ivora-board compare, learn and report.
 #include "result_commands.h"
 
+#include "design/net_check.h"
 #include "measurement/board_matching.h"
 #include "measurement/reference_learner.h"
 #include "model/pin_names.h"
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -40,17 +42,34 @@ std::string score_text(const std::optional<PinResult>& result) {
     return result ? percent_text(result->score) : "-";
 }
 
-void print_table(const Board& board, const TestRun& run, std::ostream& out) {
+// The verdict column keeps its four values; a pin that differs from its net
+// says so after it, and a board with nets ends with the count of such pins.
+// Returns how many pins differ from their nets.
+std::size_t print_table(const Board& board, const TestRun& run, std::ostream& out) {
+    bool has_nets = false;
+    for (std::size_t index = 0; index < run.pin_count() && !has_nets; ++index)
+        has_nets = run.pin(index).net.has_value();
+    const std::optional<design::NetChecker> nets =
+        has_nets ? std::optional<design::NetChecker>(design::run_net_check(run)) : std::nullopt;
+    std::size_t differing = 0;
     out << std::left << std::setw(6) << "pin" << std::setw(16) << "name" << std::setw(10) << "score"
         << "verdict\n";
     for (std::size_t index = 0; index < run.pin_count(); ++index) {
         out << std::left << std::setw(6) << index << std::setw(16) << pin_display_name(board, run.location(index))
-            << std::setw(10) << score_text(run.result(index)) << verdict_key(run.verdict(index)) << "\n";
+            << std::setw(10) << score_text(run.result(index)) << verdict_key(run.verdict(index));
+        if (nets && nets->differs(index)) {
+            out << std::string(std::max<std::size_t>(2, 10 - verdict_key(run.verdict(index)).size()), ' ')
+                << "differs from its net " << *run.pin(index).net;
+            ++differing;
+        }
+        out << "\n";
     }
     const VerdictCounts counts = run.counts();
     out << "pass " << counts[std::size_t(Verdict::pass)] << ", suspect " << counts[std::size_t(Verdict::suspect)]
         << ", fail " << counts[std::size_t(Verdict::fail)] << ", untested " << counts[std::size_t(Verdict::untested)]
         << "\n";
+    if (nets) out << "differs from its net " << differing << "\n";
+    return differing;
 }
 
 // Prints the learned pins and returns how many need a look.
@@ -118,8 +137,8 @@ int compare(const std::string& reference_path, const std::string& tested_path, c
         const Board merged = merged_board(reference, tested);
         Scoring scoring;
         const TestRun run(merged, scoring.scorer(channels), thresholds);
-        print_table(merged, run, out);
-        return run.counts()[std::size_t(Verdict::pass)] == run.pin_count() ? 0 : 1;
+        const std::size_t differing = print_table(merged, run, out);
+        return run.counts()[std::size_t(Verdict::pass)] == run.pin_count() && differing == 0 ? 0 : 1;
     } catch (const PlanMismatch& error) {
         errors << "ivora-board: the plans of the boards differ: " << error.what() << "\n";
     } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QFontMetricsF>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -103,7 +104,11 @@ QString pin_label(int number, const Element& element, std::size_t index) {
 
 GraphicsManualPinItem::GraphicsManualPinItem(const QPointF& position, int number, const QString& label)
     : AbstractComponent(true, true, true), _number(number), _label(label.isEmpty() ? QString::number(number) : label) {
-    setFlag(QGraphicsItem::ItemHasNoContents, false);
+    // The item is the marker's hit area and tool-tip; the board view draws
+    // all markers in one pass, which costs far less than the scene painting
+    // thousands of items one by one. It paints nothing itself, so the scene
+    // skips it when it draws.
+    setFlag(QGraphicsItem::ItemSendsGeometryChanges);
     // One size on screen at every zoom: a zoom step then changes no marker.
     setFlag(QGraphicsItem::ItemIgnoresTransformations);
     setPos(position);
@@ -128,14 +133,14 @@ double GraphicsManualPinItem::ring_radius() const {
 void GraphicsManualPinItem::show_label(bool shown) {
     if (shown == _label_shown) return;
     _label_shown = shown;
-    update();
+    _redraw();
 }
 
 void GraphicsManualPinItem::select(bool selected) {
     if (selected == _selected) return;
     _selected = selected;
     setZValue(_selected ? Z::SELECTED_ELEMENT_PIN : Z::NEW_MANUAL_ELEMENT_PIN);
-    update();
+    _redraw();
 }
 
 QRectF GraphicsManualPinItem::boundingRect() const {
@@ -150,13 +155,24 @@ QPainterPath GraphicsManualPinItem::shape() const {
     return path;
 }
 
-void GraphicsManualPinItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+QVariant GraphicsManualPinItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemPositionHasChanged) _redraw();
+    return AbstractComponent::itemChange(change, value);
+}
+
+void GraphicsManualPinItem::_redraw() {
+    // The scene gathers these into one repaint of its views.
+    if (scene()) scene()->update();
+}
+
+void GraphicsManualPinItem::draw(QPainter* painter, const QPointF& centre) const {
     const qreal pixel_ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QImage& sprite = marker_sprite(fill(), _selected, pixel_ratio);
     const QSizeF size = QSizeF(sprite.size()) / pixel_ratio;
-    painter->drawImage(QPointF(-size.width() / 2, -size.height() / 2), sprite);
+    painter->drawImage(centre - QPointF(size.width() / 2, size.height() / 2), sprite);
     if (!label_shown()) return;
-    const QRectF rect = _label_rect.translated(look(_selected).label_offset - kPlain.label_offset, 0);
+    const QRectF rect =
+        _label_rect.translated(centre.x() + look(_selected).label_offset - kPlain.label_offset, centre.y());
     // Light text on a dark plate reads on any board picture.
     painter->fillRect(rect, QColor(0, 0, 0, _selected ? 220 : 160));
     painter->setFont(label_font());
@@ -166,11 +182,13 @@ void GraphicsManualPinItem::paint(QPainter* painter, const QStyleOptionGraphicsI
 
 void GraphicsManualPinItem::set_fill(const QColor& fill) {
     _fill = fill;
-    update();
+    _redraw();
 }
 
 QColor GraphicsManualPinItem::fill() const {
-    return _fill.isValid() ? _fill : Pen::get_pin_pen().color();
+    // Asked for every marker on every repaint: made once.
+    static const QColor plain = Pen::get_pin_pen().color();
+    return _fill.isValid() ? _fill : plain;
 }
 
 // --- BoardView -------------------------------------------------------------------------
@@ -275,6 +293,31 @@ void BoardView::set_point_style(int number, const QColor& fill, const QString& t
 
 void BoardView::view_changed() {
     layout_labels();
+}
+
+void BoardView::drawForeground(QPainter* painter, const QRectF& exposed) {
+    // Markers keep one size on screen, so they are drawn in viewport pixels:
+    // those whose box reaches the exposed part, the current one last, on top.
+    const QTransform to_screen = viewportTransform();
+    const QRectF area = to_screen.mapRect(exposed);
+    // A marker's box reaches this far left, up and down from its centre; its
+    // label makes it reach further right, which only the box itself tells.
+    const double reach = outer_radius(kCurrent);
+    const QRectF near_area = area.adjusted(-reach, -reach, reach, reach);
+    const GraphicsManualPinItem* current = nullptr;
+    painter->save();
+    painter->resetTransform();
+    for (const GraphicsManualPinItem* marker : all_components<GraphicsManualPinItem>()) {
+        const QPointF centre = to_screen.map(marker->pos());
+        if (centre.x() > near_area.right() || centre.y() < near_area.top() || centre.y() > near_area.bottom()) continue;
+        if (!area.intersects(marker->boundingRect().translated(centre))) continue;
+        if (marker->is_selected())
+            current = marker;
+        else
+            marker->draw(painter, centre);
+    }
+    if (current) current->draw(painter, to_screen.map(current->pos()));
+    painter->restore();
 }
 
 void BoardView::layout_labels() {

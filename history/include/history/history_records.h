@@ -41,6 +41,9 @@ struct PinResult {
     double fail_threshold = 0.0;
     std::optional<Measurement> measurement;  // the recorded curve with its settings
     QDateTime recorded_at;
+    // The net check when recorded: the curve differs from the other pins of
+    // its net; nothing for a pin on no net (and in older rows).
+    std::optional<bool> differs_from_net;
 
     Json to_json() const;
     static PinResult create_from_json(const Json& json);

@@ -18,7 +18,7 @@ namespace ivora::history {
 class SqlConnection;
 
 // The schema this program writes; older databases are migrated on opening.
-constexpr int current_schema_version = 4;
+constexpr int current_schema_version = 5;
 
 // How long a SQLite statement waits for another program's lock before it fails
 // as busy. The recorder tries again soon after, so that no write of its thread

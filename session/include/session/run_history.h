@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace ivora {
 
@@ -22,6 +24,9 @@ class TestRun;
 
 namespace history {
 class HistoryRecorder;
+}
+namespace design {
+class NetChecker;
 }
 
 // The device a run was measured with, as the history shows it.
@@ -59,7 +64,9 @@ public:
     // object is destroyed.
     void follow(const BenchSession& session);
 
-    // Writes the result pin `index` holds in `run`; nothing for an untested pin.
+    // Writes the result pin `index` holds in `run`, with its net check when
+    // the pin has a net; nothing for an untested pin. Pins of its net whose
+    // flag the new curve changes are written again.
     void record_pin(const TestRun& run, std::size_t index);
     // Writes the end of the run that goes on, if any.
     void end_run();
@@ -67,6 +74,9 @@ public:
 
 private:
     history::RunRecord& _run_going_on();
+    void _send(const TestRun& run, std::size_t index);
+    // The pins of `index`'s net whose flag its new curve changed.
+    std::vector<std::size_t> _check_net(const TestRun& run, std::size_t index);
 
     history::HistoryRecorder& _recorder;
     Clock _clock;
@@ -77,6 +87,9 @@ private:
     QString _board_hash;
     std::optional<history::RunRecord> _run;
     std::function<IVMeasurerIdentityInformation()> _bench_source;  // set by follow()
+    // The net check of the run last recorded from, kept pin by pin.
+    std::unique_ptr<design::NetChecker> _nets;
+    const TestRun* _checked_run = nullptr;
     QObject _connections;  // the context of follow()'s connections, which end with it
 };
 

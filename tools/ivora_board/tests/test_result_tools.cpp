@@ -110,6 +110,30 @@ TEST_F(ResultTools, CompareExitStatusSaysWhetherEveryPinPasses) {
     EXPECT_EQ(ivora_board({"compare", plan, open, "--threshold=100%"}).status, 1);
 }
 
+TEST_F(ResultTools, CompareMarksAPinThatDiffersFromItsNet) {
+    const auto on_one_net = [](Board board) {
+        for (Element& element : board.elements)
+            for (Pin& pin : element.pins) pin.net = "N1";
+        return board;
+    };
+    const QString plan = save("plan", on_one_net(reference_board()));
+    ToolRun run = ivora_board({"compare", plan, save("good", on_one_net(tested_board(100)))});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith("pass 3, suspect 0, fail 0, untested 0\ndiffers from its net 0\n"))
+        << run.out.toStdString();
+
+    run = ivora_board({"compare", plan, save("open", on_one_net(tested_board(1e7)))});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.contains("2     R2.1            100.0 %   fail      differs from its net N1\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("1     R1.2            0.0 %     pass\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith("untested 0\ndiffers from its net 1\n")) << run.out.toStdString();
+
+    // Without nets the table is as it always was.
+    run = ivora_board({"compare", save("plain", reference_board()), save("plain-open", tested_board(1e7))});
+    EXPECT_FALSE(run.out.contains("differs")) << run.out.toStdString();
+}
+
 // An open pin at 12 V read 4 % higher and 2 % of full scale up: what two
 // units may differ by, but not what one unit's curves may.
 TEST_F(ResultTools, CompareTakesOneChannelOrTwoFromTheRecordsUnlessTold) {

@@ -58,7 +58,8 @@ public:
     void select(bool selected = true) override;
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Draws the marker centred at `centre` on a painter in screen pixels.
+    void draw(QPainter* painter, const QPointF& centre) const;
 
     // The point's fill: a verdict or failure-map colour, or the plain
     // marker colour again when given an invalid colour.
@@ -67,7 +68,12 @@ public:
 
     static QFont label_font();
 
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
 private:
+    void _redraw();
+
     int _number;
     QString _label;
     QRectF _label_rect;
@@ -107,6 +113,8 @@ signals:
 
 protected:
     void view_changed() override;
+    // Draws the markers over the picture.
+    void drawForeground(QPainter* painter, const QRectF& exposed) override;
 
 private:
     class LabelSpace;
