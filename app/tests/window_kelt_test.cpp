@@ -98,6 +98,10 @@ TEST(KeltWindow, DeviceAbsentOrBusyAtStartLeavesTheWindowDisconnectedUntilItCome
     simulator.start({"--load", "open", "--noise", "0"});
     ASSERT_TRUE(run_until([&] { return window.connected() && window.test_curve()->get_curve().has_value(); }, 10000));
     EXPECT_FALSE(window.viewer()->plot()->center_text());
+    const auto options = Ivora().settings_to_options(IVMeasurerKelt10::default_settings());
+    for (const auto& [parameter, name] : options) {
+        EXPECT_TRUE(window.option_button(parameter, name)->isChecked()) << "the device's settings are shown";
+    }
 }
 
 TEST(KeltWindow, TwoSimulatedDevicesAreScoredAgainstEachOther) {

@@ -140,6 +140,8 @@ void BenchLoop::_reconnect() {
     _device_calls([&] {
         _read_device_identity();
         _apply_checked_options();
+        // A device first met here (absent at start-up) leaves no option checked before.
+        _show_options(_product->settings_to_options(_msystem->get_settings()));
         _msystem->trigger_measurements();
     });
 }
