@@ -1414,6 +1414,10 @@
         <translation>Wrong device configuration file</translation>
     </message>
     <message>
+        <source>Комментарий точки</source>
+        <translation>Pin comment</translation>
+    </message>
+    <message>
         <source>Измерить обрыв</source>
         <translation>Measure open circuit</translation>
     </message>

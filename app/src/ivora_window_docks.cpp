@@ -33,8 +33,19 @@ void IvoraWindow::_place_docks() {
     // Made after the board dock follows the session, so that its colours follow a rebuilt board.
     _results_dock = new ResultsDock(_session, board_window(), this);
     addDockWidget(Qt::BottomDockWidgetArea, _results_dock);
-    // In place of the pin comment while testing (the comment panel gives way).
-    const auto show_for_mode = [this](WorkMode mode) { _results_dock->setVisible(mode == WorkMode::test); };
+    // The pin comment beside the results while testing: one above the other
+    // pushed the status bar off a 768-pixel screen.
+    auto* comment_dock = findChild<QDockWidget*>("comment_dock_widget");
+    splitDockWidget(_results_dock, comment_dock, Qt::Horizontal);
+    // Sized when first shown, as a layout restored from the store has it then:
+    // most of the width and some rows for the results.
+    auto show_for_mode = [this, comment_dock, sized = false](WorkMode mode) mutable {
+        _results_dock->setVisible(mode == WorkMode::test);
+        if (mode != WorkMode::test || sized || (_layout_store && _layout_store->contains("main_window/state"))) return;
+        sized = true;
+        resizeDocks({_results_dock, comment_dock}, {width() * 2 / 3, width() / 3}, Qt::Horizontal);
+        resizeDocks({_results_dock}, {_results_dock->fontMetrics().height() * 12}, Qt::Vertical);
+    };
     show_for_mode(_session.work_mode().value_or(WorkMode::compare));
     connect(&_session, &BenchSession::work_mode_changed, this, show_for_mode);
 
@@ -47,7 +58,7 @@ void IvoraWindow::_place_docks() {
     // The pin number goes between the previous and next pin.
     QLineEdit* pin_number = pin_number_field();
     findChild<QToolBar*>("toolBar_test")->insertWidget(_actions->action("next_point_action"), pin_number);
-    for (QLineEdit* field : {pin_number, _comment->field()}) new TextFieldKeys(field, centralWidget());
+    TextFieldKeys::watch_every_field(*this, centralWidget());
 }
 
 BoardWidget& IvoraWindow::board_window() const {
@@ -67,6 +78,7 @@ void IvoraWindow::add_history(HistoryDock* dock, HistoryWaitingLabel* waiting) {
     addDockWidget(Qt::RightDockWidgetArea, dock);
     tabifyDockWidget(_board_dock, dock);
     _board_dock->raise();
+    TextFieldKeys::watch_every_field(*dock, centralWidget());
     statusBar()->addPermanentWidget(waiting);
     // After the board dock drew the board, whose markers the failure map
     // colours, and after the bench's history learnt the board type (main()

@@ -9,6 +9,7 @@
 #include "measurement/measurement_plan.h"
 #include "model/ufiv.h"
 
+#include <QDockWidget>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -340,18 +341,27 @@ TEST_F(WindowBoard, BoardDockComesBackAndTakesThePicture) {
     EXPECT_FALSE(window->board_window().isVisible());
 }
 
-TEST_F(WindowBoard, CommentsAreStoredOnlyWhenAskedFor) {
+// In test mode too: a comment typed is kept when the pin changes, each one
+// an edit that undoes.
+TEST_F(WindowBoard, CommentsAreKeptWhenThePinChangesAndUndo) {
     write_plan(2);
+    switch_mode("testing_mode_action");
+    EXPECT_FALSE(window->findChild<QDockWidget*>("comment_dock_widget")->isHidden());
+    EXPECT_TRUE(comment_field()->isEnabled());
     go_to("0");
     comment_field()->setText("kept");
     window->findChild<QPushButton*>("save_comment_push_button")->click();
-    comment_field()->setText("dropped");
+    comment_field()->setText("found cracked");
     action("next_point_action")->trigger();
+    EXPECT_EQ(plan().elements[0].pins[0].comment, "found cracked") << "typed and not confirmed, still kept";
+    EXPECT_TRUE(comment_field()->text().isEmpty());
     action("last_point_action")->trigger();
+    EXPECT_EQ(comment_field()->text(), "found cracked");
+    action("undo_action")->trigger();
     EXPECT_EQ(comment_field()->text(), "kept");
     comment_field()->clear();
     emit comment_field()->returnPressed();
-    EXPECT_EQ(plan().get_current_pin().comment, "");
+    EXPECT_EQ(plan().get_current_pin().comment.value_or(""), "");
 }
 
 TEST_F(WindowBoard, BoardWithoutPinsCanBeOpenedAndFilled) {

@@ -3,10 +3,13 @@
 // they need, Esc leaving a field, and a rebound key.
 #include "window_fixture.h"
 
+#include "fake_dialogs.h"
+
 #include "measurement/measurement_plan.h"
 #include "settings/key_bindings.h"
 #include "settings/settings_window.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
@@ -87,6 +90,34 @@ TEST_F(WindowKeys, TextFieldsKeepTheirKeysAndEscLeavesThem) {
     EXPECT_FALSE(comment_field()->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_EQ(plan().get_current_index(), 4) << "after Esc the bench keys work again";
+}
+
+// Every text field of the window and its docks, found by walking its
+// children: Return confirms and never records, Esc puts back the text last
+// confirmed and leaves the field for the bench keys.
+TEST_F(WindowKeys, EveryTextFieldFollowsOneRule) {
+    FakeDialogs fake;  // a pin number refused says so in a message
+    int fields = 0;
+    for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+        if (field->window() != window.get() || qobject_cast<QAbstractSpinBox*>(field->parentWidget()) ||
+            !field->isEnabled())
+            continue;
+        ++fields;
+        const std::string name = field->objectName().toStdString();
+        session->go_pin(3);
+        field->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(field, "7");
+        QTest::keyClick(field, Qt::Key_Return);
+        const QString confirmed = field->text();
+        for (std::size_t pin = 0; pin < plan().pin_count(); ++pin)
+            EXPECT_TRUE(plan().elements[0].pins[pin].measurements.empty()) << name << ": Return recorded";
+        QTest::keyClicks(field, "9");
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_EQ(field->text(), confirmed) << name;
+        EXPECT_FALSE(field->hasFocus()) << name;
+    }
+    EXPECT_GE(fields, 2);
 }
 
 TEST_F(WindowKeys, RecordKeySavesTheReferenceInWriteModeAndCanBeRebound) {

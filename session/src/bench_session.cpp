@@ -129,14 +129,6 @@ void BenchSession::save_current_pin(const std::string& comment) {
     _show_current_pin();
 }
 
-void BenchSession::set_comment(const std::string& comment) {
-    if (_plan->pin_count() == 0) return;
-    Pin& pin = _plan->get_current_pin();
-    if (pin.comment.value_or("") == comment) return;
-    pin.comment = comment;
-    _set_modified(true);
-}
-
 std::unique_ptr<MeasurementPlan> BenchSession::_fresh_plan() const {
     return std::make_unique<MeasurementPlan>(Board(), &_loop->test_measurer());
 }

@@ -174,6 +174,19 @@ void PlanEditor::rename_element(int number, const std::string& name) {
         [put, before] { put(before); });
 }
 
+void PlanEditor::set_comment(int number, const std::string& comment) {
+    MeasurementPlan& plan = *_plan;
+    const PinPlace place = plan.place_of(number);
+    const std::optional<std::string> before = plan.elements[place.element].pins[place.index].comment;
+    if (before.value_or("") == comment) return;
+    auto put = [&plan, place](const std::optional<std::string>& value) {
+        plan.elements[place.element].pins[place.index].comment = value;
+    };
+    _push(
+        QCoreApplication::translate("t", "Комментарий точки"), [put, after = name_or_none(comment)] { put(after); },
+        [put, before] { put(before); });
+}
+
 void PlanEditor::rename_pin(int number, const std::string& name) {
     MeasurementPlan& plan = *_plan;
     const PinPlace place = plan.place_of(number);

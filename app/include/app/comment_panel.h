@@ -1,12 +1,14 @@
 // The pin comment of the main window: the form's comment field and its save
-// button in their dock. The field shows the current pin's comment while a
-// plan is walked, saves it with the button or Return, and the dock gives way
-// to the results while testing (both at once pushed the status bar off a
-// 768-pixel screen).
+// button in their dock, beside the results while testing. The field shows
+// the current pin's comment while a plan is walked and keeps it, as an
+// undoable edit, with the button, Return, or when another pin is shown: a
+// comment typed is never dropped.
 #pragma once
 
 #include <QObject>
 #include <QString>
+
+#include <cstddef>
 
 class QDockWidget;
 class QLineEdit;
@@ -28,10 +30,15 @@ public:
 
 private:
     void _show_current_pin();
+    void _keep_typed();
 
     BenchSession& _session;
     QLineEdit* _field;
     QDockWidget* _dock;
+    // The pin whose comment the field shows (-1: none), in a plan of that many pins, and its text then.
+    int _pin = -1;
+    std::size_t _pin_count = 0;
+    QString _shown;
 };
 
 }  // namespace ivora

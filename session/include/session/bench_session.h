@@ -89,7 +89,6 @@ public:
     // reference together with the comment; nothing on a plan without pins.
     // Fails with the device's message.
     void save_current_pin(const std::string& comment);
-    void set_comment(const std::string& comment);
 
     // The test run over the open board, rebuilt whenever the plan changes.
     const TestRun& test_run() const { return *_run; }

@@ -57,6 +57,9 @@ public:
     void rename_element(int number, const std::string& name);
     // Names pin `number` on its element; an empty name removes it.
     void rename_pin(int number, const std::string& name);
+    // The comment of pin `number`; an empty one removes it, the same one
+    // records nothing.
+    void set_comment(int number, const std::string& comment);
 
 signals:
     // Right before and right after an edit, its undo or its redo changes the plan's pins.
