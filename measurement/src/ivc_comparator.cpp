@@ -2,11 +2,7 @@
 #include "measurement/ivc_comparator.h"
 
 #include "core/errors.h"
-#include "core/program_paths.h"
-
-#include <QLibrary>
-#include <QString>
-#include <QSysInfo>
+#include "core/platform_library.h"
 
 #include <limits>
 
@@ -15,9 +11,9 @@ namespace ivora {
 namespace {
 
 template <typename Function>
-Function resolve(QLibrary& file, const char* name) {
-    auto function = reinterpret_cast<Function>(file.resolve(name));
-    if (!function) throw OsError(file.errorString().toStdString());
+Function resolve(const PlatformLibrary& file, const char* name) {
+    auto function = file.find<Function>(name);
+    if (!function) throw OsError(file.error());
     return function;
 }
 
@@ -31,20 +27,14 @@ std::string tensa_library_relative_path(const std::string& os_name, int pointer_
     throw NotImplementedError("Unsupported platform " + os_name);
 }
 
-IVCComparator::IVCComparator()
-    : IVCComparator(
-          library_path("measurement/" + tensa_library_relative_path(QSysInfo::kernelType().toLower().toStdString(),
-                                                                    static_cast<int>(sizeof(void*))))) {}
+IVCComparator::IVCComparator() : IVCComparator(platform_library_path("measurement", tensa_library_relative_path)) {}
 
+// The library keeps process-wide state (the noise amplitudes), which is why it stays loaded.
 IVCComparator::IVCComparator(const std::string& library_path)
-    : _library(std::make_unique<QLibrary>(QString::fromStdString(library_path))) {
-    // The library keeps process-wide state (the noise amplitudes), so it is
-    // never unloaded while the program runs.
-    _library->setLoadHints(QLibrary::PreventUnloadHint);
-    if (!_library->load()) throw OsError(_library->errorString().toStdString());
+    : _library(std::make_unique<PlatformLibrary>(library_path)) {
     _set_min_vc = resolve<SetMinVCCall>(*_library, "SetMinVC");
     _compare_ivc = resolve<CompareIVCCall>(*_library, "CompareIVC");
-    _set_channel_bounds = reinterpret_cast<SetChannelBoundsCall>(_library->resolve("SetChannelBounds"));
+    _set_channel_bounds = _library->find<SetChannelBoundsCall>("SetChannelBounds");
 }
 
 IVCComparator::IVCComparator(WithoutLibrary) {}

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-class QLibrary;
-
 namespace ivora {
+
+class PlatformLibrary;
 
 // Path of the comparison library for an operating system (as named by
 // QSysInfo::kernelType(), lower case) and a pointer width in bytes, relative to
@@ -71,7 +71,7 @@ private:
     using CompareIVCCall = double (*)(const double*, const double*, std::size_t, const double*, const double*,
                                       std::size_t);
 
-    std::unique_ptr<QLibrary> _library;
+    std::unique_ptr<PlatformLibrary> _library;
     SetMinVCCall _set_min_vc = nullptr;
     SetChannelBoundsCall _set_channel_bounds = nullptr;  // optional: older libraries lack it
     CompareIVCCall _compare_ivc = nullptr;

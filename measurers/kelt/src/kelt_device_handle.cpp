@@ -3,13 +3,11 @@
 
 #include "core/errors.h"
 #include "core/logging.h"
-#include "core/program_paths.h"
+#include "core/platform_library.h"
 #include "kelt/kelt_c_api.h"
 
 #include <QFileInfo>
-#include <QLibrary>
 #include <QString>
-#include <QSysInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -43,7 +41,7 @@ struct KeltLibrary {
     decltype(&kelt_set_profile) set_profile = nullptr;
 };
 
-std::unique_ptr<QLibrary> loaded_library;
+std::unique_ptr<PlatformLibrary> loaded_library;
 KeltLibrary library_calls;
 
 const KeltLibrary& library() {
@@ -52,14 +50,14 @@ const KeltLibrary& library() {
 }
 
 template <typename Function>
-void resolve(QLibrary& file, const char* name, Function& target) {
-    target = reinterpret_cast<Function>(file.resolve(name));
+void resolve(const PlatformLibrary& file, const char* name, Function& target) {
+    target = file.find<Function>(name);
     if (!target) {
-        throw OsError("The device library " + file.fileName().toStdString() + " has no function " + name);
+        throw OsError("The device library " + file.file_name() + " has no function " + name);
     }
 }
 
-void resolve_all(QLibrary& file, KeltLibrary& calls) {
+void resolve_all(const PlatformLibrary& file, KeltLibrary& calls) {
     resolve(file, "kelt_open_device", calls.open_device);
     resolve(file, "kelt_close_device", calls.close_device);
     resolve(file, "kelt_libversion", calls.libversion);
@@ -118,16 +116,16 @@ std::string kelt_library_relative_path(const std::string& os_name, int pointer_s
 
 void load_kelt_library() {
     if (loaded_library) return;
-    const std::string os_name = QSysInfo::kernelType().toLower().toStdString();
-    const std::string path =
-        library_path("measurers/" + kelt_library_relative_path(os_name, static_cast<int>(sizeof(void*))));
+    const std::string path = platform_library_path("measurers", kelt_library_relative_path);
     // QLibrary's own message for a missing file lists name variants it tried, not the path.
     if (!QFileInfo::exists(QString::fromStdString(path))) {
         throw OsError("The Kelt device library is missing: " + path);
     }
-    auto file = std::make_unique<QLibrary>(QString::fromStdString(path));
-    if (!file->load()) {
-        throw OsError("Cannot load the Kelt device library " + path + ": " + file->errorString().toStdString());
+    std::unique_ptr<PlatformLibrary> file;
+    try {
+        file = std::make_unique<PlatformLibrary>(path);
+    } catch (const OsError& error) {
+        throw OsError("Cannot load the Kelt device library " + path + ": " + error.what());
     }
     KeltLibrary calls;
     resolve_all(*file, calls);
