@@ -1417,5 +1417,25 @@
         <source>Комментарий точки</source>
         <translation>Pin comment</translation>
     </message>
+    <message>
+        <source>Измерить обрыв</source>
+        <translation>Measure open circuit</translation>
+    </message>
+    <message>
+        <source>Поднимите щуп и измерьте кривую обрыва при этих настройках: по ней авторежим отличает касание от щупа в воздухе</source>
+        <translation>Lift the probe and measure the open-circuit curve of these settings: the auto mode tells a touch from a probe in the air by it</translation>
+    </message>
+    <message>
+        <source>Поднимите щуп: измеряется обрыв при этих настройках</source>
+        <translation>Lift the probe: measuring the open circuit of these settings</translation>
+    </message>
+    <message>
+        <source>Обрыв при этих настройках измерен</source>
+        <translation>Open circuit of these settings measured</translation>
+    </message>
+    <message>
+        <source>обрыв при этих настройках не измерен: поднимите щуп и измерьте обрыв</source>
+        <translation>open circuit of these settings not measured: lift the probe and measure it</translation>
+    </message>
 </context>
 </TS>

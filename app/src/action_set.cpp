@@ -128,6 +128,16 @@ const std::vector<ActionSet::Entry>& ActionSet::entries() {
          QT_TRANSLATE_NOOP("t", "Авто"),
          QT_TRANSLATE_NOOP("t", "Записывать вывод, как только кривая устоится, и переходить к следующему"),
          true},
+        {"measure_open_action",
+         Source::made,
+         "mode_menu",
+         every_mode,
+         {},
+         std::nullopt,
+         QT_TRANSLATE_NOOP("t", "Измерить обрыв"),
+         QT_TRANSLATE_NOOP("t",
+                           "Поднимите щуп и измерьте кривую обрыва при этих настройках: по ней авторежим "
+                           "отличает касание от щупа в воздухе")},
 
         {"about_action", Source::form, "help_menu", every_mode, {keys(Qt::Key_F1)}},
     };

@@ -94,7 +94,7 @@ void IvoraWindow::attach_auto_probe(AutoProbe& probe) {
     connect(&probe, &AutoProbe::all_pins_recorded, this, [this] {
         statusBar()->showMessage(QCoreApplication::translate("t", "Все выводы записаны, авторежим выключен"), 10000);
     });
-    _score->attach_auto_probe(probe, *statusBar());
+    _score->attach_auto_probe(probe, *statusBar(), *_actions->action("measure_open_action"));
 }
 
 SteadinessIndicator* IvoraWindow::steadiness_indicator() const {

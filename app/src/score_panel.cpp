@@ -6,6 +6,7 @@
 #include "session/bench_session.h"
 #include "views/steadiness_indicator.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QLabel>
@@ -37,7 +38,7 @@ QString ScorePanel::score_text() const {
     return _score->get_score();
 }
 
-void ScorePanel::attach_auto_probe(AutoProbe& probe, QStatusBar& status_bar) {
+void ScorePanel::attach_auto_probe(AutoProbe& probe, QStatusBar& status_bar, QAction& measure_open) {
     _auto_probe = &probe;
     auto* layout = qobject_cast<QBoxLayout*>(_label.parentWidget()->layout());
     _steadiness = new SteadinessIndicator(_label.parentWidget());
@@ -48,6 +49,14 @@ void ScorePanel::attach_auto_probe(AutoProbe& probe, QStatusBar& status_bar) {
     status_bar.addPermanentWidget(_contact_state);
     connect(&probe, &AutoProbe::state_changed, this, &ScorePanel::_show_auto_probe_state);
     _show_auto_probe_state();
+    measure_open.setEnabled(true);
+    connect(&measure_open, &QAction::triggered, &probe, [&probe, &status_bar] {
+        probe.measure_open_curve();
+        status_bar.showMessage(QCoreApplication::translate("t", "Поднимите щуп: измеряется обрыв при этих настройках"));
+    });
+    connect(&probe, &AutoProbe::open_curve_measured, &status_bar, [&status_bar] {
+        status_bar.showMessage(QCoreApplication::translate("t", "Обрыв при этих настройках измерен"), 5000);
+    });
 }
 
 void ScorePanel::_show_auto_probe_state() {

@@ -8,7 +8,9 @@
 #include "settings/settings.h"
 #include "views/steadiness_indicator.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 namespace ivora::test_support {
@@ -45,6 +47,18 @@ TEST_F(WindowAuto, ActionSwitchesTheProbeAndItsFeedback) {
     probe->set_enabled(false);
     EXPECT_FALSE(toggle->isChecked()) << "the probe switching itself off unchecks the action";
     EXPECT_FALSE(window->steadiness_indicator()->isVisible());
+}
+
+TEST_F(WindowAuto, MeasureOpenActionTakesTheNextCurveAsTheOpenCircuitAndSaysSo) {
+    auto* measure_open = window->findChild<QAction*>("measure_open_action");
+    ASSERT_NE(measure_open, nullptr);
+    EXPECT_TRUE(measure_open->isEnabled());
+    EXPECT_FALSE(measure_open->toolTip().isEmpty());
+    measure_open->trigger();
+    EXPECT_TRUE(probe->measuring_open_curve());
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Поднимите щуп: измеряется обрыв при этих настройках");
+    emit probe->open_curve_measured(IVMeasurerVirtual::default_settings());
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Обрыв при этих настройках измерен");
 }
 
 TEST_F(WindowAuto, SettingsFilesAndTheDialogCarryTheSwitchAndParameters) {

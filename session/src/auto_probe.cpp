@@ -60,7 +60,7 @@ void AutoProbe::set_parameters(const ContactDetectorParameters& parameters) {
 }
 
 ContactState AutoProbe::state() const {
-    return _enabled && _recorder ? _recorder->detector().state() : ContactState::no_contact;
+    return _enabled && _recorder && !_open_unknown ? _recorder->detector().state() : ContactState::no_contact;
 }
 
 double AutoProbe::fill() const {
@@ -107,6 +107,12 @@ IVCurve AutoProbe::open_curve(const MeasurementSettings& settings) const {
     return open_circuit_curve(settings);
 }
 
+bool AutoProbe::open_curve_known(const MeasurementSettings& settings) const {
+    if (!open_curve_needs_measuring(settings)) return true;
+    return std::any_of(_measured_open.begin(), _measured_open.end(),
+                       [&settings](const auto& entry) { return entry.first == settings; });
+}
+
 void AutoProbe::measure_open_curve() {
     _measuring_open = true;
     emit state_changed();
@@ -126,6 +132,9 @@ QString AutoProbe::state_text(ContactState state) {
 
 QString AutoProbe::status_text() const {
     if (_measuring_open) return QCoreApplication::translate("t", "поднимите щуп: измеряется обрыв");
+    if (_enabled && _open_unknown) {
+        return QCoreApplication::translate("t", "обрыв при этих настройках не измерен: поднимите щуп и измерьте обрыв");
+    }
     if (const auto left = open_hold_left()) {
         return QCoreApplication::translate("t", "обрыв: запись через %1 с")
             .arg(static_cast<int>(std::ceil(*left - 1e-9)));
@@ -144,12 +153,19 @@ void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& set
         _measured_open.erase(std::remove_if(_measured_open.begin(), _measured_open.end(), same), _measured_open.end());
         _measured_open.emplace_back(settings, curve);
         if (_recorder && _settings == settings) _recorder->detector().set_open_curve(curve);
+        if (_settings == settings) _open_unknown = false;
         emit open_curve_measured(settings);
         emit state_changed();
         return;
     }
     if (!_probing()) return;
     _follow_settings(settings);
+    if (_open_unknown) {
+        // Air may score as contact against the computed curve here: nothing is
+        // recorded, and the status bar asks for the open curve.
+        emit state_changed();
+        return;
+    }
     // Every curve here comes through the one channel that measures now; the
     // loop sets the bounds afresh before each score of its own.
     _comparator->set_channel_bounds(ChannelBounds::one_channel());
@@ -166,6 +182,7 @@ void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& set
 void AutoProbe::_follow_settings(const MeasurementSettings& settings) {
     if (_settings == settings) return;
     _settings = settings;
+    _open_unknown = !open_curve_known(settings);
     const auto [voltage_amplitude, current_amplitude] = _session.loop().product().adjust_noise_amplitude(settings);
     _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
     if (_recorder) {

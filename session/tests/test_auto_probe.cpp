@@ -261,6 +261,28 @@ TEST_F(AutoProbeTest, AMeasuredOpenCurveStandsForTheOpenCircuitOfItsSettings) {
     EXPECT_EQ(records.size(), 1u);
 }
 
+TEST_F(AutoProbeTest, AtAFrequencyWhoseOpenCurveIsNotComputedNothingIsRecordedUntilItIsMeasured) {
+    MeasurementSettings settings = measurer->get_settings();
+    settings.probe_signal_frequency = 100000;
+    settings.sampling_rate = 2000000;
+    session->loop().apply_settings(settings);
+    run_for(5);
+    ASSERT_TRUE(open_curve_needs_measuring(measurer->get_settings()));
+    EXPECT_FALSE(probe->open_curve_known(measurer->get_settings()));
+    // The lifted probe reads as the device's own load, steady against the computed open curve.
+    for (int turn = 0; turn < 40; ++turn) play("c");
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(probe->state(), ContactState::no_contact);
+    EXPECT_EQ(probe->status_text(), "обрыв при этих настройках не измерен: поднимите щуп и измерьте обрыв");
+    probe->measure_open_curve();
+    play("c");
+    EXPECT_TRUE(probe->open_curve_known(measurer->get_settings()));
+    play("cccccc");
+    EXPECT_TRUE(records.empty());
+    play("aaa");
+    EXPECT_EQ(records.size(), 1u);
+}
+
 TEST_F(AutoProbeTest, NothingIsRecordedWhenSwitchedOffOrComparing) {
     probe->set_enabled(false);
     play("aaaa");

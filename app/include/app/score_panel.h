@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class QStatusBar;
 
@@ -31,7 +32,8 @@ public:
     QString score_text() const;
     // The steadiness bar and the state in `status_bar` while `probe` (not
     // owned, outliving the panel) is on.
-    void attach_auto_probe(AutoProbe& probe, QStatusBar& status_bar);
+    // `measure_open` takes the open curve of the present settings.
+    void attach_auto_probe(AutoProbe& probe, QStatusBar& status_bar, QAction& measure_open);
     SteadinessIndicator* steadiness_indicator() const { return _steadiness; }
 
 private:

@@ -63,6 +63,10 @@ public:
     // The open-circuit curve of `settings`: the one measured with the probe
     // lifted, or else the one computed from them.
     IVCurve open_curve(const MeasurementSettings& settings) const;
+    // Whether the open-circuit curve of `settings` is known: computed, or
+    // measured where the computed one cannot stand for it. Until it is, the
+    // probe records nothing under them: a lifted probe could read as contact.
+    bool open_curve_known(const MeasurementSettings& settings) const;
     // The next live curve is taken as the open-circuit curve of its settings
     // (the probe lifted), for a device whose own capacitance shows in it.
     void measure_open_curve();
@@ -109,6 +113,7 @@ private:
     QElapsedTimer _clock;
     bool _enabled = false;
     bool _measuring_open = false;
+    bool _open_unknown = false;  // the live settings' open curve is still to be measured
     std::optional<int> _held;
     bool _held_open = false;  // the held pin was recorded by the open hold
     std::optional<int> _next;
