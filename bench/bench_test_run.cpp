@@ -14,6 +14,7 @@
 #include "model/ufiv.h"
 #include "product/ivora.h"
 #include "report/test_report.h"
+#include "resistor_curve.h"
 #include "session/bench_session.h"
 #include "views/board_view.h"
 
@@ -34,15 +35,8 @@ constexpr int failed_every = pins / 50;
 
 const ivora::MeasurementSettings settings(100000, 475.0, 5.0, 100);
 
-// A resistor's curve; `phase` keeps the pins' curves from being identical.
 ivora::IVCurve resistor(double ohms, double phase) {
-    std::vector<double> voltages(points), currents(points);
-    for (int i = 0; i < points; ++i) {
-        const double probe = 5.0 * std::sin(2 * M_PI * i / points + phase);
-        currents[i] = probe / (ohms + 475.0);
-        voltages[i] = currents[i] * ohms;
-    }
-    return ivora::IVCurve(currents, voltages);
+    return ivora::bench::resistor_curve(ohms, phase, points);
 }
 
 ivora::Board plan_board() {
