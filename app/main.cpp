@@ -107,7 +107,7 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
 
 int main(int argc, char** argv) {
     std::unique_ptr<ivora::KeltLibraryScope> device_library;
-    std::optional<ivora::CommandLine> arguments;
+    ivora::ParsedCommandLine parsed;
     {
         // Parsing needs an application object but no display, so that --help
         // and usage errors work anywhere; the device library is found beside
@@ -120,17 +120,18 @@ int main(int argc, char** argv) {
             std::cerr << ivora::describe_error(error) << std::endl;
             return 1;
         }
-        const ivora::ParsedCommandLine parsed = ivora::parse_command_line(parsing_application.arguments());
-        if (!parsed.arguments) {
-            (parsed.exit_status == 0 ? std::cout : std::cerr) << parsed.output.toStdString();
-            return parsed.exit_status;
+        parsed = ivora::parse_command_line(parsing_application.arguments());
+        if (!parsed.arguments && parsed.exit_status == 0) {
+            std::cout << parsed.output.toStdString();
+            return 0;
         }
-        arguments = parsed.arguments;
     }
+    if (!parsed.arguments) return ivora::report_usage_error(argc, argv, parsed);
+    const ivora::CommandLine arguments = *parsed.arguments;
     ivora::install_log_handler();
     ivora::IvoraApplication application(argc, argv);
     try {
-        launch_ivora(application, *arguments);
+        launch_ivora(application, arguments);
         if (const auto failure = ivora::take_recorded_failure()) {
             ivora::start_err_app(application, QString(), *failure);
             return 1;

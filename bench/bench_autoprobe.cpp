@@ -1,25 +1,51 @@
-// Hands-free probing on a scripted bench session: 200 touches over a 100-pin
-// plan in test mode, half of them on a wrong load, with contact bounce on
-// every touch, at 100 Hz and 1 kHz probe frequencies. Curves come from the
-// virtual measurer's physics, one per loop turn (two probe periods and the
-// 10 ms pause); the real comparison library scores them; the detector and
-// recorder run with the settings' defaults.
+// Hands-free probing on scripted test sessions at 10 Hz, 100 Hz and 100 kHz,
+// the default sensitivity (475 ohm, 5 V) and the settings' defaults for the
+// detector and recorder.
 //
-// Each touch: the probe is lifted for 0.3 to 1.5 s (open curves), touches the
-// plan's current pin with 2 to 6 turns of bounce (open frames and partial
-// contact through a random contact resistance), then rests on the load for
-// the rest of a touch of 0.5 to 3 s. A record is correct when it falls in the
-// resting part of a touch not yet recorded, on the plan's current pin, with
-// the right verdict; any other record is false. The plan advances after each
-// record, and the operator touches the pin the plan shows.
+// The loop turn is measured first: a bench session over a virtual measurer
+// runs for a few seconds at each frequency, and the gaps between its live
+// curves are the turns the script draws from. Curves come from the virtual
+// measurer's physics; the real comparison library scores them. At 100 kHz the
+// open-circuit curve is measured once with the probe lifted, as the operator
+// does there.
+//
+// The plan has 100 pins: resistors of 50 ohm to 100 kohm, capacitors of 10 nF
+// to 100 uF, and two pairs of open pins in a row. The operator touches the
+// pin the plan shows (the next one once an open pin is recorded), on every
+// other touch a visible fault where the pin has one (a fault that reads as
+// open is left out: that is recorded by key). A pin whose reference reads as
+// open is held until recorded; such visits are counted apart from the 600
+// touches. Touches start with a bounce (partial contacts and open frames, 20
+// to 100 ms and at least one frame); most rest 0.5 to 3 s (1.5 to 3 s at
+// 10 Hz), two in seven are short (0.2 to 0.5 s), one in seven goes on as a
+// slide over 3 or 4 parts that read as contact, 0.1 to 0.3 s each with its
+// own bounce, before the lift. Lifts are 0.3 to 1.5 s (at least 0.5 s at
+// 10 Hz, two turns), every tenth one 4 to 8 s, and 8 s after the last touch.
+//
+// Correct: a record on the pin touched, in the resting part of a touch not yet
+// recorded, with the right verdict; or of a pin that reads as open, with the
+// probe on it or in the air. False: in the air on any other pin (air), during
+// a slide's steps or a bounce (slide), a second one in a touch (double), on
+// another pin than the one touched (wrong pin). Missed: a touch of at least
+// 0.5 s (1.5 s at 10 Hz) not recorded. The delay counts turns from the first
+// curve that spans K turns and the minimum steady time of resting curves.
 //
 // Run from the staging folder (./scripts/bench.sh bench_autoprobe).
 #include "measurement/contact_detector.h"
 #include "measurement/ivc_comparator.h"
+#include "measurement/measurement_system.h"
+#include "measurement/verdict_rule.h"
 #include "measurers/curve_processing.h"
 #include "measurers/iv_measurer_virtual.h"
 #include "product/ivora.h"
+#include "session/bench_loop.h"
+#include "session/bench_session.h"
 #include "settings/settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +59,43 @@ namespace {
 using namespace ivora;
 
 constexpr int plan_pins = 100;
-constexpr int touches = 200;
-constexpr double loop_pause = 0.010;  // seconds between two turns of the loop
-constexpr double lifted = 1e12;       // ohm: an open circuit
+constexpr int touches = 600;
+constexpr double lifted = 1e12;  // ohm: an open circuit
 
 struct Load {
     std::string model;  // "resistor" or "capacitor"
     double nominal;     // ohm or farad
-    double impedance;   // ohm at the probe frequency
 };
+const Load air{"resistor", lifted};
+
+// The settings' parameters; the times the settings do not hold are the detector's own defaults.
+ContactDetectorParameters parameters_of(const Settings& defaults) {
+    return {defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time};
+}
+
+// The gaps between live curves of a bench session over a virtual measurer
+// at these settings, in seconds.
+std::vector<double> measured_turns(const MeasurementSettings& settings) {
+    auto measurer = std::make_shared<IVMeasurerVirtual>();
+    BenchSession session(std::make_unique<MeasurementSystem>(std::vector<std::shared_ptr<IVMeasurerBase>>{measurer}),
+                         std::make_unique<Ivora>(), std::make_unique<IVCComparator>());
+    session.start();
+    session.loop().apply_settings(settings);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<double> times;
+    QObject::connect(&session.loop(), &BenchLoop::curve_measured,
+                     [&](const IVCurve&, const MeasurementSettings&) { times.push_back(clock.elapsed() / 1000.0); });
+    QEventLoop loop;
+    // At least 30 turns, and a few seconds.
+    QTimer::singleShot(static_cast<int>(std::max(3000.0, 30 * 2000.0 / settings.probe_signal_frequency)), &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+    std::vector<double> gaps;
+    // The first turns follow the new settings.
+    for (std::size_t k = 3; k < times.size(); ++k) gaps.push_back(times[k] - times[k - 1]);
+    return gaps;
+}
 
 // The virtual measurer's physics without its clock: one processed curve per call.
 class Physics : public IVMeasurerVirtual {
@@ -56,156 +110,340 @@ public:
     }
 };
 
-struct Frame {
-    Load load;
-    enum Phase { lift, bounce, rest } phase;
-};
-
-struct Figures {
-    int correct = 0;
-    int false_records = 0;
-    int wrong_verdicts = 0;
-    int missed = 0;
-    std::vector<int> delays;  // turns from the first resting curve to the record
-    // Per touch, the highest mutual score of its first K resting curves: the
-    // margin left under the steadiness threshold.
-    std::vector<double> resting_scores;
-};
-
-double highest_mutual_score(IVCComparator& comparator, const std::vector<IVCurve>& curves) {
-    double highest = 0.0;
-    for (std::size_t a = 0; a < curves.size(); ++a) {
-        for (std::size_t b = a + 1; b < curves.size(); ++b) {
-            highest = std::max(highest, comparator.compare_ivc(curves[a], curves[b]));
-        }
-    }
-    return highest;
-}
-
 double log_uniform(std::mt19937_64& random, double low, double high) {
     return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
 }
 
-// Resistors and capacitors of an impedance between 50 ohm and 2 kohm at
-// the probe frequency. The virtual probe sine makes one period in 1 / (2 pi f)
-// seconds, so its angular frequency is 4 pi^2 f.
-std::vector<Load> make_plan(std::mt19937_64& random, double frequency) {
-    const double pi = std::acos(-1.0);
-    const double virtual_angular_frequency = 4.0 * pi * pi * frequency;
-    std::vector<Load> plan;
-    for (int pin = 0; pin < plan_pins; ++pin) {
-        const double impedance = log_uniform(random, 50.0, 2000.0);
-        if (pin % 2 == 0) {
-            plan.push_back({"resistor", impedance, impedance});
-        } else {
-            plan.push_back({"capacitor", 1.0 / (virtual_angular_frequency * impedance), impedance});
+struct PlanPin {
+    Load load;
+    IVCurve reference;
+    bool open_like;
+    std::optional<Load> fault;  // a load the comparator tells from this one
+};
+
+// What the probe does during one frame.
+enum class Phase { lift, bounce, rest, slide, held_open };
+
+struct Frame {
+    Load load;
+    Phase phase;
+};
+
+struct Figures {
+    int correct = 0, wrong_verdict = 0, missed = 0;
+    int air = 0, slide = 0, double_record = 0, wrong_pin = 0;
+    int long_touches = 0, short_touches = 0, short_recorded = 0, short_shifted = 0;
+    int open_pins = 0, open_recorded = 0, open_visits = 0, open_missed = 0;
+    std::vector<double> delays;  // turns from the earliest steady curve to the record
+};
+
+class Session {
+public:
+    Session(double frequency, int sampling_rate, const Settings& defaults, IVCComparator& comparator,
+            const Ivora& product, std::vector<double> turns)
+        : _settings(sampling_rate, 475.0, 5.0, frequency),
+          _defaults(defaults),
+          _comparator(comparator),
+          _turns(std::move(turns)),
+          _random(static_cast<unsigned long>(frequency)),
+          _physics(static_cast<unsigned long>(frequency) + 1),
+          _open_curve(open_circuit_curve(_settings)),
+          _recorder(comparator, parameters_of(defaults), _open_curve) {
+        const auto [voltage_noise, current_noise] = product.adjust_noise_amplitude(_settings);
+        comparator.set_min_ivc(voltage_noise, current_noise);
+        // The operator's calibration step: one curve with the probe lifted.
+        if (open_curve_needs_measuring(_settings)) {
+            _open_curve = _physics.curve(air, _settings);
+            _recorder.detector().set_open_curve(_open_curve);
+        }
+        _make_plan();
+    }
+
+    Figures run() {
+        const double turn = median_turn();
+        const bool slow = turn > 0.1;
+        std::uniform_real_distribution<double> lift_time(slow ? 0.5 : 0.3, 1.5), long_lift(4.0, 8.0),
+            rest_time(slow ? 1.5 : 0.5, 3.0), short_time(0.2, 0.5), step_time(0.1, 0.3);
+        // Visits to pins that read as open are not counted as touches; a walk
+        // stuck on one of them ends the session.
+        for (int touch = 0; touch < touches && _lifts < 4 * touches;) {
+            _lift(_lifts++ % 10 == 9 ? long_lift(_random) : lift_time(_random));
+            // After an open pin is recorded the plan shows it until a contact
+            // and says to touch the next one.
+            const int pin = _next_walk_pin.value_or(_walk_pin);
+            const PlanPin& target = _plan[static_cast<std::size_t>(pin)];
+            if (target.open_like) {
+                _hold_open(pin);
+                continue;
+            }
+            ++touch;
+            const bool wrong = touch % 2 == 1 && target.fault.has_value();
+            const Load load = wrong ? *target.fault : target.load;
+            const int kind = touch % 7;  // 0, 3: short; 5: slide; else an ordinary touch
+            const bool is_short = kind == 0 || kind == 3;
+            const double duration = is_short ? short_time(_random) : rest_time(_random);
+            _begin_touch(pin, wrong);
+            _bounce(load);
+            _play(load, Phase::rest, duration - _bounce_time);
+            if (kind == 5) {
+                const int steps = std::uniform_int_distribution<int>(3, 4)(_random);
+                for (int step = 0; step < steps; ++step) {
+                    const std::size_t other_pin =
+                        _contact_pins[std::uniform_int_distribution<std::size_t>(0, _contact_pins.size() - 1)(_random)];
+                    const Load other = _plan[other_pin].load;
+                    _bounce(other, Phase::slide);
+                    _play(other, Phase::slide, step_time(_random));
+                }
+            }
+            _end_touch(is_short, duration);
+        }
+        _lift(8.0);
+        return _figures;
+    }
+
+    double median_turn() const {
+        std::vector<double> sorted = _turns;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+
+private:
+    void _make_plan() {
+        const double pass = _defaults.score_threshold;
+        for (int pin = 0; pin < plan_pins; ++pin) {
+            Load load;
+            if (pin == 20 || pin == 21 || pin == 60 || pin == 61) {
+                load = air;
+            } else if (pin % 2 == 0) {
+                load = {"resistor", log_uniform(_random, 50.0, 1e5)};
+            } else {
+                load = {"capacitor", log_uniform(_random, 1e-8, 1e-4)};
+            }
+            PlanPin planned{load, _physics.curve(load, _settings), false, std::nullopt};
+            planned.open_like = reads_as_open(_comparator, _open_curve, planned.reference, pass);
+            // The other kind of part of the same impedance, else a leak of a twentieth of it.
+            const double pi = std::acos(-1.0), omega = 4.0 * pi * pi * _settings.probe_signal_frequency;
+            const double impedance = load.model == "resistor" ? load.nominal : 1.0 / (omega * load.nominal);
+            const Load candidates[] = {
+                load.model == "resistor" ? Load{"capacitor", 1.0 / (omega * impedance)} : Load{"resistor", impedance},
+                {"resistor", impedance / 20.0}};
+            for (const Load& candidate : candidates) {
+                if (planned.open_like || planned.fault) break;
+                // Visible on every noisy curve, not just on average, and a
+                // contact: a fault that reads as open is recorded by key.
+                bool visible = _reads_as_contact(candidate);
+                for (int k = 0; k < 5 && visible; ++k) {
+                    visible =
+                        _comparator.compare_ivc(planned.reference, _physics.curve(candidate, _settings)) > pass + 0.1;
+                }
+                if (visible) planned.fault = candidate;
+            }
+            _plan.push_back(std::move(planned));
+        }
+        for (std::size_t pin = 0; pin < _plan.size(); ++pin) {
+            _figures.open_pins += _plan[pin].open_like;
+            // A slide passes over parts that read as contact: one that reads
+            // as open for the minimum lift time is a lift.
+            if (_reads_as_contact(_plan[pin].load)) _contact_pins.push_back(pin);
         }
     }
-    return plan;
-}
 
-// A visible fault: the other kind of part, of the same impedance. (A value
-// off by a factor of 4 is not seen by the comparator on every capacitor.)
-Load wrong_load(const Load& load, double frequency) {
-    if (load.model == "capacitor") return {"resistor", load.impedance, load.impedance};
-    const double pi = std::acos(-1.0);
-    return {"capacitor", 1.0 / (4.0 * pi * pi * frequency * load.impedance), load.impedance};
-}
+    bool _reads_as_contact(const Load& load) {
+        for (int k = 0; k < 5; ++k) {
+            if (_comparator.compare_ivc(_open_curve, _physics.curve(load, _settings)) <
+                2 * _defaults.steadiness_threshold)
+                return false;
+        }
+        return true;
+    }
 
-// Half contact: the load reached through a contact resistance.
-Load partial_contact(const Load& load, std::mt19937_64& random) {
-    const double contact = log_uniform(random, 300.0, 30000.0);
-    if (load.model == "resistor") return {"resistor", load.nominal + contact, 0.0};
-    return {"resistor", contact, 0.0};
-}
+    double _next_turn() { return _turns[std::uniform_int_distribution<std::size_t>(0, _turns.size() - 1)(_random)]; }
+
+    void _lift(double seconds) { _play(air, Phase::lift, seconds); }
+
+    // A pin that reads as open: the probe held on it until the plan moves
+    // on, at most twice the hold; its load may still read as a contact.
+    void _hold_open(int pin) {
+        ++_figures.open_visits;
+        _touch_pin = pin;
+        _touch_recorded = false;
+        const Load load = _plan[static_cast<std::size_t>(pin)].load;
+        _bounce(load);
+        const double until = _now + 2.0 * _defaults.open_hold_time;
+        while (_now < until && !_touch_recorded) _frame({load, Phase::held_open});
+        if (!_touch_recorded) ++_figures.open_missed;
+        _touch_pin = -1;
+    }
+
+    void _begin_touch(int pin, bool wrong) {
+        _touch_pin = pin;
+        _touch_wrong = wrong;
+        _touch_recorded = false;
+        _first_rest = -1;
+        _turn_index = 0;
+    }
+
+    void _end_touch(bool is_short, double duration) {
+        const double long_enough = median_turn() > 0.1 ? 1.5 : 0.5;
+        if (is_short) {
+            ++_figures.short_touches;
+            if (_touch_recorded) ++_figures.short_recorded;
+            if (!_touch_recorded && _walk_pin != _touch_pin) ++_figures.short_shifted;
+        } else if (duration >= long_enough) {
+            ++_figures.long_touches;
+            if (!_touch_recorded) ++_figures.missed;
+        }
+        _touch_pin = -1;
+    }
+
+    // The first frame always a partial contact; then open frames or partial
+    // contacts at random, for 20 to 100 ms and at least one frame.
+    void _bounce(const Load& load, Phase phase = Phase::bounce) {
+        const double time = std::uniform_real_distribution<double>(0.02, 0.1)(_random);
+        _bounce_time = 0.0;
+        for (bool first = true; first || _bounce_time < time; first = false) {
+            const double contact = log_uniform(_random, 300.0, 1e5);
+            const Load partial =
+                load.model == "resistor" ? Load{"resistor", load.nominal + contact} : Load{"resistor", contact};
+            const bool open = !first && std::bernoulli_distribution(0.5)(_random);
+            _bounce_time += _frame({open ? air : partial, phase == Phase::slide ? Phase::slide : Phase::bounce});
+        }
+    }
+
+    void _play(const Load& load, Phase phase, double seconds) {
+        for (double played = 0.0; played < seconds;) played += _frame({load, phase});
+    }
+
+    // One loop turn; returns its length.
+    double _frame(const Frame& frame) {
+        const double turn = _next_turn();
+        _now += turn;
+        const IVCurve curve = _physics.curve(frame.load, _settings);
+        if (frame.phase == Phase::rest && _first_rest < 0) _first_rest = _turn_index;
+        const bool open_expected = _plan[static_cast<std::size_t>(_walk_pin)].open_like;
+        _recorder.set_open_hold(open_expected ? OpenHold::expected : OpenHold::never);
+        const Record record = _recorder.update(curve, _now);
+        if (record != Record::none) _judge(frame, curve, record);
+        if (_next_walk_pin && !_recorder.holding()) {
+            _walk_pin = *_next_walk_pin;
+            _next_walk_pin.reset();
+        }
+        ++_turn_index;
+        return turn;
+    }
+
+    void _judge(const Frame& frame, const IVCurve& curve, Record record) {
+        const int pin = _walk_pin;
+        const PlanPin& planned = _plan[static_cast<std::size_t>(pin)];
+        const bool passed = _comparator.compare_ivc(planned.reference, curve) < _defaults.score_threshold;
+        const bool in_air = frame.load.nominal == lifted;
+        if (planned.open_like && (record == Record::open || in_air || frame.phase == Phase::held_open)) {
+            // Held over the pin or in the air: the same curve at these settings.
+            if (passed) {
+                ++_figures.correct;
+                ++_figures.open_recorded;
+            } else {
+                ++_figures.wrong_verdict;
+            }
+            if (pin == _touch_pin) _touch_recorded = true;
+        } else if (record == Record::open || in_air) {
+            ++_figures.air;
+        } else if (frame.phase == Phase::slide || frame.phase == Phase::bounce) {
+            ++_figures.slide;
+        } else if (_touch_recorded) {
+            ++_figures.double_record;
+        } else if (pin != _touch_pin) {
+            ++_figures.wrong_pin;
+        } else if (passed == _touch_wrong) {
+            ++_figures.wrong_verdict;
+            _touch_recorded = true;
+        } else {
+            ++_figures.correct;
+            _touch_recorded = true;
+            const double turn = median_turn();
+            const int earliest =
+                _first_rest +
+                std::max(_defaults.steady_turns - 1,
+                         static_cast<int>(std::ceil(parameters_of(_defaults).min_steady_time / turn - 1e-9)));
+            _figures.delays.push_back(_turn_index - earliest);
+        }
+        // The walk: the next pin, shown once the probe has left this one; the
+        // next of two open pins at once.
+        const int next = (pin + 1) % plan_pins;
+        _next_walk_pin = next;
+        if (record == Record::open && _plan[static_cast<std::size_t>(next)].open_like) {
+            _recorder.release();
+            _walk_pin = next;
+            _next_walk_pin.reset();
+        }
+    }
+
+    const MeasurementSettings _settings;
+    const Settings& _defaults;
+    IVCComparator& _comparator;
+    const std::vector<double> _turns;
+    std::mt19937_64 _random;
+    Physics _physics;
+    IVCurve _open_curve;
+    AutoRecorder _recorder;
+    std::vector<PlanPin> _plan;
+    std::vector<std::size_t> _contact_pins;
+    Figures _figures;
+    double _now = 0.0;
+    int _walk_pin = 0;
+    std::optional<int> _next_walk_pin;  // where the walk goes once the recorded pin is left
+    int _touch_pin = -1;
+    bool _touch_wrong = false;
+    bool _touch_recorded = false;
+    int _first_rest = -1, _turn_index = 0;
+    int _lifts = 0;
+    double _bounce_time = 0.0;
+};
 
 void run(double frequency, int sampling_rate, const Settings& defaults, IVCComparator& comparator,
          const Ivora& product) {
-    const MeasurementSettings settings(sampling_rate, 475.0, 5.0, frequency);
-    const auto [voltage_noise, current_noise] = product.adjust_noise_amplitude(settings);
-    comparator.set_min_ivc(voltage_noise, current_noise);
-    const double turn = 2.0 / frequency + loop_pause;
-    std::mt19937_64 random(static_cast<unsigned long>(frequency));
-    Physics physics(static_cast<unsigned long>(frequency) + 1);
-
-    const std::vector<Load> plan = make_plan(random, frequency);
-    std::vector<IVCurve> references;
-    for (const Load& load : plan) references.push_back(physics.curve(load, settings));
-
-    AutoRecorder recorder(comparator, {defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time},
-                          settings);
-    Figures figures;
-    int plan_pin = 0;
-    double now = 0.0;
-    std::uniform_real_distribution<double> lift_time(0.3, 1.5), touch_time(0.5, 3.0);
-    std::uniform_int_distribution<int> bounce_turns(2, 6);
-    for (int touch = 0; touch < touches; ++touch) {
-        const int pin = plan_pin;
-        const bool wrong = touch % 2 == 1;
-        const Load load = wrong ? wrong_load(plan[pin], frequency) : plan[pin];
-        const double lift_duration = lift_time(random), touch_duration = touch_time(random);
-        std::vector<Frame> frames;
-        for (double t = 0.0; t < lift_duration; t += turn)
-            frames.push_back({{"resistor", lifted, lifted}, Frame::lift});
-        const int bounce = bounce_turns(random);
-        for (int k = 0; k < bounce; ++k) {
-            const bool open = std::bernoulli_distribution(0.5)(random);
-            frames.push_back({open ? Load{"resistor", lifted, lifted} : partial_contact(load, random), Frame::bounce});
-        }
-        for (double t = bounce * turn; t < touch_duration; t += turn) frames.push_back({load, Frame::rest});
-
-        bool recorded = false;
-        int resting_turn = -1;
-        std::vector<IVCurve> first_resting;
-        for (const Frame& frame : frames) {
-            const IVCurve curve = physics.curve(frame.load, settings);
-            now += turn;
-            if (frame.phase == Frame::rest) ++resting_turn;
-            if (frame.phase == Frame::rest && resting_turn < defaults.steady_turns) first_resting.push_back(curve);
-            if (!recorder.update(curve, now)) continue;
-            const bool passed = comparator.compare_ivc(references[plan_pin], curve) < defaults.score_threshold;
-            if (frame.phase != Frame::rest || recorded || plan_pin != pin) {
-                ++figures.false_records;
-            } else if (passed == wrong) {
-                ++figures.wrong_verdicts;
-            } else {
-                ++figures.correct;
-                figures.delays.push_back(resting_turn);
-            }
-            recorded = true;
-            plan_pin = (plan_pin + 1) % plan_pins;
-        }
-        if (!recorded) ++figures.missed;
-        figures.resting_scores.push_back(highest_mutual_score(comparator, first_resting));
-    }
-
+    std::vector<double> turns = measured_turns(MeasurementSettings(sampling_rate, 475.0, 5.0, frequency));
+    Session session(frequency, sampling_rate, defaults, comparator, product, turns);
+    const double turn = session.median_turn();
+    Figures figures = session.run();
     std::sort(figures.delays.begin(), figures.delays.end());
-    std::sort(figures.resting_scores.begin(), figures.resting_scores.end());
-    const int median = figures.delays.empty() ? -1 : figures.delays[figures.delays.size() / 2];
-    const double right = 100.0 * figures.correct / touches;
-    std::printf(
-        "%5.0f Hz  turn %4.1f ms  correct %3d/%d (%5.1f %%)  false %d  wrong verdict %d  missed %d  "
-        "median delay %d turns (max %d)\n",
-        frequency, turn * 1000.0, figures.correct, touches, right, figures.false_records, figures.wrong_verdicts,
-        figures.missed, median, figures.delays.empty() ? -1 : figures.delays.back());
-    std::printf("          mutual score of K resting curves: median %.3f, 99th percentile %.3f, highest %.3f\n",
-                figures.resting_scores[figures.resting_scores.size() / 2],
-                figures.resting_scores[figures.resting_scores.size() * 99 / 100], figures.resting_scores.back());
-    const bool met = figures.false_records == 0 && right >= 99.0 && median <= defaults.steady_turns + 1;
-    std::printf("          goal (no false record, >= 99 %% right, median delay <= K + 1 = %d): %s\n",
-                defaults.steady_turns + 1, met ? "met" : "NOT MET");
+    const double median = figures.delays.empty() ? -1 : figures.delays[figures.delays.size() / 2];
+    const int false_records = figures.air + figures.slide + figures.double_record + figures.wrong_pin;
+    const int long_recorded = figures.long_touches - figures.missed;
+    const double share = figures.long_touches ? 100.0 * long_recorded / figures.long_touches : 0.0;
+    std::printf("%6.0f Hz  turn %5.1f ms (measured, %zu turns)  correct %d  wrong verdict %d\n", frequency,
+                turn * 1000.0, turns.size(), figures.correct, figures.wrong_verdict);
+    std::printf("          false %d (air %d, slide %d, double %d, wrong pin %d)\n", false_records, figures.air,
+                figures.slide, figures.double_record, figures.wrong_pin);
+    std::printf("          long touches recorded %d/%d (%.1f %%), missed %d\n", long_recorded, figures.long_touches,
+                share, figures.missed);
+    std::printf("          short touches %d: recorded %d, walk shifted %d\n", figures.short_touches,
+                figures.short_recorded, figures.short_shifted);
+    std::printf("          pins that read as open %d of %d: recorded %d, visits %d, left unrecorded %d\n",
+                figures.open_pins, plan_pins, figures.open_recorded, figures.open_visits, figures.open_missed);
+    std::printf("          record after the earliest steady curve: median %.0f turns (max %.0f)\n", median,
+                figures.delays.empty() ? -1.0 : figures.delays.back());
+    const bool met = false_records == 0 && figures.wrong_verdict == 0 && share >= 99.0 && figures.short_shifted == 0 &&
+                     figures.open_missed == 0 && median <= 1;
+    std::printf("          goal (no false record, >= 99 %% recorded right, nothing shifted, median <= 1 turn): %s\n",
+                met ? "met" : "NOT MET");
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
     const Settings defaults;
     IVCComparator comparator;
     const Ivora product;
-    std::printf("K = %d turns, steadiness threshold %.2f, open hold %.1f s, score threshold %.2f\n",
-                defaults.steady_turns, defaults.steadiness_threshold, defaults.open_hold_time,
-                defaults.score_threshold);
+    const ContactDetectorParameters parameters = parameters_of(defaults);
+    std::printf(
+        "K = %d turns, minimum steady time %.2f s, minimum lift %.2f s, steadiness threshold %.2f, "
+        "open hold %.1f s, score threshold %.2f\n",
+        parameters.steady_turns, parameters.min_steady_time, parameters.min_lift_time, parameters.steadiness_threshold,
+        parameters.open_hold_time, defaults.score_threshold);
+    run(10.0, 1000, defaults, comparator, product);
     run(100.0, 10000, defaults, comparator, product);
-    run(1000.0, 100000, defaults, comparator, product);
+    run(100000.0, 2000000, defaults, comparator, product);
     return 0;
 }

@@ -1,8 +1,10 @@
-// Ten benches recording into one PostgreSQL history while a reader draws the
-// failure map every second: first straight writes (results per second, the
-// slowest write, every result there once), then through the recorders with
-// the server stopped for ten seconds in the middle (nothing lost or doubled,
-// and how long handing a result over kept the caller). A plain program, not a
+// Ten benches recording at once while a reader draws the failure map every
+// second: straight writes into one PostgreSQL history (results per second,
+// the slowest write, every result there once); through the recorders into one
+// SQLite file; and through the recorders' journals with the server away for
+// ten seconds, the program started again on another database of the server
+// and then on the first again (every result in its own database exactly once
+// and in no other, the slowest hand-over and write). A plain program, not a
 // Google Benchmark: the figures are one run of a fixed workload.
 #include "history/failure_map.h"
 #include "history/history_recorder.h"
@@ -33,7 +35,7 @@ constexpr int benches = 10;
 constexpr int pins_per_bench = 1000;
 constexpr auto outage_start = std::chrono::seconds(4);
 constexpr auto outage_length = std::chrono::seconds(10);
-constexpr auto pin_pace = std::chrono::milliseconds(18);  // recording spans about 18 s
+constexpr auto pin_pace = std::chrono::milliseconds(12);  // recording spans 12 s, into the outage
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -105,8 +107,7 @@ public:
     ~MapReader() {
         _stop = true;
         _thread.join();
-        std::printf("  reader: %d failure maps drawn, slowest %.1f ms, %d while the server was away\n", _draws,
-                    _slowest, _failures);
+        std::printf("  reader: %d failure maps drawn, slowest %.1f ms, %d reads failed\n", _draws, _slowest, _failures);
     }
 
 private:
@@ -167,66 +168,160 @@ bool straight_writes(const HistoryLocation& location, const Board& board) {
     return every_result_once(store, hash, "straight");
 }
 
-bool through_an_outage(ScratchPostgres& server, const HistoryLocation& location, const Board& board) {
-    std::printf("Ten benches recording through the recorder, server stopped for %lld s after %lld s:\n",
-                (long long)outage_length.count(), (long long)outage_start.count());
-    const QString hash = board_type_hash(board);
-    QTemporaryDir queues;
-    std::vector<std::unique_ptr<HistoryRecorder>> recorders;
-    for (int bench = 0; bench < benches; ++bench)
-        recorders.push_back(
-            std::make_unique<HistoryRecorder>(location, queues.filePath(QString("queue_%1.sqlite").arg(bench)), 500));
-    std::mutex figures;
-    std::vector<double> hand_overs;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point back;
-    int most_waiting = 0;
-    {
-        MapReader reader(location, board);
-        std::vector<std::thread> threads;
-        for (int bench = 0; bench < benches; ++bench)
-            threads.emplace_back([&, bench] {
-                const RunRecord run = bench_run(hash, bench, "outage");
-                std::vector<double> own;
-                for (int pin = 0; pin < pins_per_bench; ++pin) {
+// Benches that hand results to their recorders, `pins` each at `pace`; the
+// slowest hand-over is kept.
+class RecordingBenches {
+public:
+    RecordingBenches(const std::vector<std::unique_ptr<HistoryRecorder>>& recorders, const QString& hash,
+                     const char* phase, int pins, Clock::duration pace)
+        : _start(Clock::now()) {
+        for (int bench = 0; bench < int(recorders.size()); ++bench)
+            _threads.emplace_back([this, hash, phase, pins, pace, bench, recorder = recorders[bench].get()] {
+                const RunRecord run = bench_run(hash, bench, phase);
+                double slowest = 0.0;
+                for (int pin = 0; pin < pins; ++pin) {
                     const PinResult result = bench_pin(pin);
                     const Clock::time_point before = Clock::now();
-                    recorders[bench]->record_pin(run, result);
-                    own.push_back(milliseconds(Clock::now() - before));
-                    std::this_thread::sleep_until(start + pin_pace * (pin + 1));
+                    recorder->record_pin(run, result);
+                    slowest = std::max(slowest, milliseconds(Clock::now() - before));
+                    std::this_thread::sleep_until(_start + pace * (pin + 1));
                 }
-                std::lock_guard<std::mutex> lock(figures);
-                hand_overs.insert(hand_overs.end(), own.begin(), own.end());
+                std::lock_guard<std::mutex> lock(_figures);
+                _slowest_hand_over = std::max(_slowest_hand_over, slowest);
             });
-        std::this_thread::sleep_until(start + outage_start);
-        server.stop();
-        std::printf("  server stopped at %.1f s\n", milliseconds(Clock::now() - start) / 1000.0);
-        while (Clock::now() < start + outage_start + outage_length) {
-            int waiting = 0;
-            for (const auto& recorder : recorders) waiting += recorder->waiting();
-            most_waiting = std::max(most_waiting, waiting);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        server.start();
-        back = Clock::now();
-        std::printf("  server back at %.1f s, %d results were waiting at most\n", milliseconds(back - start) / 1000.0,
-                    most_waiting);
-        for (std::thread& thread : threads) thread.join();
-        const auto all_sent = [&] {
-            for (const auto& recorder : recorders)
-                if (recorder->waiting() > 0) return false;
-            return true;
-        };
-        while (!all_sent()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::printf("  all sent %.1f s after the server came back (recording ended at %.1f s)\n",
-                    milliseconds(Clock::now() - back) / 1000.0, milliseconds(pin_pace * pins_per_bench) / 1000.0);
     }
-    std::sort(hand_overs.begin(), hand_overs.end());
-    std::printf("  handing a result to a recorder: median %.3f ms, 99th %.3f ms, slowest %.3f ms\n",
-                hand_overs[hand_overs.size() / 2], hand_overs[hand_overs.size() * 99 / 100], hand_overs.back());
-    recorders.clear();
+    ~RecordingBenches() { join(); }
+
+    Clock::time_point start() const { return _start; }
+    // Waits until every result was handed over; the slowest hand-over.
+    double join() {
+        for (std::thread& thread : _threads) thread.join();
+        _threads.clear();
+        return _slowest_hand_over;
+    }
+
+private:
+    Clock::time_point _start;
+    std::mutex _figures;
+    double _slowest_hand_over = 0.0;
+    std::vector<std::thread> _threads;
+};
+
+std::vector<std::unique_ptr<HistoryRecorder>> recorders_for(const HistoryLocation& location,
+                                                            const QTemporaryDir& journals) {
+    std::vector<std::unique_ptr<HistoryRecorder>> recorders;
+    for (int bench = 0; bench < benches; ++bench)
+        recorders.push_back(std::make_unique<HistoryRecorder>(
+            location, journals.filePath(QString("journal_%1.sqlite").arg(bench)), 500));
+    return recorders;
+}
+
+// Waits until nothing waits; the seconds that took.
+double until_delivered(const std::vector<std::unique_ptr<HistoryRecorder>>& recorders) {
+    const Clock::time_point start = Clock::now();
+    const auto delivered = [&] {
+        for (const auto& recorder : recorders)
+            if (recorder->waiting() > 0) return false;
+        return true;
+    };
+    while (!delivered()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return milliseconds(Clock::now() - start) / 1000.0;
+}
+
+double slowest_write(const std::vector<std::unique_ptr<HistoryRecorder>>& recorders) {
+    double slowest = 0.0;
+    for (const auto& recorder : recorders) slowest = std::max(slowest, recorder->slowest_write_ms());
+    return slowest;
+}
+
+// No run of the phase is in the store at all.
+bool none_of(HistoryStore& store, const char* phase, const char* where) {
+    int found = 0;
+    for (const RunSummary& summary : store.runs({"", "", 1000})) found += summary.run.run_key.startsWith(phase);
+    std::printf("  check: %d runs of %s in %s (none belong there): %s\n", found, phase, where, found ? "NO" : "yes");
+    return found == 0;
+}
+
+bool sqlite_file(const Board& board) {
+    std::printf("Ten benches recording %d pins each as fast as they can into one SQLite file:\n", pins_per_bench);
+    QTemporaryDir folder;
+    const HistoryLocation location = parse_history_location(folder.filePath("history.sqlite"));
+    HistoryStore{location};
+    const QString hash = board_type_hash(board);
+    const std::vector<std::unique_ptr<HistoryRecorder>> recorders = recorders_for(location, folder);
+    double seconds = 0.0, hand_over = 0.0;
+    {
+        MapReader reader(location, board);
+        RecordingBenches recording(recorders, hash, "sqlite", pins_per_bench, Clock::duration::zero());
+        hand_over = recording.join();
+        until_delivered(recorders);
+        seconds = milliseconds(Clock::now() - recording.start()) / 1000.0;
+    }
+    std::printf(
+        "  %d results in their history after %.2f s: %.0f results/s; slowest hand-over %.3f ms, "
+        "slowest write %.1f ms\n",
+        benches * pins_per_bench, seconds, benches * pins_per_bench / seconds, hand_over, slowest_write(recorders));
     HistoryStore store(location);
-    return every_result_once(store, hash, "outage");
+    return every_result_once(store, hash, "sqlite");
+}
+
+// The server away for ten seconds while the benches record into A; the
+// program closed with the results waiting and started again on another
+// database B of the same server, which records its own; then on A again.
+bool journal_across_restarts(ScratchPostgres& server, const Board& board) {
+    std::printf("Journal: %d pins a bench into A, server away %lld s; restart on B; restart on A:\n", pins_per_bench,
+                (long long)outage_length.count());
+    const HistoryLocation first = parse_history_location(server.create_database("journal_a"));
+    const HistoryLocation second = parse_history_location(server.create_database("journal_b"));
+    const QString hash = board_type_hash(board);
+    QTemporaryDir journals;
+    double hand_over = 0.0, write = 0.0;
+    {
+        const std::vector<std::unique_ptr<HistoryRecorder>> recorders = recorders_for(first, journals);
+        RecordingBenches recording(recorders, hash, "first", pins_per_bench, pin_pace);
+        std::this_thread::sleep_until(recording.start() + outage_start);
+        server.stop();
+        hand_over = recording.join();
+        std::this_thread::sleep_until(recording.start() + outage_start + outage_length);
+        int waiting = 0;
+        for (const auto& recorder : recorders) waiting += recorder->waiting();
+        write = slowest_write(recorders);
+        std::printf("  closed after %.1f s of outage with %d results waiting\n",
+                    milliseconds(Clock::now() - recording.start() - outage_start) / 1000.0, waiting);
+    }
+    server.start();
+    {
+        const std::vector<std::unique_ptr<HistoryRecorder>> recorders = recorders_for(second, journals);
+        RecordingBenches recording(recorders, hash, "second", pins_per_bench / 10, Clock::duration::zero());
+        hand_over = std::max(hand_over, recording.join());
+        until_delivered(recorders);
+        write = std::max(write, slowest_write(recorders));
+        int elsewhere = 0;
+        for (const auto& recorder : recorders) elsewhere += recorder->backlog().elsewhere;
+        std::printf("  on B: its own results written, %d results kept for A\n", elsewhere);
+    }
+    double seconds = 0.0;
+    int delivered = 0;
+    {
+        const Clock::time_point start = Clock::now();
+        const std::vector<std::unique_ptr<HistoryRecorder>> recorders = recorders_for(first, journals);
+        for (const auto& recorder : recorders) delivered += recorder->waiting();
+        until_delivered(recorders);
+        seconds = milliseconds(Clock::now() - start) / 1000.0;
+        write = std::max(write, slowest_write(recorders));
+    }
+    std::printf(
+        "  on A again: the %d waiting delivered in %.2f s: %.0f results/s; slowest hand-over %.3f ms, slowest "
+        "write %.1f ms\n",
+        delivered, seconds, delivered / seconds, hand_over, write);
+    HistoryStore store_a(first);
+    HistoryStore store_b(second);
+    const bool a = every_result_once(store_a, hash, "first") && none_of(store_a, "second", "A");
+    int in_b = 0;
+    for (const RunSummary& summary : store_b.runs({hash, "", 1000}))
+        in_b += int(store_b.pin_results(summary.run.run_key).size());
+    std::printf("  check: B holds %d results, its own %d\n", in_b, benches * pins_per_bench / 10);
+    return a && none_of(store_b, "first", "B") && in_b == benches * pins_per_bench / 10;
 }
 
 }  // namespace
@@ -244,8 +339,9 @@ int main(int argc, char** argv) {
         HistoryStore{location};  // the schema, before the benches race for it
         const Board board = bench_board();
         const bool straight = straight_writes(location, board);
-        const bool outage = through_an_outage(server, location, board);
-        return straight && outage ? 0 : 1;
+        const bool file = sqlite_file(board);
+        const bool journal = journal_across_restarts(server, board);
+        return straight && file && journal ? 0 : 1;
     } catch (const Error& error) {
         std::fprintf(stderr, "bench_history: %s\n", error.what());
         return 1;

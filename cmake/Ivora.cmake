@@ -32,7 +32,7 @@ endfunction()
 
 # ivora_add_test(NAME SOURCE LIBS...)
 # A GoogleTest executable run by ctest in the staging folder, with a
-# QApplication on the offscreen platform (see core/testing/test_main.cpp).
+# QApplication on the offscreen platform (see ui/testing/test_main.cpp).
 function(ivora_add_test name source)
   add_executable(${name} "${source}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")

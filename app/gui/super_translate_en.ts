@@ -1122,10 +1122,6 @@
         <translation> s</translation>
     </message>
     <message>
-        <source>Сколько держать щуп на выводе без контакта, чтобы записать обрыв</source>
-        <translation>How long to hold the probe on a pin without contact before an open is recorded</translation>
-    </message>
-    <message>
         <source>Клавиша %1 уже занята: %2. Выберите другую клавишу.</source>
         <translation>The key %1 is already taken: %2. Choose another key.</translation>
     </message>
@@ -1311,7 +1307,7 @@
     </message>
     <message>
         <source>Обход: %1 мм (в порядке проекта %2 мм).</source>
-        <translation>Walk: %1 mm (in the design's order %2 mm).</translation>
+        <translation>Walk: %1 mm (in the design&apos;s order %2 mm).</translation>
     </message>
     <message>
         <source>Невязка совмещения: %1 пикс. (%2 мм), худшая площадка %3 пикс.</source>
@@ -1336,6 +1332,58 @@
     <message>
         <source>отличается от своей цепи</source>
         <translation>differs from its net</translation>
+    </message>
+    <message>
+        <source>Программа запущена с неверными параметрами.</source>
+        <translation>The program was started with wrong arguments.</translation>
+    </message>
+    <message>
+        <source>Параметры запуска: ivora --help</source>
+        <translation>Arguments: ivora --help</translation>
+    </message>
+    <message>
+        <source>Сколько держать щуп без контакта над выводом, который не отличается от обрыва, чтобы записать его при проверке</source>
+        <translation>How long to hold the probe without contact over a pin that cannot be told from an open circuit before it is recorded in a test</translation>
+    </message>
+    <message>
+        <source>Время установления</source>
+        <translation>Steady time</translation>
+    </message>
+    <message>
+        <source>Кривые должны совпадать не меньше этого времени и не меньше заданного числа кривых подряд</source>
+        <translation>Curves must agree for at least this time and at least the number of curves in a row</translation>
+    </message>
+    <message>
+        <source>Подъём щупа</source>
+        <translation>Probe lift</translation>
+    </message>
+    <message>
+        <source>Сколько щуп должен быть без контакта, чтобы следующее касание записало следующий вывод</source>
+        <translation>How long the probe must be without contact before the next touch records the next pin</translation>
+    </message>
+    <message>
+        <source>Ожидание на обрыве при записи</source>
+        <translation>Wait on an open pin when writing</translation>
+    </message>
+    <message>
+        <source>Сколько держать щуп без контакта после касания, чтобы записать вывод как обрыв при записи плана</source>
+        <translation>How long to hold the probe without contact after a touch before the pin is written as open</translation>
+    </message>
+    <message>
+        <source>поднимите щуп: измеряется обрыв</source>
+        <translation>lift the probe: measuring the open circuit</translation>
+    </message>
+    <message>
+        <source>обрыв: запись через %1 с</source>
+        <translation>open: recording in %1 s</translation>
+    </message>
+    <message>
+        <source>записано, коснитесь следующего вывода</source>
+        <translation>recorded, touch the next pin</translation>
+    </message>
+    <message>
+        <source>записано, поднимите щуп</source>
+        <translation>recorded, lift the probe</translation>
     </message>
 </context>
 </TS>

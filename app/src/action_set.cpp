@@ -2,6 +2,7 @@
 #include "app/action_set.h"
 
 #include "core/errors.h"
+#include "session/bench_session.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,6 +18,12 @@ namespace {
 using Source = ActionSet::Source;
 using Command = KeyBindings::Command;
 constexpr unsigned walking = ActionSet::write | ActionSet::test;
+
+const std::pair<const char*, WorkMode> mode_actions[] = {
+    {"comparing_mode_action", WorkMode::compare},
+    {"writing_mode_action", WorkMode::write},
+    {"testing_mode_action", WorkMode::test},
+};
 
 QKeySequence keys(int key) {
     return QKeySequence(key);
@@ -195,8 +202,20 @@ QAction* ActionSet::action(const char* name) const {
     return found->second;
 }
 
+void ActionSet::follow(BenchSession& session) {
+    for (const auto& [name, mode] : mode_actions) {
+        connect(action(name), &QAction::triggered, this, [this, &session, mode = mode] {
+            // A click on the checked action unchecks it; the mode stays, and so must its mark.
+            show_work_mode(mode);
+            session.set_work_mode(mode);
+        });
+    }
+    connect(&session, &BenchSession::work_mode_changed, this, &ActionSet::show_work_mode);
+}
+
 void ActionSet::show_work_mode(WorkMode mode) {
     _mode = mode;
+    for (const auto& [name, action_mode] : mode_actions) action(name)->setChecked(action_mode == mode);
     for (const Entry& entry : entries()) {
         if (!entry.name || entry.modes == every_mode) continue;
         const auto found = _actions.find(entry.name);

@@ -1,6 +1,8 @@
 // Status bar of the main window.
 #include "app/bench_status_bar.h"
 
+#include "session/bench_session.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +26,30 @@ BenchStatusBar::BenchStatusBar(QWidget* parent) : QStatusBar(parent) {
     for (QWidget* part : std::initializer_list<QWidget*>{_search_progress, _cancel_search, _device, _board, _pin})
         addPermanentWidget(part);
     hide_search_progress();
+}
+
+void BenchStatusBar::follow(BenchSession& session) {
+    BenchLoop& loop = session.loop();
+    const auto show_file = [this, &session] { show_board(session.file_path()); };
+    const auto show_current_pin = [this, &session] {
+        show_pin(session.plan().get_current_index(), static_cast<int>(session.plan().pin_count()));
+    };
+    connect(&session, &BenchSession::file_state_changed, this, show_file);
+    connect(&session, &BenchSession::current_pin_changed, this, show_current_pin);
+    connect(&loop, &BenchLoop::connection_changed, this, [this, &loop] { show_device(loop.device_description()); });
+    connect(&loop, &BenchLoop::search_progress, this, &BenchStatusBar::show_search_progress);
+    connect(&loop, &BenchLoop::search_finished, this, [this](bool applied) {
+        hide_search_progress();
+        showMessage(applied ? QCoreApplication::translate("t", "Подбор параметров завершён")
+                            : QCoreApplication::translate("t", "Подбор параметров отменён, параметры прежние"),
+                    message_ms);
+    });
+    connect(&session, &BenchSession::pin_recorded, this,
+            [this] { showMessage(QCoreApplication::translate("t", "Результат точки записан"), message_ms); });
+    connect(this, &BenchStatusBar::cancel_search_requested, &loop, &BenchLoop::cancel_optimal_search);
+    show_file();
+    show_current_pin();
+    show_device(loop.device_description());
 }
 
 void BenchStatusBar::show_device(const QString& description) {

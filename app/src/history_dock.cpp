@@ -129,6 +129,8 @@ HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowserThread& browser, 
     body->setMinimumWidth(460);
     setWidget(body);
 
+    _refresh_timer.setInterval(refresh_interval_ms);
+    connect(&_refresh_timer, &QTimer::timeout, this, &HistoryDock::refresh);
     connect(_runs_table, &QTableWidget::cellClicked, this, [this](int row, int) { _ask_results(row); });
     connect(_runs_table, &QTableWidget::itemSelectionChanged, this, &HistoryDock::_draw_failure_map);
     connect(_failure_map, &QCheckBox::toggled, this, &HistoryDock::_draw_failure_map);
@@ -255,7 +257,22 @@ void HistoryDock::_show_problem(history::RunBrowserThread::Question question, co
 }
 
 void HistoryDock::refresh() {
-    _browser.ask_recent_runs(_bench.board_hash());
+    if (_board) _browser.ask_recent_runs(_bench.board_hash());
+}
+
+void HistoryDock::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    _refresh_timer.start();
+}
+
+void HistoryDock::hideEvent(QHideEvent* event) {
+    QDockWidget::hideEvent(event);
+    _refresh_timer.stop();
+}
+
+void HistoryDock::changeEvent(QEvent* event) {
+    QDockWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow()) refresh();
 }
 
 // The runs read, in place of those listed, keeping the selection.

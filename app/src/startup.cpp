@@ -4,12 +4,14 @@
 #include "core/errors.h"
 #include "core/program_paths.h"
 #include "core/shell_types.h"
+#include "history/history_location.h"
 #include "measurers/iv_measurer_virtual.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -26,6 +28,18 @@ namespace {
 QString usage_error(const QCommandLineParser& parser, const QString& message) {
     const QString usage = parser.helpText().section('\n', 0, 0);
     return usage + "\n" + QCoreApplication::applicationName() + ": error: " + message + "\n";
+}
+
+// Somebody can see a window: not the platforms that draw nowhere, and on X11
+// or Wayland only with a display to draw on.
+bool display_at_hand() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
 }
 
 // Board files are told from measurer descriptions by their extension.
@@ -75,12 +89,22 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
         result.exit_status = 2;
         return result;
     }
+    const QString history = parser.value(history_option);
+    if (!history.isEmpty()) {
+        try {
+            history::parse_history_location(history);
+        } catch (const ValueError& error) {
+            result.output = usage_error(parser, "--history: " + QString::fromUtf8(error.what()));
+            result.exit_status = 2;
+            return result;
+        }
+    }
     result.arguments = CommandLine{positional.front(),
                                    parser.value(ref_option),
                                    parser.isSet(en_option),
                                    parser.value(config_option),
                                    board,
-                                   parser.value(history_option)};
+                                   history};
     return result;
 }
 
@@ -209,6 +233,25 @@ void ErrorWindow::center_on_screen() {
     QRect frame = frameGeometry();
     frame.moveCenter(available.center());
     move(frame.topLeft());
+}
+
+int report_usage_error(int& argc, char** argv, const ParsedCommandLine& parsed) {
+    if (!display_at_hand()) {
+        std::cerr << parsed.output.toStdString();
+        return parsed.exit_status;
+    }
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    set_up_language(app, arguments.contains("--en") || arguments.contains("-en"));
+    // Read again under the translations, which now give the parser's own words too.
+    const QString output = parse_command_line(arguments).output;
+    std::cerr << output.toStdString();
+    QMessageBox box(QMessageBox::Critical, "Ivora",
+                    QCoreApplication::translate("t", "Программа запущена с неверными параметрами."), QMessageBox::Ok);
+    box.setInformativeText(output.trimmed().section('\n', -1) + "\n\n" +
+                           QCoreApplication::translate("t", "Параметры запуска: ivora --help"));
+    box.exec();
+    return parsed.exit_status;
 }
 
 void start_err_app(QApplication& app, const QString& error, const QString& trace_back) {

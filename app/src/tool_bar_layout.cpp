@@ -1,5 +1,9 @@
-// The tool bars' placement by width.
+// The tool bars' placement by width, and its application to a window.
 #include "app/tool_bar_layout.h"
+
+#include <QLayout>
+#include <QMainWindow>
+#include <QToolBar>
 
 namespace ivora {
 
@@ -35,6 +39,39 @@ std::vector<ToolBarPlacement> place_tool_bars(int available_width, const std::ve
         row = with_texts;
     }
     return placements;
+}
+
+namespace {
+
+void set_tool_button_style(QToolBar* tool_bar, Qt::ToolButtonStyle style) {
+    tool_bar->setToolButtonStyle(style);
+    tool_bar->layout()->invalidate();  // its size hint is cached until the next layout pass
+}
+
+int width_in_style(QToolBar* tool_bar, Qt::ToolButtonStyle style) {
+    set_tool_button_style(tool_bar, style);
+    return tool_bar->sizeHint().width();
+}
+
+}  // namespace
+
+void fit_tool_bars(QMainWindow& window, int width) {
+    QList<QToolBar*> tool_bars;
+    for (QToolBar* tool_bar : window.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (window.toolBarArea(tool_bar) == Qt::TopToolBarArea) tool_bars << tool_bar;
+    }
+    std::vector<ToolBarWidths> widths;
+    for (QToolBar* tool_bar : tool_bars) {
+        window.removeToolBarBreak(tool_bar);
+        widths.push_back(
+            {width_in_style(tool_bar, Qt::ToolButtonIconOnly), width_in_style(tool_bar, Qt::ToolButtonTextBesideIcon)});
+    }
+    const std::vector<ToolBarPlacement> placements = place_tool_bars(width, widths);
+    for (int i = 0; i < tool_bars.size(); ++i) {
+        set_tool_button_style(tool_bars[i],
+                              placements[i].texts ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        if (placements[i].new_row) window.insertToolBarBreak(tool_bars[i]);
+    }
 }
 
 }  // namespace ivora

@@ -6,11 +6,13 @@
 #include "history/failure_map.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
+#include "postgres_environment.h"
 #include "session/run_history.h"
 #include "settings/settings.h"
 #include "views/board_view.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +226,50 @@ TEST(HistoryDockPassword, LeftOutOfTheSettingsFileAndSaid) {
     EXPECT_EQ(saved.history_url(), "postgresql://bench@db.shop/history");
     EXPECT_FALSE(dock.note()->isHidden());
     EXPECT_TRUE(dock.note()->text().contains("PGPASSWORD"));
+}
+
+TEST_F(HistoryDockTest, ReadsAgainWhileShownAndWhenTheWindowIsActivated) {
+    show_board();
+    ASSERT_EQ(dock.runs_table()->rowCount(), 2);
+    EXPECT_FALSE(dock.refresh_timer().isActive());  // not shown yet
+    dock.show();
+    EXPECT_TRUE(dock.refresh_timer().isActive());
+    EXPECT_EQ(dock.refresh_timer().interval(), HistoryDock::refresh_interval_ms);
+    // Another bench records a run of this board meanwhile.
+    history::HistoryStore(location).write_pin(run_of(board, "elsewhere", "SN-3", 12), pin_of(0, Verdict::pass));
+    QApplication::setActiveWindow(&dock);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dock.runs_table()->rowCount() == 3; }, 20000));
+    EXPECT_EQ(dock.runs_table()->item(0, 0)->text(), "SN-3");
+    dock.hide();
+    EXPECT_FALSE(dock.refresh_timer().isActive());
+}
+
+TEST(HistoryDockServer, ReadsAgainAfterTheServerRestarted) {
+    using history::PostgresEnvironment;
+    using history::ScratchPostgres;
+    IVORA_REQUIRE_POSTGRES();
+    ScratchPostgres& server = *PostgresEnvironment::server();
+    const history::HistoryLocation location = history::parse_history_location(server.create_database("dock"));
+    const Board board({Element({Pin(1, 1)})});
+    history::HistoryStore(location).write_pin(run_of(board, "first", "SN-1", 9), pin_of(0, Verdict::fail));
+    QTemporaryDir dir;
+    history::HistoryRecorder recorder(location, QString());
+    RunHistory bench(recorder);
+    history::RunBrowserThread browser(location);
+    HistoryDock dock(bench, browser);
+    BoardWidget markers;
+    markers.set_board(board);
+    bench.set_board(board, "/boards/a.uzf");
+    dock.show_board(board, markers.workspace());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock.runs_table()->rowCount() == 1; }, 20000));
+
+    server.stop();
+    server.start();  // the dock's connection died with the server
+    history::HistoryStore(location).write_pin(run_of(board, "second", "SN-2", 10), pin_of(0, Verdict::pass));
+    dock.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.busy(); }, 20000));
+    EXPECT_TRUE(dock.problem_label()->isHidden()) << dock.problem_label()->text().toStdString();
+    EXPECT_EQ(dock.runs_table()->rowCount(), 2);
 }
 
 TEST(HistoryDockUnreachable, SaysWhyOnceAndKeepsNoOldRuns) {

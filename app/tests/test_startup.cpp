@@ -1,6 +1,7 @@
 // Command line, measurer creation and form loading at start-up.
 #include "app/form_loader.h"
 #include "app/ivora_window.h"
+#include "app/main_window_form.h"
 #include "app/startup.h"
 
 #include "core/errors.h"
@@ -45,6 +46,8 @@ TEST(CommandLine, UsageErrorsExitWithStatusTwo) {
         {{"virtual", "--colour"}, "error: Unknown option 'colour'."},
         {{"virtual", "virtual"}, "error: unrecognized arguments: virtual"},
         {{"virtual", "--ref"}, "error: Missing value after '--ref'."},
+        {{"virtual", "--history", "mysql://u@h/db"}, "error: --history: history location: unknown scheme 'mysql'"},
+        {{"virtual", "--history", "postgresql://u@h"}, "error: --history: history location: the URL must name"},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = parse(c.arguments);
@@ -76,6 +79,7 @@ TEST(Program, PrintsUsageErrorsAndHelpWithTheirExitStatus) {
     const std::vector<Case> cases = {
         {{}, 2, "ivora: error: the following arguments are required: test"},
         {{"virtual", "--colour"}, 2, "ivora: error: Unknown option 'colour'."},
+        {{"virtual", "--history", "postgres://bench@db.shop"}, 2, "ivora: error: --history: "},
         {{"--help"}, 0, "Corvane Lab"},
     };
     for (const Case& c : cases) {
@@ -230,8 +234,8 @@ TEST_F(FormLoader, ObjectInsideTheReplacedCentralWidgetCountsAsMissing) {
 
 TEST_F(FormLoader, ShippedFormHoldsEveryObject) {
     QMainWindow window;
-    ASSERT_GT(IvoraWindow::form_objects().size(), 20u);
-    EXPECT_NO_THROW(load_main_window_form(window, IvoraWindow::form_path, IvoraWindow::form_objects()));
+    ASSERT_GT(main_window_form_objects().size(), 20u);
+    EXPECT_NO_THROW(load_main_window_form(window, main_window_form_path, main_window_form_objects()));
 }
 
 TEST(Language, EnglishInstallsTheTranslationAndRussianKeepsTheSourceTexts) {

@@ -54,6 +54,7 @@ TEST_F(WindowAuto, SettingsFilesAndTheDialogCarryTheSwitchAndParameters) {
     written.steady_turns = 6;
     written.steadiness_threshold = 0.2;
     written.open_hold_time = 1.5;
+    written.write_open_hold_time = 8.0;
     const QString loaded_path = directory.filePath("auto.ini");
     written.export_(nullptr, loaded_path);
     fake.file_names = {loaded_path};
@@ -63,17 +64,23 @@ TEST_F(WindowAuto, SettingsFilesAndTheDialogCarryTheSwitchAndParameters) {
     EXPECT_EQ(probe->parameters().steady_turns, 6);
     EXPECT_DOUBLE_EQ(probe->parameters().steadiness_threshold, 0.2);
     EXPECT_DOUBLE_EQ(probe->parameters().open_hold_time, 1.5);
+    EXPECT_DOUBLE_EQ(probe->parameters().write_open_hold_time, 8.0);
+    EXPECT_DOUBLE_EQ(probe->parameters().min_steady_time, Settings().min_steady_time);
 
     // The dialog shows the loaded values; what the operator edits there is applied and saved.
     const AutoModeFields shown = window->settings_window().edited_auto_mode_fields();
     EXPECT_EQ(shown.steady_turns, 6);
     EXPECT_DOUBLE_EQ(shown.steadiness_threshold, 0.2);
     EXPECT_DOUBLE_EQ(shown.open_hold_time, 1.5);
-    window->settings_window().show_auto_mode_fields({3, 0.1, 2.0});
+    EXPECT_DOUBLE_EQ(shown.write_open_hold_time, 8.0);
+    window->settings_window().show_auto_mode_fields({3, 0.1, 2.0, 0.2, 0.3, 4.0});
     click_settings_button("apply_settings_push_button");
     EXPECT_EQ(probe->parameters().steady_turns, 3);
     EXPECT_DOUBLE_EQ(probe->parameters().steadiness_threshold, 0.1);
     EXPECT_DOUBLE_EQ(probe->parameters().open_hold_time, 2.0);
+    EXPECT_DOUBLE_EQ(probe->parameters().min_steady_time, 0.2);
+    EXPECT_DOUBLE_EQ(probe->parameters().min_lift_time, 0.3);
+    EXPECT_DOUBLE_EQ(probe->parameters().write_open_hold_time, 4.0);
     const QString saved_path = directory.filePath("saved.ini");
     fake.file_names = {saved_path};
     click_settings_button("save_settings_push_button");
@@ -83,6 +90,9 @@ TEST_F(WindowAuto, SettingsFilesAndTheDialogCarryTheSwitchAndParameters) {
     EXPECT_EQ(saved.steady_turns, 3);
     EXPECT_DOUBLE_EQ(saved.steadiness_threshold, 0.1);
     EXPECT_DOUBLE_EQ(saved.open_hold_time, 2.0);
+    EXPECT_DOUBLE_EQ(saved.min_steady_time, 0.2);
+    EXPECT_DOUBLE_EQ(saved.min_lift_time, 0.3);
+    EXPECT_DOUBLE_EQ(saved.write_open_hold_time, 4.0);
 }
 
 }  // namespace

@@ -241,20 +241,20 @@ TEST_F(WindowBoard, PinsAreAddedByRightClickOnlyInWriteMode) {
 }
 
 TEST_F(WindowBoard, SaveWithoutFileFallsBackToSaveAsAndTheTitleShowsTheFile) {
-    EXPECT_EQ(window->windowTitle(), "Ivora 1.1.2");
+    EXPECT_EQ(window->windowTitle(), version_title());
     write_plan(1);
-    EXPECT_EQ(window->windowTitle(), "Ivora 1.1.2 *");
+    EXPECT_EQ(window->windowTitle(), version_title(" *"));
     fake.file_names = {directory.filePath("board")};
     action("save_file_action")->trigger();
     ASSERT_EQ(fake.file_dialogs.size(), 1u);
     EXPECT_EQ(fake.file_dialogs.back().caption, "Сохранить плату");
     EXPECT_EQ(window->current_file_path(), directory.filePath("board.uzf"));
-    EXPECT_EQ(window->windowTitle(), "Ivora 1.1.2 - board.uzf");
+    EXPECT_EQ(window->windowTitle(), version_title(" - board.uzf"));
     EXPECT_EQ(pin_count(load_board_from_ufiv(directory.filePath("board.uzf").toStdString())), 1u);
 
     comment_field()->setText("changed");
     emit comment_field()->returnPressed();
-    EXPECT_EQ(window->windowTitle(), "Ivora 1.1.2 - board.uzf *");
+    EXPECT_EQ(window->windowTitle(), version_title(" - board.uzf *"));
 }
 
 TEST_F(WindowBoard, NewOpenAndCloseAskAboutSavingOnlyAfterChanges) {

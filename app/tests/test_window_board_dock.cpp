@@ -81,7 +81,7 @@ TEST_F(WindowBoardDock, DeletedPinComesBackWithUndoAndTheTitleWithIt) {
     action("save_file_action")->trigger();
     const QString saved_title = window->windowTitle();
     const Board saved = plan();
-    ASSERT_EQ(saved_title, "Ivora 1.1.2 - board.uzf");
+    ASSERT_EQ(saved_title, version_title(" - board.uzf"));
 
     emit view().point_selected(1);
     action("testing_mode_action")->trigger();

@@ -28,7 +28,7 @@ TEST_F(WindowLoop, TwoVirtualMeasurersShowLiveCurvesAndScore) {
     EXPECT_TRUE(score_label()->text().contains(QString("color:") + ScoreWrapper::bad_color))
         << score_label()->text().toStdString();
     EXPECT_TRUE(score_label()->text().contains(QRegularExpression(">\\d+%<"))) << score_label()->text().toStdString();
-    EXPECT_EQ(window->windowTitle(), "Ivora 1.1.2");
+    EXPECT_EQ(window->windowTitle(), version_title());
     EXPECT_TRUE(action("freeze_curve_b_action")->isEnabled());
 }
 

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "app/bench_status_bar.h"
+#include "app/tool_commands.h"
 
 #include "core/number_format.h"
 #include "core/program_paths.h"
@@ -223,7 +224,7 @@ TEST_F(WindowSettings, PanelShowsSettingsAndScoreAfterEveryUpdate) {
 }
 
 TEST_F(WindowSettings, ScreenshotIsProposedWithDateAndWrittenAsPng) {
-    EXPECT_EQ(IvoraWindow::screenshot_file_name(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9))),
+    EXPECT_EQ(ToolCommands::screenshot_file_name(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9))),
               "ivora_2021-03-05_14-07-09.png");
     fake.file_names = {directory.filePath("shot")};
     action("save_screen_action")->trigger();
@@ -238,7 +239,7 @@ TEST_F(WindowSettings, AboutBoxNamesProductAndSite) {
     action("about_action")->trigger();
     const ShownDialog& box = fake.shown.back();
     EXPECT_EQ(box.title, "Справка");
-    EXPECT_EQ(box.text, "Ivora 1.1.2");
+    EXPECT_EQ(box.text, version_title());
     EXPECT_EQ(box.buttons, QStringList({"Перейти", "ОК"}));
     EXPECT_TRUE(box.informative_text.contains(IVORA_WEBSITE_URL)) << box.informative_text.toStdString();
 }

@@ -40,6 +40,11 @@ inline int shown_number(const PlotCurve* item) {
     return static_cast<int>(std::lround(largest / 1e-4));
 }
 
+// "Ivora 1.1.2" with the project's version, then `rest` as the title bar shows it.
+inline QString version_title(const QString& rest = {}) {
+    return "Ivora " + QString::fromStdString(Version::full()) + rest;
+}
+
 // A session over the measurers with the real comparator, as main() builds it.
 inline std::unique_ptr<BenchSession> make_session(std::vector<std::shared_ptr<IVMeasurerBase>> measurers) {
     measurers[0]->set_name("test");

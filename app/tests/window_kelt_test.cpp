@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -108,21 +109,30 @@ TEST(KeltWindow, DeviceThatStopsMeasuringIsALostDeviceNotTheEndOfTheProgram) {
     }
 }
 
+// A slide after the first touch and a long lift after it (under the write
+// mode's open hold), as an operator moves along a board.
 TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
     QTemporaryDir folder;
     const QString script = folder.filePath("touches.txt");
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        QTextStream(&file) << "lift 0.5\nresistor 1000 1.5\nlift 0.6\ndiode 1.5\nlift 0.6\nresistor 150 1.5\n";
+        QTextStream(&file) << "lift 0.5\nresistor 1000 1.5\nresistor 1500 0.2\nresistor 2200 0.25\nlift 4\n"
+                              "diode 1.5\nlift 0.6\nresistor 150 1.5\n";
     }
     KeltSimulator simulator({"--script", script});
     Bench bench({create_hardware_measurer(simulator.url())});
     BenchSession& session = *bench.session;
-    AutoProbe probe(session, std::make_unique<IVCComparator>(), auto_probe_parameters(Settings()));
+    const Settings defaults;
+    AutoProbe probe(session, std::make_unique<IVCComparator>(), auto_probe_parameters(defaults));
     bench.window.attach_auto_probe(probe);
     std::vector<int> recorded;
-    QObject::connect(&probe, &AutoProbe::pin_recorded, [&recorded](int pin, bool) { recorded.push_back(pin); });
+    QElapsedTimer clock;
+    std::vector<qint64> times;
+    QObject::connect(&probe, &AutoProbe::pin_recorded, [&](int pin, bool) {
+        recorded.push_back(pin);
+        times.push_back(clock.elapsed());
+    });
     session.set_work_mode(WorkMode::write);
     session.append_pin(0, 0);  // a new board has no pin
     session.append_pin(1, 1);
@@ -131,11 +141,16 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
     bench.window.auto_mode_action()->trigger();
     ASSERT_TRUE(probe.enabled());
     EXPECT_TRUE(bench.window.steadiness_indicator()->isVisible());
+    clock.start();
 
     QSignalSpy finished(&probe, &AutoProbe::all_pins_recorded);
-    ASSERT_TRUE(run_until([&] { return finished.count() > 0; }, 15000)) << recorded.size() << " pins recorded";
+    ASSERT_TRUE(run_until([&] { return finished.count() > 0; }, 20000)) << recorded.size() << " pins recorded";
     EXPECT_EQ(recorded, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(bench.window.auto_mode_action()->isChecked());
+    // The second pin is the diode after the lift, not a step of the slide
+    // 2 s into the script.
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_GT(times[1] - times[0], 3500);
 
     // Three different loads, none of them a bounce's open frame.
     std::vector<IVCurve> references;
@@ -144,16 +159,14 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
         references.push_back(pin->get_reference_measurement()->ivc);
     }
     const MeasurementSettings settings = session.loop().device_settings();
-    const double full_scale = settings.max_voltage / settings.internal_resistance;
     IVCComparator comparator;
     const auto [voltage_noise, current_noise] = session.loop().product().adjust_noise_amplitude(settings);
     comparator.set_min_ivc(voltage_noise, current_noise);
     for (std::size_t a = 0; a < references.size(); ++a) {
-        double peak = 0;
-        for (double current : references[a].currents) peak = std::max(peak, std::fabs(current));
-        EXPECT_GT(peak, ContactDetector::contact_current_share * full_scale) << "pin " << a;
+        EXPECT_FALSE(reads_as_open(comparator, open_circuit_curve(settings), references[a], defaults.score_threshold))
+            << "pin " << a;
         for (std::size_t b = a + 1; b < references.size(); ++b) {
-            EXPECT_GT(comparator.compare_ivc(references[a], references[b]), Settings().steadiness_threshold)
+            EXPECT_GT(comparator.compare_ivc(references[a], references[b]), defaults.steadiness_threshold)
                 << "pins " << a << " and " << b;
         }
     }

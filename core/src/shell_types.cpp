@@ -10,6 +10,10 @@
 
 namespace ivora {
 
+std::string Version::full() {
+    return IVORA_VERSION;
+}
+
 QString to_string(WorkMode mode) {
     switch (mode) {
         case WorkMode::compare:

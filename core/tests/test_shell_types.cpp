@@ -52,6 +52,5 @@ TEST(ShellTypes, WorkModesLanguageVersion) {
     EXPECT_EQ(application_language(), Language::en);
     set_application_language(Language::ru);
     EXPECT_EQ(application_language(), Language::ru);
-    EXPECT_EQ(Version::full(), std::to_string(Version::major) + "." + std::to_string(Version::minor) + "." +
-                                   std::to_string(Version::release));
+    EXPECT_EQ(Version::full(), IVORA_VERSION) << "the project's version in CMakeLists.txt";
 }

@@ -38,6 +38,39 @@ const Pad* find_pad(const Design& design, const std::string& designator, const s
     return nullptr;
 }
 
+namespace {
+
+QByteArray photo_bytes(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DesignError("Cannot read " + path + ": " + file.errorString().toStdString());
+    return file.readAll();
+}
+
+FitKind fit_for(std::size_t pads) {
+    return pads == 2 ? FitKind::similarity : FitKind::affine;
+}
+
+}  // namespace
+
+Fit register_on_photo(Board& board, const std::vector<PadOnPhoto>& pins, const std::string& photo_path) {
+    std::vector<Correspondence> pairs;
+    for (const PadOnPhoto& given : pins) {
+        const Pin* found = nullptr;
+        for (const Element& element : board.elements)
+            for (const Pin& pin : element.pins)
+                if (element.name == given.designator && pin.name == given.pad) found = &pin;
+        if (!found) throw ValueError("The plan has no pin " + given.designator + "." + given.pad);
+        pairs.push_back({{found->x, found->y}, given.pixel});
+    }
+    const Fit fit = fit_transform(pairs, fit_for(pairs.size()), false);
+    Board moved = board;
+    moved.set_image_from_file_bytes(photo_bytes(photo_path));
+    move_plan(moved, fit.transform);
+    board = std::move(moved);
+    return fit;
+}
+
 ImportedPlan import_plan(const ImportRequest& request) {
     Design design = read_design_file(request.design_path);
     ImportedPlan imported;
@@ -49,18 +82,14 @@ ImportedPlan import_plan(const ImportRequest& request) {
     std::optional<QImage> drawing;
     QByteArray photo;
     if (request.photo_path) {
-        QFile file(QString::fromStdString(*request.photo_path));
-        if (!file.open(QIODevice::ReadOnly))
-            throw DesignError("Cannot read " + *request.photo_path + ": " + file.errorString().toStdString());
-        photo = file.readAll();
+        photo = photo_bytes(*request.photo_path);
         std::vector<Correspondence> pairs;
         for (const PadOnPhoto& given : request.pads_on_photo) {
             const Pad* pad = find_pad(design, given.designator, given.pad);
             if (!pad) throw DesignError("The design has no pad " + given.designator + "." + given.pad);
             pairs.push_back({{pad->position.x, pad->position.y}, given.pixel});
         }
-        imported.fit = fit_transform(pairs, pairs.size() == 2 ? FitKind::similarity : FitKind::affine,
-                                     request.options.side == Side::bottom);
+        imported.fit = fit_transform(pairs, fit_for(pairs.size()), request.options.side == Side::bottom);
         to_picture = imported.fit->transform;
     } else {
         DesignPicture picture = draw_design(design, request.options.side);

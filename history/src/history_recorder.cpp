@@ -6,7 +6,9 @@
 #include "history/history_store.h"
 #include "history/result_journal.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -205,6 +207,12 @@ private:
     }
 
     void _write(const JournalEntry& entry) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto measure = qScopeGuard([&] {
+            const qint64 took = clock.nsecsElapsed() / 1000;
+            if (took > _recorder._slowest_write_us) _recorder._slowest_write_us = took;
+        });
         if (entry.pin)
             _store->write_pin(entry.run, *entry.pin);
         else

@@ -9,12 +9,16 @@ RunBrowser::~RunBrowser() = default;
 
 template <typename Question>
 auto RunBrowser::_ask(Question question) {
-    try {
-        if (!_store) _store = std::make_unique<HistoryStore>(_location);
-        return question(*_store);
-    } catch (const HistoryError&) {
-        _store.reset();
-        throw;
+    // A connection that answered before may have died meanwhile (the server
+    // restarted): the question is asked once more over a new one.
+    for (bool again = bool(_store);; again = false) {
+        try {
+            if (!_store) _store = std::make_unique<HistoryStore>(_location);
+            return question(*_store);
+        } catch (const HistoryError&) {
+            _store.reset();
+            if (!again) throw;
+        }
     }
 }
 

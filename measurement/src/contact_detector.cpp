@@ -1,4 +1,5 @@
-// Contact and steadiness from successive curves, and the one-record-per-touch rule.
+// Contact against the open circuit, steadiness in turns and in time, and the
+// one-record-per-touch rule with its open hold.
 #include "measurement/contact_detector.h"
 
 #include "core/errors.h"
@@ -8,107 +9,200 @@
 
 namespace ivora {
 
-ContactDetector::ContactDetector(IVCComparator& comparator, ContactDetectorParameters parameters,
-                                 const MeasurementSettings& settings)
-    : _comparator(comparator), _parameters(parameters) {
-    if (_parameters.steady_turns < 2) {
-        throw ValueError("Steadiness needs at least 2 curves, not " + std::to_string(_parameters.steady_turns));
+IVCurve open_circuit_curve(const MeasurementSettings& settings) {
+    const long points = settings.probe_signal_frequency > 0
+                            ? std::max<long>(2, settings.sampling_rate / settings.probe_signal_frequency)
+                            : 2;
+    const double pi = std::acos(-1.0);
+    std::vector<double> voltages(static_cast<std::size_t>(points)), currents(voltages.size(), 0.0);
+    for (std::size_t k = 0; k < voltages.size(); ++k) {
+        voltages[k] = settings.max_voltage * std::sin(2.0 * pi * static_cast<double>(k) / static_cast<double>(points));
     }
-    set_measurement_settings(settings);
+    return IVCurve(std::move(currents), std::move(voltages));
 }
 
-void ContactDetector::set_measurement_settings(const MeasurementSettings& settings) {
-    _full_scale_current = settings.max_voltage / settings.internal_resistance;
+bool open_curve_needs_measuring(const MeasurementSettings& settings) {
+    return settings.probe_signal_frequency > highest_computed_open_frequency;
+}
+
+bool reads_as_open(IVCComparator& comparator, const IVCurve& open_curve, const IVCurve& reference,
+                   double pass_threshold) {
+    return comparator.compare_ivc(open_curve, reference) < pass_threshold;
+}
+
+void check_detector_parameters(const ContactDetectorParameters& parameters) {
+    if (parameters.steady_turns < 2) {
+        throw ValueError("Steadiness needs at least 2 curves, not " + std::to_string(parameters.steady_turns));
+    }
+    if (std::min({parameters.open_hold_time, parameters.min_steady_time, parameters.min_lift_time,
+                  parameters.write_open_hold_time}) < 0) {
+        throw ValueError("The times of the auto mode cannot be negative");
+    }
+}
+
+ContactDetector::ContactDetector(IVCComparator& comparator, ContactDetectorParameters parameters, IVCurve open_curve)
+    : _comparator(comparator), _parameters(parameters), _open_curve(std::move(open_curve)) {
+    check_detector_parameters(_parameters);
+}
+
+void ContactDetector::set_open_curve(IVCurve open_curve) {
+    _open_curve = std::move(open_curve);
     reset();
 }
 
 void ContactDetector::reset() {
     _window.clear();
+    _open_turns = 0;
     _open_since.reset();
     _state = ContactState::no_contact;
     _fill = 0.0;
 }
 
+bool ContactDetector::_agrees(const IVCurve& first, const IVCurve& second) const {
+    // NaN (curves that cannot be compared) never agrees.
+    return _comparator.compare_ivc(first, second) < _parameters.steadiness_threshold;
+}
+
 bool ContactDetector::_is_open(const IVCurve& curve) const {
-    double peak = 0.0;
-    for (double current : curve.currents) peak = std::max(peak, std::abs(current));
-    // Between the two shares the probe keeps the state it had.
-    const double share = _window.empty() ? contact_current_share : open_current_share;
-    return peak < share * _full_scale_current;
+    // What the comparator can tell from the open circuit is contact, however
+    // weak the current: a high-impedance pin is touched like any other.
+    return _agrees(_open_curve, curve);
 }
 
 ContactState ContactDetector::update(const IVCurve& curve, double seconds) {
-    if (_is_open(curve)) {
-        _update_open(seconds);
+    if (!_is_open(curve)) {
+        _open_turns = 0;
+        _open_since.reset();
+        _update_contact(curve, seconds);
+        return _state;
+    }
+    if (_open_turns++ == 0) _open_since = seconds;
+    // One open curve in contact is taken as part of the contact: the score of
+    // a weak load against the open circuit scatters about the threshold, and
+    // a bounce shows in the steadiness all the same.
+    if (!_window.empty() && _open_turns < 2) {
+        _update_contact(curve, seconds);
     } else {
-        _update_contact(curve);
+        _window.clear();
+        _state = ContactState::no_contact;
+        _fill = 0.0;
     }
     return _state;
 }
 
-void ContactDetector::_update_open(double seconds) {
-    _window.clear();
-    if (!_open_since) _open_since = seconds;
-    const double held = seconds - *_open_since;
-    const bool long_enough = held >= _parameters.open_hold_time;
-    _state = long_enough ? ContactState::steady : ContactState::no_contact;
-    _fill = long_enough ? 1.0 : std::max(0.0, held / _parameters.open_hold_time);
-}
-
-void ContactDetector::_update_contact(const IVCurve& curve) {
-    _open_since.reset();
-    if (static_cast<int>(_window.size()) == _parameters.steady_turns) _window.pop_front();
-    Seen seen{curve, {}};
-    // Newest first, so that agrees[j] is the curve j + 1 turns before.
-    for (auto earlier = _window.rbegin(); earlier != _window.rend(); ++earlier) {
-        // NaN (curves that cannot be compared) never agrees.
-        seen.agrees.push_back(_comparator.compare_ivc(earlier->curve, curve) < _parameters.steadiness_threshold);
-    }
-    _window.push_back(std::move(seen));
-    const int run = _agreeing_run();
-    _state = run == _parameters.steady_turns ? ContactState::steady : ContactState::settling;
-    _fill = static_cast<double>(run - 1) / (_parameters.steady_turns - 1);
-}
-
-int ContactDetector::_agreeing_run() const {
-    const int newest = static_cast<int>(_window.size()) - 1;
-    int run = 1;
-    // The run grows by one older curve while that curve agrees with every newer one in the run.
-    for (int older = newest - 1; older >= 0; --older) {
-        for (int later = older + 1; later <= newest; ++later) {
-            if (!_window[later].agrees[later - older - 1]) return run;
-        }
+void ContactDetector::_update_contact(const IVCurve& curve, double seconds) {
+    // The run: the newest curve and the older ones back to the first that
+    // differs from it. Against the newest only, as the scores of two curves
+    // scatter: a step or a drift still shows against it, while a demand that
+    // every pair agree would rarely be met over the many curves of the
+    // minimum time at a high frequency.
+    std::size_t run = 1;
+    for (auto earlier = _window.rbegin(); earlier != _window.rend() && _agrees(earlier->curve, curve); ++earlier) {
         ++run;
     }
-    return run;
+    _window.push_back({curve, seconds});
+    const std::size_t turns = static_cast<std::size_t>(_parameters.steady_turns);
+    // The oldest curve goes once the others alone span K turns and the minimum
+    // time: any run that was steady with it is steady without it.
+    while (_window.size() > turns && seconds - _window[1].seconds >= _parameters.min_steady_time) {
+        _window.pop_front();
+    }
+    run = std::min(run, _window.size());
+    const double span = seconds - _window[_window.size() - run].seconds;
+    const double turns_share = static_cast<double>(run - 1) / (_parameters.steady_turns - 1);
+    const double time_share = _parameters.min_steady_time > 0 ? span / _parameters.min_steady_time : 1.0;
+    _fill = std::clamp(std::min(turns_share, time_share), 0.0, 1.0);
+    _state = _fill >= 1.0 ? ContactState::steady : ContactState::settling;
 }
 
-AutoRecorder::AutoRecorder(IVCComparator& comparator, ContactDetectorParameters parameters,
-                           const MeasurementSettings& settings)
-    : _detector(comparator, parameters, settings) {}
+AutoRecorder::AutoRecorder(IVCComparator& comparator, ContactDetectorParameters parameters, IVCurve open_curve)
+    : _detector(comparator, parameters, std::move(open_curve)) {}
 
-bool AutoRecorder::update(const IVCurve& curve, double seconds) {
-    const ContactState state = _detector.update(curve, seconds);
-    if (state == ContactState::no_contact) {
-        _turns_lifted = std::min(_turns_lifted + 1, lift_turns);
-        if (_turns_lifted == lift_turns) _armed = true;
-        return false;
+std::optional<double> AutoRecorder::_hold_time() const {
+    switch (_open_hold) {
+        case OpenHold::never:
+            return std::nullopt;
+        case OpenHold::expected:
+            return _detector.parameters().open_hold_time;
+        case OpenHold::writing:
+            // A lift after an open pin written by holding is still the same
+            // lift: one hold, one pin.
+            if (!_contact_since_record) return std::nullopt;
+            return _detector.parameters().write_open_hold_time;
     }
-    _turns_lifted = 0;
-    const bool open = _detector.steady_open();
-    // Leaving an open pin recorded by holding shows only as a contact.
-    if (_recorded_open && !open) _armed = true;
-    if (state != ContactState::steady || !_armed) return false;
+    return std::nullopt;
+}
+
+bool AutoRecorder::_lifted(double seconds) const {
+    return _detector.open_turns() >= 2 && seconds - *_detector.open_since() >= _detector.parameters().min_lift_time;
+}
+
+Record AutoRecorder::update(const IVCurve& curve, double seconds) {
+    const ContactState state = _detector.update(curve, seconds);
+    if (!_first_seen) _first_seen = seconds;
+    if (state == ContactState::no_contact) {
+        _contact_turns = 0;
+        _contact_from.reset();
+        return _update_open(seconds);
+    }
+    _open_hold_left.reset();
+    _contact_since_record = true;
+    _last_contact = seconds;
+    if (!_contact_from) _contact_from = seconds;
+    // In contact as long as a steady curve takes, whether or not it settled.
+    const ContactDetectorParameters& parameters = _detector.parameters();
+    if (++_contact_turns >= parameters.steady_turns && seconds - *_contact_from >= parameters.min_steady_time) {
+        _last_held_contact = seconds;
+    }
+    if (_holding && _held_open) _holding = false;
+    if (state != ContactState::steady || !_armed) return Record::none;
     _armed = false;
-    _recorded_open = open;
-    return true;
+    _holding = true;
+    _held_open = false;
+    _last_record = seconds;
+    return Record::contact;
+}
+
+Record AutoRecorder::_update_open(double seconds) {
+    if (_lifted(seconds)) {
+        _armed = true;
+        if (!_held_open) _holding = false;
+    }
+    const std::optional<double> hold = _holding ? std::nullopt : _hold_time();
+    if (!hold) {
+        _open_hold_left.reset();
+        return Record::none;
+    }
+    // Test mode: from the end of the last contact as long as a steady one, as
+    // the contact of a weak load flickers over the hold; write mode: from the
+    // last contact of any kind, so that touching an open pin starts the
+    // countdown afresh.
+    const std::optional<double> left_pin = _open_hold == OpenHold::writing ? _last_contact : _last_held_contact;
+    const double start = std::max({*_first_seen, _last_record.value_or(*_first_seen), left_pin.value_or(*_first_seen)});
+    const double left = *hold - (seconds - start);
+    if (left > 0) {
+        _open_hold_left = left;
+        return Record::none;
+    }
+    _open_hold_left.reset();
+    _last_record = seconds;
+    _contact_since_record = false;
+    _holding = _held_open = true;
+    return Record::open;
 }
 
 void AutoRecorder::rearm() {
     _detector.reset();
+    _first_seen.reset();
+    _last_contact.reset();
+    _last_held_contact.reset();
+    _contact_from.reset();
+    _contact_turns = 0;
     _armed = true;
-    _turns_lifted = 0;
-    _recorded_open = false;
+    _holding = false;
+    _contact_since_record = false;
+    _last_record.reset();
+    _open_hold_left.reset();
 }
 
 }  // namespace ivora

@@ -112,7 +112,7 @@ LearnedPin learn_pin(const std::vector<GoodCurve>& curves, const CurveScorer& sc
 
 LearnedReferences learn_references(const std::vector<Board>& boards, const std::vector<std::string>& names,
                                    const CurveScorer& scorer, const LearningRule& rule) {
-    if (boards.size() < 2) throw ValueError("Learning references needs at least two good boards");
+    if (boards.size() < least_good_boards) throw ValueError("Learning references needs at least two good boards");
     if (names.size() != boards.size()) throw ValueError("Every good board needs its name");
     for (std::size_t board = 1; board < boards.size(); ++board)
         check_same_plan(boards.front(), names.front(), boards[board], names[board]);

@@ -5,6 +5,7 @@
 #include "measurement/ivc_comparator.h"
 #include "product/product_base.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,6 +28,11 @@ bool same_layout(const Board& first, const Board& second) {
         if (first.elements[e].pins.size() != second.elements[e].pins.size()) return false;
     }
     return true;
+}
+
+bool has_reference(const Pin& pin) {
+    return std::any_of(pin.measurements.begin(), pin.measurements.end(),
+                       [](const Measurement& measurement) { return measurement.is_reference.value_or(false); });
 }
 
 }  // namespace
@@ -68,6 +74,8 @@ VerdictThresholds TestRun::thresholds_of(std::size_t index) const {
 
 Verdict TestRun::verdict(std::size_t index) const {
     const std::optional<PinResult>& stored = result(index);
+    // A pin of a net recorded without a reference is judged by its net alone.
+    if (stored && std::isnan(stored->score) && pin(index).net && !has_reference(pin(index))) return Verdict::untested;
     return verdict_of(stored ? std::optional<double>(stored->score) : std::nullopt, thresholds_of(index));
 }
 
@@ -80,8 +88,9 @@ VerdictCounts TestRun::counts() const {
 const PinResult& TestRun::record(std::size_t index, IVCurve curve, MeasurementSettings settings, const QDateTime& time,
                                  const std::string& measurer) {
     const Pin& target = pin(index);
-    if (!target.get_reference_measurement())
-        throw ValueError("Pin " + std::to_string(index) + " has no reference curve to be tested against");
+    if (!target.get_reference_measurement() && !target.net)
+        throw ValueError("Pin " + std::to_string(index) +
+                         " has no reference curve to be tested against nor a net to be checked with");
     Measurement recorded(std::move(settings), std::move(curve), std::nullopt, std::nullopt, false);
     recorded.recorded_at = time_to_text(time);
     recorded.recorded_with = measurer;

@@ -1,15 +1,22 @@
-// Contact, steadiness and the one-record-per-touch rule on scripted curve
-// sequences: each curve carries a position, and the scripted comparator
-// scores two curves by the distance of their positions.
+// Contact, steadiness and the one-record-per-touch rule with its open hold on
+// scripted curve sequences: each curve carries a position, the open circuit
+// sits at 0, and the scripted comparator scores two curves by the distance of
+// their positions. The open-circuit curve of real settings is checked against
+// the virtual measurer's lifted probe with the comparison library.
 #include "measurement/contact_detector.h"
 
 #include "core/errors.h"
+#include "measurers/iv_measurer_virtual.h"
+#include "product/ivora.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ivora {
@@ -24,27 +31,33 @@ public:
     }
 };
 
-// 1 V over 100 ohm: the full-scale current is 10 mA.
-const MeasurementSettings settings(10000, 100.0, 1.0, 100);
-const ContactDetectorParameters parameters{3, 0.1, 0.5};
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
-
-// One live curve: its current peak as a share of full scale, and its position.
-struct Step {
-    double share;
-    double position = 0.0;
-};
-const Step open{0.01};
-Step touch(double position) {
-    return {0.5, position};
+IVCurve at(double position) {
+    return IVCurve({0.0, 0.0}, {position, position});
 }
 
-IVCurve curve_of(const Step& step) {
-    const double peak = step.share * 0.01;
-    return IVCurve({peak, -peak}, {step.position, step.position});
+// One letter per curve. 'o' the open circuit (a lifted probe, an open pin);
+// 'a' … 'd' loads far apart; 'w' a weak load the comparator cannot tell from
+// open (100 kohm at 475 ohm); 'h' and 'l' a load scoring just above and just
+// below the threshold against open; 'n' a curve that cannot be compared.
+// '|' is no curve: the recorder is released from its hold, as the session
+// does between two open pins.
+IVCurve curve_of(char letter) {
+    static const std::map<char, double> positions{
+        {'o', 0.0},  {'a', 1.0},  {'b', 2.0},
+        {'c', 3.0},  {'d', 4.0},  {'w', 0.03},
+        {'h', 0.12}, {'l', 0.06}, {'n', std::numeric_limits<double>::quiet_NaN()}};
+    return at(positions.at(letter));
 }
 
-// "n" no contact, "s" settling, "S" steady, one letter per curve, 0.1 s apart.
+// Steady when K = 3 curves and 0.25 s agree; a lift is 0.25 s and two turns;
+// the open hold is 1 s in test mode and 2 s in write mode.
+const ContactDetectorParameters parameters{3, 0.1, 1.0, 0.25, 0.25, 2.0};
+
+std::string repeat(char letter, int count) {
+    return std::string(static_cast<std::size_t>(count), letter);
+}
+
+// "n" no contact, "s" settling, "S" steady.
 char letter(ContactState state) {
     switch (state) {
         case ContactState::no_contact:
@@ -57,101 +70,207 @@ char letter(ContactState state) {
     return '?';
 }
 
-struct DetectorCase {
+struct Case {
     const char* name;
-    std::vector<Step> steps;
-    std::string states;
-    double fill;  // after the last curve
+    OpenHold hold;
+    double step;  // seconds per curve
+    std::string curves;
+    std::string records;  // 'R' a contact record, 'O' an open record, '.' none
+    std::string states;   // empty: not checked
 };
 
-TEST(ContactDetector, StatesOfScriptedCurveSequences) {
-    const Step weak{0.075};  // between the shares that leave and regain contact
-    const DetectorCase cases[] = {
-        {"lifted", {open, open, open, open}, "nnnn", 0.6},
-        {"bounce then steady", {open, touch(0.9), open, touch(0.5), touch(0), touch(0), touch(0)}, "nsnsssS", 1.0},
-        // Every two successive curves agree, but not the first and last of three.
-        {"slow drift never settles",
-         {touch(0), touch(0.06), touch(0.12), touch(0.18), touch(0.24), touch(0.30)},
-         "ssssss",
-         0.5},
-        {"steady then lifted", {touch(0), touch(0), touch(0), touch(0), open, open}, "ssSSnn", 0.2},
-        {"open pin held", {open, open, open, open, open, open, open}, "nnnnnSS", 1.0},
-        {"noise at the threshold", {touch(0), touch(0.1), touch(0), touch(0.1), touch(0)}, "sssss", 0.0},
-        {"noise just below it", {touch(0), touch(0.0999), touch(0), touch(0.0999)}, "ssSS", 1.0},
-        {"curves that cannot be compared", {touch(0), touch(not_a_number), touch(0), touch(0)}, "ssss", 0.5},
-        {"a weak load keeps the state it meets", {open, weak, weak, touch(0), {0.075, 0}, {0.075, 0}}, "nnnssS", 1.0},
-        {"an open pin touched after holding", {open, open, open, open, open, open, touch(0)}, "nnnnnSs", 0.0},
+TEST(AutoRecorder, RecordsOfScriptedCurveSequences) {
+    // Steps of an eighth of a second: two make the minimum steady time and
+    // the minimum lift, eight the open hold.
+    const double step = 0.125;
+    const Case cases[] = {
+        {"steady after K curves and the minimum time", OpenHold::never, step, "oabbbb", "....R.", "nsssSS"},
+        {"K curves alone are not enough at a fast turn", OpenHold::never, step / 2, "abbbbbbb", ".....R..", "sssssSSS"},
+        {"a bounce delays steadiness", OpenHold::never, step, "obobbbb", ".....R.", "nssssSS"},
+        {"a drift never settles", OpenHold::never, step, "abcd", "....", "ssss"},
+        {"curves that cannot be compared", OpenHold::never, step, "annnnn", "......", "ssssss"},
+        {"a long lift over a pin whose reference differs from open", OpenHold::never, step, "aaaa" + repeat('o', 40),
+         "..R." + repeat('.', 40), ""},
+        {"a long lift over an open-like pin records it once, a second from the lift", OpenHold::expected, step,
+         "aaaa" + repeat('o', 40), "..R" + repeat('.', 9) + "O" + repeat('.', 31), ""},
+        {"two open pins in a row", OpenHold::expected, step, repeat('o', 9) + "|" + repeat('o', 12),
+         repeat('.', 8) + "O" + repeat('.', 7) + "O" + repeat('.', 4), ""},
+        {"an open pin, then a contact records", OpenHold::expected, step, repeat('o', 10) + "aaaa",
+         repeat('.', 8) + "O" + "..." + "R.", ""},
+        {"a slide with bounce records once", OpenHold::never, step,
+         "aaaa"
+         "obbb"
+         "cocc"
+         "oodd"
+         "dd",
+         "..R" + repeat('.', 15), ""},
+        {"lifted and touched again", OpenHold::never, step,
+         "aaa"
+         "ooo"
+         "bbb",
+         "..R"
+         "..."
+         "..R",
+         ""},
+        {"a 100 kohm load at 475 ohm reads as open", OpenHold::never, step, repeat('w', 15), repeat('.', 15),
+         repeat('n', 15)},
+        {"a 100 kohm load on an open-like pin is recorded by the hold", OpenHold::expected, step, repeat('w', 12),
+         repeat('.', 8) + "O...", ""},
+        // At 10 Hz a turn takes about a quarter of a second: one open curve
+        // lasts the minimum lift, but two turns are needed.
+        {"a bounce at 10 Hz does not re-arm", OpenHold::never, 2 * step,
+         "aaaobbb"
+         "oobbb",
+         "..R...."
+         "....R",
+         ""},
+        {"a bounce at 10 Hz neither records nor restarts the open hold", OpenHold::expected, 2 * step,
+         "aaa"
+         "oooo"
+         "a"
+         "oooooo",
+         "..R"
+         "...."
+         "."
+         "."
+         "O"
+         "....",
+         ""},
+        // The scores against open straddle the threshold: one contact, one record.
+        {"noise at the threshold", OpenHold::never, step, "hlhlhllhlhllh", "..R..........", "ssSSSSnssSSns"},
+        {"a weak load flickering over an open-like pin", OpenHold::expected, step, "whwwwhwwwhwwwh",
+         repeat('.', 8) + "O.....", ""},
     };
-    for (const DetectorCase& c : cases) {
+    for (const Case& c : cases) {
         DistanceComparator comparator;
-        ContactDetector detector(comparator, parameters, settings);
-        std::string states;
-        for (std::size_t k = 0; k < c.steps.size(); ++k) {
-            states += letter(detector.update(curve_of(c.steps[k]), 0.1 * static_cast<double>(k)));
-        }
-        EXPECT_EQ(states, c.states) << c.name;
-        EXPECT_NEAR(detector.fill(), c.fill, 1e-9) << c.name;
-    }
-}
-
-TEST(ContactDetector, NewSettingsForgetTheCurvesSeen) {
-    DistanceComparator comparator;
-    ContactDetector detector(comparator, parameters, settings);
-    detector.update(curve_of(touch(0)), 0.0);
-    detector.update(curve_of(touch(0)), 0.1);
-    // Ten times the resistance: the same current is now well above full scale.
-    detector.set_measurement_settings(MeasurementSettings(10000, 1000.0, 1.0, 100));
-    EXPECT_EQ(detector.state(), ContactState::no_contact);
-    EXPECT_EQ(detector.update(curve_of(touch(0)), 0.2), ContactState::settling);
-    EXPECT_EQ(detector.update(curve_of({0.005, 0}), 0.3), ContactState::no_contact);  // 5 % of the new scale
-    EXPECT_THROW(ContactDetector(comparator, {1, 0.1, 0.5}, settings), ValueError);
-}
-
-// "R" where a curve is recorded, "." elsewhere.
-struct RecorderCase {
-    const char* name;
-    std::vector<Step> steps;
-    std::string records;
-};
-
-TEST(AutoRecorder, OneRecordPerTouch) {
-    const RecorderCase cases[] = {
-        {"a probe left on the pin", {open, touch(0), touch(0), touch(0), touch(0), touch(0)}, "...R.."},
-        {"sliding to the next pin without a lift",
-         {touch(0), touch(0), touch(0), touch(1), touch(1), touch(1), touch(1)},
-         "..R...."},
-        {"a one-turn slip is no lift", {touch(0), touch(0), touch(0), open, touch(1), touch(1), touch(1)}, "..R...."},
-        {"lifted and touched again",
-         {touch(0), touch(0), touch(0), open, open, touch(0.8), touch(1), touch(1), touch(1)},
-         "..R.....R"},
-        {"an open pin held records once",
-         {open, open, open, open, open, open, open, open, open, open, open, open, open},
-         ".....R......."},
-        {"a contact after an open pin allows the next record",
-         {open, open, open, open, open, open, touch(0), touch(0), touch(0)},
-         ".....R..R"},
-    };
-    for (const RecorderCase& c : cases) {
-        DistanceComparator comparator;
-        AutoRecorder recorder(comparator, parameters, settings);
-        std::string records;
-        for (std::size_t k = 0; k < c.steps.size(); ++k) {
-            records += recorder.update(curve_of(c.steps[k]), 0.1 * static_cast<double>(k)) ? 'R' : '.';
+        AutoRecorder recorder(comparator, parameters, at(0.0));
+        recorder.set_open_hold(c.hold);
+        std::string records, states;
+        double seconds = 0.0;
+        for (char curve : c.curves) {
+            if (curve == '|') {
+                recorder.release();
+                continue;
+            }
+            const Record record = recorder.update(curve_of(curve), seconds);
+            records += record == Record::contact ? 'R' : record == Record::open ? 'O' : '.';
+            states += letter(recorder.detector().state());
+            seconds += c.step;
         }
         EXPECT_EQ(records, c.records) << c.name;
+        if (!c.states.empty()) {
+            EXPECT_EQ(states, c.states) << c.name;
+        }
     }
 }
 
-TEST(AutoRecorder, RearmingRecordsTheProbeThatStays) {
+TEST(AutoRecorder, HoldsTheRecordedPinUntilTheProbeLeavesIt) {
     DistanceComparator comparator;
-    AutoRecorder recorder(comparator, parameters, settings);
-    for (int k = 0; k < 3; ++k) recorder.update(curve_of(touch(0)), 0.1 * k);
-    EXPECT_FALSE(recorder.armed());
-    recorder.rearm();
-    EXPECT_TRUE(recorder.armed());
+    AutoRecorder recorder(comparator, parameters, at(0.0));
+    recorder.set_open_hold(OpenHold::expected);
+    std::string holding;
+    double seconds = 0.0;
+    for (char curve :
+         "aaaa"
+         "oooo"
+         "bbb" +
+             repeat('o', 11) + "b") {
+        recorder.update(curve_of(curve), seconds);
+        holding += recorder.holding() ? 'H' : '.';
+        seconds += 0.125;
+    }
+    // From a record to the lift; after an open record until a contact.
+    EXPECT_EQ(holding,
+              "..HHHH...."
+              "HHH......"
+              "HHH.");
+}
+
+TEST(AutoRecorder, WriteModeHoldsLongerAndOnlyAfterAContact) {
+    DistanceComparator comparator;
+    AutoRecorder recorder(comparator, parameters, at(0.0));
+    recorder.set_open_hold(OpenHold::writing);
     std::string records;
-    for (int k = 3; k < 7; ++k) records += recorder.update(curve_of(touch(0)), 0.1 * k) ? 'R' : '.';
-    EXPECT_EQ(records, "..R.");
+    std::vector<std::optional<double>> left;
+    double seconds = 0.0;
+    const auto play = [&](const std::string& curves) {
+        records.clear();
+        for (char curve : curves) {
+            const Record record = recorder.update(curve_of(curve), seconds);
+            records += record == Record::contact ? 'R' : record == Record::open ? 'O' : '.';
+            left.push_back(recorder.open_hold_left());
+            seconds += 0.125;
+        }
+    };
+    play(repeat('o', 30));  // switched on with the probe in the air: no contact yet
+    EXPECT_EQ(records, repeat('.', 30));
+    EXPECT_FALSE(left.back());
+    // Two seconds from the end of the contact, counted down once the probe
+    // has been lifted; nothing more without another contact.
+    play("aaa" + repeat('o', 25));
+    EXPECT_EQ(records, "..R" + repeat('.', 16) + "O" + repeat('.', 8));
+    EXPECT_FALSE(left[34]);
+    ASSERT_TRUE(left[35]);
+    EXPECT_DOUBLE_EQ(*left[35], 1.75);
+    EXPECT_FALSE(left.back());
+    // A touch on the open pin starts the countdown afresh.
+    play("oa" + repeat('o', 21));
+    EXPECT_EQ(records, repeat('.', 18) + "O....");
+
+    recorder.rearm();
+    play(repeat('o', 25));
+    EXPECT_EQ(records, repeat('.', 25));
+}
+
+TEST(ContactDetector, FillAndRefusedParameters) {
+    DistanceComparator comparator;
+    ContactDetector detector(comparator, parameters, at(0.0));
+    detector.update(curve_of('a'), 0.0);
+    detector.update(curve_of('a'), 0.1);
+    // Two of three curves (half the way in turns), 0.1 of 0.25 s.
+    EXPECT_NEAR(detector.fill(), 0.4, 1e-9);
+    detector.set_open_curve(at(1.0));  // other settings: the curves seen are forgotten
+    EXPECT_EQ(detector.state(), ContactState::no_contact);
+    EXPECT_EQ(detector.update(curve_of('a'), 0.2), ContactState::no_contact);
+    EXPECT_EQ(detector.update(curve_of('o'), 0.3), ContactState::settling);
+
+    EXPECT_THROW(ContactDetector(comparator, {1, 0.1, 0.5}, at(0.0)), ValueError);
+    EXPECT_THROW(ContactDetector(comparator, {3, 0.1, 0.5, -0.1}, at(0.0)), ValueError);
+}
+
+IVCurve virtual_curve(IVMeasurerVirtual& measurer) {
+    measurer.trigger_measurement();
+    while (!measurer.measurement_is_ready()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return measurer.get_last_iv_curve();
+}
+
+// The computed open circuit against the comparison library and the virtual
+// measurer's physics at the default sensitivity.
+TEST(OpenCircuitCurve, StandsForALiftedProbeWhereItIsComputed) {
+    const MeasurementSettings settings(10000, 475.0, 5.0, 100);
+    const IVCurve open = open_circuit_curve(settings);
+    ASSERT_EQ(open.voltages.size(), 100u);
+    EXPECT_NEAR(open.voltages[25], 5.0, 1e-9);
+    EXPECT_FALSE(open_curve_needs_measuring(settings));
+    EXPECT_TRUE(open_curve_needs_measuring(MeasurementSettings(2000000, 475.0, 5.0, 100000)));
+
+    IVCComparator comparator;
+    const auto [voltage_noise, current_noise] = Ivora().adjust_noise_amplitude(settings);
+    comparator.set_min_ivc(voltage_noise, current_noise);
+    IVMeasurerVirtual measurer;
+    measurer.set_settings(settings);
+    measurer.seed(1);
+    const double threshold = 0.05, pass = 0.5;
+    measurer.nominal = 1e12;
+    for (int k = 0; k < 5; ++k) EXPECT_LT(comparator.compare_ivc(open, virtual_curve(measurer)), threshold);
+    measurer.nominal = 1000.0;
+    EXPECT_GT(comparator.compare_ivc(open, virtual_curve(measurer)), threshold);
+    // A 100 kohm load cannot be told from open at this sensitivity: its
+    // reference is open-like, and a 1 kohm one is not.
+    measurer.nominal = 1e5;
+    EXPECT_TRUE(reads_as_open(comparator, open, virtual_curve(measurer), pass));
+    measurer.nominal = 1000.0;
+    EXPECT_FALSE(reads_as_open(comparator, open, virtual_curve(measurer), pass));
 }
 
 }  // namespace

@@ -150,3 +150,21 @@ TEST(TestRun, ComparatorScorerTellsAlikeFromUnlike) {
     EXPECT_LT(score(reference, reference), 0.05);
     EXPECT_GT(score(reference, open), 0.5);
 }
+
+// A plan imported with nets can be walked without references: such a pin is
+// recorded untested (no score), for the net check to judge.
+TEST(TestRun, PinsOnANetAreRecordedWithoutAReference) {
+    Board board = two_pin_board();
+    board.elements[0].pins[1].net = "GND";  // the pin without reference
+    TestRun run(board, current_gap, {0.3, 0.6});
+    run.record(1, flat(0.1), settings, morning, "virtual");
+    EXPECT_TRUE(std::isnan(run.result(1)->score));
+    EXPECT_EQ(run.verdict(1), Verdict::untested);
+    run.record(0, flat(0.1), settings, morning, "virtual");
+    run.save_into(board);
+    EXPECT_EQ(TestRun(board, current_gap, {0.3, 0.6}).verdict(1), Verdict::untested);
+    // A pin with a reference whose comparison gives no number still fails.
+    const TestRun failing(board, [](const Measurement&, const Measurement&) { return std::nan(""); }, {0.3, 0.6});
+    EXPECT_EQ(failing.verdict(0), Verdict::fail);
+    EXPECT_EQ(failing.verdict(1), Verdict::untested);
+}

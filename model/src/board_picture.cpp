@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace ivora {
 
@@ -43,13 +44,64 @@ QRectF marker_box(const PinMarker& marker, double radius) {
     return QRectF(marker.position - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
 }
 
-bool overlaps_any(const QRectF& box, const std::vector<QRectF>& taken) {
-    return std::any_of(taken.begin(), taken.end(), [&box](const QRectF& other) { return box.intersects(other); });
-}
+// The boxes taken so far, filed by the cells of a grid over the picture that
+// they cover, so that a new box is checked against its neighbours only: with
+// thousands of markers a check against every box takes most of the drawing.
+class TakenBoxes {
+public:
+    TakenBoxes(const QRectF& area, double cell)
+        : _area(area),
+          _cell(std::max(cell, 1.0)),
+          _columns(std::max(1, static_cast<int>(std::ceil(area.width() / _cell)))),
+          _rows(std::max(1, static_cast<int>(std::ceil(area.height() / _cell)))),
+          _cells(static_cast<std::size_t>(_columns) * static_cast<std::size_t>(_rows)) {}
+
+    void add(const QRectF& box) {
+        const std::size_t index = _boxes.size();
+        _boxes.push_back(box);
+        const Range range = _range(box);
+        for (int row = range.top; row <= range.bottom; ++row)
+            for (int column = range.left; column <= range.right; ++column)
+                _cells[_cell_index(row, column)].push_back(index);
+    }
+
+    bool overlaps(const QRectF& box) const {
+        const Range range = _range(box);
+        for (int row = range.top; row <= range.bottom; ++row)
+            for (int column = range.left; column <= range.right; ++column)
+                for (const std::size_t index : _cells[_cell_index(row, column)])
+                    if (_boxes[index].intersects(box)) return true;
+        return false;
+    }
+
+private:
+    struct Range {
+        int left, right, top, bottom;
+    };
+    // The cells under the box; boxes beyond the area fall into its edge cells.
+    Range _range(const QRectF& box) const {
+        const auto clamp = [](double value, int last) {
+            return static_cast<int>(std::clamp(std::floor(value), 0.0, static_cast<double>(last)));
+        };
+        return {clamp((box.left() - _area.left()) / _cell, _columns - 1),
+                clamp((box.right() - _area.left()) / _cell, _columns - 1),
+                clamp((box.top() - _area.top()) / _cell, _rows - 1),
+                clamp((box.bottom() - _area.top()) / _cell, _rows - 1)};
+    }
+    std::size_t _cell_index(int row, int column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(_columns) + static_cast<std::size_t>(column);
+    }
+
+    QRectF _area;
+    double _cell;
+    int _columns, _rows;
+    std::vector<std::vector<std::size_t>> _cells;
+    std::vector<QRectF> _boxes;
+};
 
 // The label's box at the first corner of its marker where it fits, or nothing.
 std::optional<QRectF> label_place(const QSizeF& size, const PinMarker& marker, double radius, const QRectF& picture,
-                                  const std::vector<QRectF>& taken) {
+                                  const TakenBoxes& taken) {
     const double gap = radius * 1.3;
     const QPointF corners[] = {{gap, -gap - size.height()},
                                {gap, gap},
@@ -57,7 +109,7 @@ std::optional<QRectF> label_place(const QSizeF& size, const PinMarker& marker, d
                                {-gap - size.width(), gap}};
     for (const QPointF& corner : corners) {
         const QRectF box(marker.position + corner, size);
-        if (picture.contains(box) && !overlaps_any(box, taken)) return box;
+        if (picture.contains(box) && !taken.overlaps(box)) return box;
     }
     return std::nullopt;
 }
@@ -71,9 +123,8 @@ QFont marker_font(double radius) {
 
 std::vector<std::optional<QRectF>> place_labels(const std::vector<PinMarker>& markers, double radius,
                                                 const QRectF& picture, const QFont& font) {
-    std::vector<QRectF> taken;
-    taken.reserve(markers.size() * 2);
-    for (const PinMarker& marker : markers) taken.push_back(marker_box(marker, radius));
+    TakenBoxes taken(picture, 4 * radius);
+    for (const PinMarker& marker : markers) taken.add(marker_box(marker, radius));
     std::vector<std::size_t> order;
     for (std::size_t index = 0; index < markers.size(); ++index)
         if (!markers[index].label.isEmpty()) order.push_back(index);
@@ -86,7 +137,7 @@ std::vector<std::optional<QRectF>> place_labels(const std::vector<PinMarker>& ma
         const PinMarker& marker = markers[index];
         const QSizeF size(metrics.horizontalAdvance(marker.label) + 4, metrics.height() + 2);
         boxes[index] = label_place(size, marker, radius, picture, taken);
-        if (boxes[index]) taken.push_back(*boxes[index]);
+        if (boxes[index]) taken.add(*boxes[index]);
     }
     return boxes;
 }

@@ -4,6 +4,7 @@
 // time and memory grow with the parts, not with the whole document.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,6 +19,16 @@
 class QIODevice;
 
 namespace ivora {
+
+// A cell of a table as both report forms draw it.
+struct TableCell {
+    TableCell(QString text_ = {}, QColor background_ = {}, bool bold_ = false, bool wraps_ = false)
+        : text(std::move(text_)), background(background_), bold(bold_), wraps(wraps_) {}
+    QString text;
+    QColor background;  // none when invalid; text on a background is white
+    bool bold;
+    bool wraps;  // a long text breaks into lines rather than widening its column
+};
 
 class PdfPages {
 public:
@@ -34,6 +45,11 @@ public:
     // units), and `below` (HTML).
     void add_figure(const QString& above, const QSizeF& size, const std::function<void(QPainter&, const QRectF&)>& draw,
                     const QString& below);
+    // A table drawn row by row, its header row at the top of every page it
+    // spans; columns as wide as their widest text, those of wrapping cells
+    // sharing what is left of the page's width.
+    void add_table(const std::vector<QString>& header, const std::vector<std::vector<TableCell>>& rows,
+                   double font_points);
     void new_page();
     // Ends the document; false when the writer failed.
     bool finish();

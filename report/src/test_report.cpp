@@ -121,13 +121,15 @@ void add_curve(QwtPlot& plot, const IVCurve& curve, const QString& title, const 
     line->attach(&plot);
 }
 
-QString cell(const QString& text) {
-    return "<td nowrap>" + text.toHtmlEscaped() + "</td>";
+QString html_cell(const TableCell& cell) {
+    const QString text = cell.bold ? "<b>" + cell.text.toHtmlEscaped() + "</b>" : cell.text.toHtmlEscaped();
+    const QString style =
+        cell.background.isValid() ? " style=\"background-color:" + cell.background.name() + ";color:white\"" : "";
+    return QString("<td") + (cell.wraps ? "" : " nowrap") + style + ">" + text + "</td>";
 }
 
 QString verdict_cell(Verdict verdict) {
-    return QString("<td nowrap style=\"background-color:%1;color:white\"><b>%2</b></td>")
-        .arg(verdict_colour(verdict).name(), verdict_text(verdict).toHtmlEscaped());
+    return html_cell({verdict_text(verdict), verdict_colour(verdict), true});
 }
 
 QString threshold_text(const ReportRow& row) {
@@ -214,29 +216,45 @@ QString heading(int level, const QString& text, bool new_page = false) {
            tag + ">";
 }
 
-// The rows [begin, end) of the pins table, under its header row.
-QString pins_table(const ReportFacts& facts, std::size_t begin, std::size_t end) {
-    QString html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"font-size:8pt\"><tr>";
+std::vector<QString> pins_table_header(const ReportFacts& facts) {
+    std::vector<QString> header;
     for (const char* title : {QT_TRANSLATE_NOOP("report", "№"), QT_TRANSLATE_NOOP("report", "Вывод"),
                               QT_TRANSLATE_NOOP("report", "Комментарий"), QT_TRANSLATE_NOOP("report", "Пороги"),
                               QT_TRANSLATE_NOOP("report", "Различие"), QT_TRANSLATE_NOOP("report", "Результат"),
                               QT_TRANSLATE_NOOP("report", "Время")})
-        html += "<th>" + translated(title).toHtmlEscaped() + "</th>";
-    const bool nets = has_nets(facts);
-    if (nets) html += "<th>" + QCoreApplication::translate("report", "Цепь").toHtmlEscaped() + "</th>";
+        header.push_back(translated(title));
+    if (has_nets(facts)) header.push_back(QCoreApplication::translate("report", "Цепь"));
+    return header;
+}
+
+std::vector<TableCell> pins_table_row(const ReportRow& row, bool nets) {
+    std::vector<TableCell> cells = {
+        {QString::number(row.number)},
+        {row.name},
+        {row.comment, QColor(), false, true},
+        {threshold_text(row)},
+        {row.score ? percent(*row.score) : QString()},
+        {verdict_text(row.verdict), verdict_colour(row.verdict), true},
+        {time_text(row.time)},
+    };
+    if (nets) {
+        cells.push_back(
+            row.differs_from_net
+                ? TableCell{row.net + " — " + QCoreApplication::translate("report", "отличается от своей цепи"),
+                            QColor(), true}
+                : TableCell{row.net});
+    }
+    return cells;
+}
+
+QString pins_table(const ReportFacts& facts) {
+    QString html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"font-size:8pt\"><tr>";
+    for (const QString& title : pins_table_header(facts)) html += "<th>" + title.toHtmlEscaped() + "</th>";
     html += "</tr>";
-    for (std::size_t index = begin; index < end; ++index) {
-        const ReportRow& row = facts.rows[index];
-        html += "<tr>" + cell(QString::number(row.number)) + cell(row.name) + "<td>" + row.comment.toHtmlEscaped() +
-                "</td>" + cell(threshold_text(row)) + cell(row.score ? percent(*row.score) : QString()) +
-                verdict_cell(row.verdict) + cell(time_text(row.time));
-        if (nets)
-            html += row.differs_from_net
-                        ? "<td nowrap><b>" +
-                              (row.net + " — " + QCoreApplication::translate("report", "отличается от своей цепи"))
-                                  .toHtmlEscaped() +
-                              "</b></td>"
-                        : cell(row.net);
+    const bool nets = has_nets(facts);
+    for (const ReportRow& row : facts.rows) {
+        html += "<tr>";
+        for (const TableCell& cell : pins_table_row(row, nets)) html += html_cell(cell);
         html += "</tr>";
     }
     return html + "</table>";
@@ -254,10 +272,9 @@ QString plots_heading() {
     return QCoreApplication::translate("report", "Кривые неисправных и подозрительных выводов");
 }
 
-// Rows of the pins table per PDF page: a page holds 53 of them at 8 points.
-constexpr std::size_t rows_per_part = 50;
-
 }  // namespace
+
+TestReport::~TestReport() = default;
 
 TestReport::TestReport(const std::string& board_path, const Board& board, const TestRun& run, const QDateTime& created)
     : _board(board), _run(run) {
@@ -300,20 +317,25 @@ QImage TestReport::board_picture() const {
 }
 
 void TestReport::_draw_curve_plot(std::size_t pin, QPainter& painter, const QRectF& rect) const {
-    QwtPlot plot;
-    plot.setCanvasBackground(Qt::white);
-    plot.setAxisTitle(QwtPlot::xBottom, QCoreApplication::translate("report", "Напряжение, В"));
-    plot.setAxisTitle(QwtPlot::yLeft, QCoreApplication::translate("report", "Ток, мА"));
-    plot.insertLegend(new QwtLegend(), QwtPlot::BottomLegend);
-    auto* grid = new QwtPlotGrid();
-    grid->setPen(QColor(0xd0, 0xd0, 0xd0));
-    grid->attach(&plot);
+    // One plot serves every pin: making a plot widget costs more than drawing it.
+    if (!_plot) {
+        _plot = std::make_unique<QwtPlot>();
+        _plot->setCanvasBackground(Qt::white);
+        _plot->setAxisTitle(QwtPlot::xBottom, QCoreApplication::translate("report", "Напряжение, В"));
+        _plot->setAxisTitle(QwtPlot::yLeft, QCoreApplication::translate("report", "Ток, мА"));
+        _plot->insertLegend(new QwtLegend(), QwtPlot::BottomLegend);
+        auto* grid = new QwtPlotGrid();
+        grid->setPen(QColor(0xd0, 0xd0, 0xd0));
+        grid->attach(_plot.get());
+        _plot->resize(plot_width, plot_height);
+    }
+    QwtPlot& plot = *_plot;
+    plot.detachItems(QwtPlotItem::Rtti_PlotCurve, true);
     if (const std::optional<Measurement> reference = _run.pin(pin).get_reference_measurement())
         add_curve(plot, reference->ivc, QCoreApplication::translate("report", "Эталон"), QColor(0x20, 0x60, 0xd0));
     if (const std::optional<PinResult>& result = _run.result(pin))
         add_curve(plot, result->recorded.ivc, QCoreApplication::translate("report", "Записанная"),
                   verdict_colour(_run.verdict(pin)));
-    plot.resize(plot_width, plot_height);
     plot.replot();
     QwtPlotRenderer().render(&plot, &painter, rect);
 }
@@ -358,7 +380,7 @@ QString TestReport::_head_html(const ImageSource& source) const {
 QString TestReport::_document(const ImageSource& source) const {
     QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + report_title().toHtmlEscaped() +
                    "</title></head><body style=\"font-family:sans-serif\">" + _head_html(source) +
-                   heading(2, pins_heading(), true) + pins_table(_facts, 0, _facts.rows.size());
+                   heading(2, pins_heading(), true) + pins_table(_facts);
     const std::vector<std::size_t> plotted = plotted_pins();
     if (!plotted.empty()) html += heading(2, plots_heading(), true);
     for (const std::size_t pin : plotted) {
@@ -391,11 +413,13 @@ QByteArray TestReport::pdf() const {
         return url;
     });
     pages.add_html(head, pictures);
-    for (std::size_t begin = 0; begin < _facts.rows.size(); begin += rows_per_part) {
-        pages.new_page();
-        const std::size_t end = std::min(_facts.rows.size(), begin + rows_per_part);
-        pages.add_html((begin == 0 ? heading(2, pins_heading()) : QString()) + pins_table(_facts, begin, end));
-    }
+    pages.new_page();
+    pages.add_html(heading(2, pins_heading()));
+    std::vector<std::vector<TableCell>> rows;
+    rows.reserve(_facts.rows.size());
+    const bool nets = has_nets(_facts);
+    for (const ReportRow& row : _facts.rows) rows.push_back(pins_table_row(row, nets));
+    pages.add_table(pins_table_header(_facts), rows, 8);
     const std::vector<std::size_t> plotted = plotted_pins();
     if (!plotted.empty()) {
         pages.new_page();

@@ -1,33 +1,41 @@
-// Hands-free probing: live curves into the recorder, records into the plan.
+// Hands-free probing: live curves into the recorder, records into the plan,
+// the recorded pin held on the plan until the probe leaves it.
 #include "session/auto_probe.h"
 
 #include "core/errors.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_plan.h"
 #include "measurement/test_run.h"
+#include "session/bench_loop.h"
 #include "session/bench_session.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ivora {
-
-namespace {
-
-void check_parameters(const ContactDetectorParameters& parameters) {
-    if (parameters.steady_turns < 2) {
-        throw ValueError("Steadiness needs at least 2 curves, not " + std::to_string(parameters.steady_turns));
-    }
-}
-
-}  // namespace
 
 AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> comparator,
                      const ContactDetectorParameters& parameters, QObject* parent)
     : QObject(parent), _session(session), _comparator(std::move(comparator)), _parameters(parameters) {
-    check_parameters(parameters);
+    check_detector_parameters(parameters);
     _clock.start();
     connect(&_session.loop(), &BenchLoop::curve_measured, this, &AutoProbe::_take_curve);
+    // A pin chosen by hand ends the hold on the recorded one.
+    connect(&_session, &BenchSession::current_pin_changed, this, [this] {
+        if (!_held || _session.plan().get_current_index() == *_held) return;
+        _held.reset();
+        _next.reset();
+        if (_recorder) _recorder->release();
+    });
+    // What reads as open depends on the references, the pins' thresholds and the open curves.
+    const auto forget_open_like = [this] { _current_open_like.reset(); };
+    connect(&_session, &BenchSession::test_run_changed, this, forget_open_like);
+    connect(&_session, &BenchSession::pin_threshold_changed, this, forget_open_like);
+    connect(&_session, &BenchSession::threshold_changed, this, forget_open_like);
+    connect(this, &AutoProbe::open_curve_measured, this, forget_open_like);
 }
 
 AutoProbe::~AutoProbe() = default;
@@ -35,13 +43,15 @@ AutoProbe::~AutoProbe() = default;
 void AutoProbe::set_enabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    _held.reset();
+    _next.reset();
     if (_recorder) _recorder->rearm();
     emit enabled_changed(enabled);
     emit state_changed();
 }
 
 void AutoProbe::set_parameters(const ContactDetectorParameters& parameters) {
-    check_parameters(parameters);
+    check_detector_parameters(parameters);
     _parameters = parameters;
     // The next curve builds a recorder with them.
     _recorder.reset();
@@ -54,11 +64,52 @@ ContactState AutoProbe::state() const {
 }
 
 double AutoProbe::fill() const {
-    return _enabled && _recorder ? _recorder->detector().fill() : 0.0;
+    if (!_enabled || !_recorder) return 0.0;
+    if (const auto left = open_hold_left()) {
+        const double hold =
+            _recorder->open_hold() == OpenHold::writing ? _parameters.write_open_hold_time : _parameters.open_hold_time;
+        return hold > 0 ? std::clamp(1.0 - *left / hold, 0.0, 1.0) : 1.0;
+    }
+    return _recorder->detector().fill();
 }
 
 bool AutoProbe::waiting_for_lift() const {
     return _enabled && _recorder && !_recorder->armed();
+}
+
+std::optional<double> AutoProbe::open_hold_left() const {
+    return _enabled && _recorder ? _recorder->open_hold_left() : std::nullopt;
+}
+
+bool AutoProbe::open_like(int pin) {
+    const TestRun& run = _session.test_run();
+    if (pin < 0 || static_cast<std::size_t>(pin) >= run.pin_count()) return false;
+    const auto& reference = run.pin(static_cast<std::size_t>(pin)).get_reference_measurement();
+    if (!reference) return false;
+    const auto [voltage_noise, current_noise] = _session.loop().product().adjust_noise_amplitude(reference->settings);
+    _comparator->set_min_ivc(voltage_noise, current_noise);
+    _comparator->set_channel_bounds(ChannelBounds::one_channel());
+    const bool open = reads_as_open(*_comparator, open_curve(reference->settings), reference->ivc,
+                                    run.thresholds_of(static_cast<std::size_t>(pin)).pass);
+    // The noise amplitude holds for every comparison: the live curves' again.
+    if (_settings) {
+        const auto [live_voltage_noise, live_current_noise] =
+            _session.loop().product().adjust_noise_amplitude(*_settings);
+        _comparator->set_min_ivc(live_voltage_noise, live_current_noise);
+    }
+    return open;
+}
+
+IVCurve AutoProbe::open_curve(const MeasurementSettings& settings) const {
+    for (const auto& [measured_settings, curve] : _measured_open) {
+        if (measured_settings == settings) return curve;
+    }
+    return open_circuit_curve(settings);
+}
+
+void AutoProbe::measure_open_curve() {
+    _measuring_open = true;
+    emit state_changed();
 }
 
 QString AutoProbe::state_text(ContactState state) {
@@ -73,13 +124,43 @@ QString AutoProbe::state_text(ContactState state) {
     return {};
 }
 
+QString AutoProbe::status_text() const {
+    if (_measuring_open) return QCoreApplication::translate("t", "поднимите щуп: измеряется обрыв");
+    if (const auto left = open_hold_left()) {
+        return QCoreApplication::translate("t", "обрыв: запись через %1 с")
+            .arg(static_cast<int>(std::ceil(*left - 1e-9)));
+    }
+    if (held_pin()) {
+        return _held_open ? QCoreApplication::translate("t", "записано, коснитесь следующего вывода")
+                          : QCoreApplication::translate("t", "записано, поднимите щуп");
+    }
+    return state_text(state());
+}
+
 void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& settings) {
+    if (_measuring_open) {
+        _measuring_open = false;
+        const auto same = [&settings](const auto& entry) { return entry.first == settings; };
+        _measured_open.erase(std::remove_if(_measured_open.begin(), _measured_open.end(), same), _measured_open.end());
+        _measured_open.emplace_back(settings, curve);
+        if (_recorder && _settings == settings) _recorder->detector().set_open_curve(curve);
+        emit open_curve_measured(settings);
+        emit state_changed();
+        return;
+    }
     if (!_probing()) return;
     _follow_settings(settings);
-    const bool record = _recorder->update(curve, _clock.elapsed() / 1000.0);
+    // Every curve here comes through the one channel that measures now; the
+    // loop sets the bounds afresh before each score of its own.
+    _comparator->set_channel_bounds(ChannelBounds::one_channel());
+    _recorder->set_open_hold(_open_hold());
+    const Record record = _recorder->update(curve, _clock.elapsed() / 1000.0);
+    _follow_lift();
     emit state_changed();
     // Later, so that the session finishes the turn that brought the curve first.
-    if (record) QTimer::singleShot(0, this, &AutoProbe::_record);
+    if (record != Record::none) {
+        QTimer::singleShot(0, this, [this, open = record == Record::open] { _record(open); });
+    }
 }
 
 void AutoProbe::_follow_settings(const MeasurementSettings& settings) {
@@ -89,9 +170,9 @@ void AutoProbe::_follow_settings(const MeasurementSettings& settings) {
     _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
     if (_recorder) {
         // Curves of other settings do not compare; the wait for a lift stays.
-        _recorder->detector().set_measurement_settings(settings);
+        _recorder->detector().set_open_curve(open_curve(settings));
     } else {
-        _recorder = std::make_unique<AutoRecorder>(*_comparator, _parameters, settings);
+        _recorder = std::make_unique<AutoRecorder>(*_comparator, _parameters, open_curve(settings));
     }
 }
 
@@ -99,7 +180,15 @@ bool AutoProbe::_probing() const {
     return _enabled && (_session.work_mode() == WorkMode::write || _session.work_mode() == WorkMode::test);
 }
 
-void AutoProbe::_record() {
+OpenHold AutoProbe::_open_hold() {
+    if (_session.plan().pin_count() == 0) return OpenHold::never;
+    if (_session.work_mode() == WorkMode::write) return OpenHold::writing;
+    const int pin = _session.plan().get_current_index();
+    if (!_current_open_like || _current_open_like->first != pin) _current_open_like = {pin, open_like(pin)};
+    return _current_open_like->second ? OpenHold::expected : OpenHold::never;
+}
+
+void AutoProbe::_record(bool open) {
     if (!_probing() || _session.plan().pin_count() == 0) return;
     const int pin = _session.plan().get_current_index();
     const bool writing = _session.work_mode() == WorkMode::write;
@@ -121,7 +210,33 @@ void AutoProbe::_record() {
         emit all_pins_recorded();
         return;
     }
-    _session.go_pin(*next);
+    _held = pin;
+    _held_open = open;
+    _next = next;
+    // The next pin of two open ones in a row reads as the air over this one:
+    // no contact can end the hold, so the walk goes on at once and the next
+    // open hold counts from this record.
+    if (open && !writing && open_like(*next)) {
+        _recorder->release();
+        _move_on();
+    }
+    emit state_changed();
+}
+
+void AutoProbe::_follow_lift() {
+    if (_held && !_recorder->holding()) _move_on();
+}
+
+void AutoProbe::_move_on() {
+    const std::optional<int> next = _next;
+    _held.reset();
+    _next.reset();
+    if (!next) return;
+    // Later, as the record: the session may be in the turn that brought the
+    // curve, and going to a pin can reach the device.
+    QTimer::singleShot(0, this, [this, pin = *next] {
+        if (_probing() && pin < static_cast<int>(_session.plan().pin_count())) _session.go_pin(pin);
+    });
 }
 
 std::optional<int> AutoProbe::_next_pin_to_write(int pin) const {

@@ -222,7 +222,7 @@ void BenchSession::record_current_pin() {
     if (!live)
         throw ValueError(QCoreApplication::translate("t", "Нет измеренной кривой: дождитесь измерения").toStdString());
     const int number = _plan->get_current_index();
-    if (!_plan->get_current_pin().get_reference_measurement())
+    if (!_plan->get_current_pin().get_reference_measurement() && !_plan->get_current_pin().net)
         throw ValueError(
             QCoreApplication::translate("t", "У точки %1 нет эталона: сначала сохраните его в режиме записи")
                 .arg(number)

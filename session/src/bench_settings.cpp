@@ -11,15 +11,18 @@
 namespace ivora {
 
 ContactDetectorParameters auto_probe_parameters(const Settings& settings) {
-    return {settings.steady_turns, settings.steadiness_threshold, settings.open_hold_time};
+    return {settings.steady_turns,    settings.steadiness_threshold, settings.open_hold_time,
+            settings.min_steady_time, settings.min_lift_time,        settings.write_open_hold_time};
 }
 
 AutoModeFields auto_mode_fields(const ContactDetectorParameters& parameters) {
-    return {parameters.steady_turns, parameters.steadiness_threshold, parameters.open_hold_time};
+    return {parameters.steady_turns,    parameters.steadiness_threshold, parameters.open_hold_time,
+            parameters.min_steady_time, parameters.min_lift_time,        parameters.write_open_hold_time};
 }
 
 ContactDetectorParameters auto_probe_parameters(const AutoModeFields& fields) {
-    return {fields.steady_turns, fields.steadiness_threshold, fields.open_hold_time};
+    return {fields.steady_turns,    fields.steadiness_threshold, fields.open_hold_time,
+            fields.min_steady_time, fields.min_lift_time,        fields.write_open_hold_time};
 }
 
 namespace {
@@ -120,6 +123,9 @@ void BenchSettings::_store_fields(const SettingsFields& fields, Settings& settin
     settings.steady_turns = parameters.steady_turns;
     settings.steadiness_threshold = parameters.steadiness_threshold;
     settings.open_hold_time = parameters.open_hold_time;
+    settings.min_steady_time = parameters.min_steady_time;
+    settings.min_lift_time = parameters.min_lift_time;
+    settings.write_open_hold_time = parameters.write_open_hold_time;
 }
 
 void BenchSettings::apply_file(const Settings& loaded) {

@@ -12,24 +12,35 @@
 #include "session/bench_session.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace ivora::test_support {
 namespace {
 
-// Scores 0 for the same curve and 1 for any other.
-class SameCurveComparator : public IVCComparator {
+// Scores 0 for curves of the same load (the same current amplitude; the open
+// circuit has none) and 1 for any other.
+class SameLoadComparator : public IVCComparator {
 public:
-    SameCurveComparator() : IVCComparator(WithoutLibrary{}) {}
+    SameLoadComparator() : IVCComparator(WithoutLibrary{}) {}
     void set_min_ivc(double, double) override {}
-    double compare_ivc(const IVCurve& a, const IVCurve& b) override { return a == b ? 0.0 : 1.0; }
+    double compare_ivc(const IVCurve& a, const IVCurve& b) override { return peak(a) == peak(b) ? 0.0 : 1.0; }
+
+private:
+    static double peak(const IVCurve& curve) {
+        double peak = 0.0;
+        for (double current : curve.currents) peak = std::max(peak, std::abs(current));
+        return peak;
+    }
 };
 
 // Loads by letter: 'o' is the probe in the air, any other letter a load of
-// its own current amplitude, well above the open-circuit share of full scale.
+// its own current amplitude.
 IVCurve load_curve(char load) {
     const double amplitude = load == 'o' ? 0.0 : 1e-3 * (load - 'a' + 2);
     std::vector<double> voltages, currents;
@@ -52,12 +63,13 @@ public:
 
 class AutoProbeTest : public ::testing::Test {
 protected:
-    // Three pins, the first current, in write mode.
+    // Three pins, the first current, in write mode. Steady after three curves,
+    // lifted after two; the open holds are short for the test's sake.
     void SetUp() override {
         session = std::make_unique<BenchSession>(std::make_unique<MeasurementSystem>(Measurers{measurer}),
-                                                 std::make_unique<Ivora>(), std::make_unique<SameCurveComparator>());
-        probe = std::make_unique<AutoProbe>(*session, std::make_unique<SameCurveComparator>(),
-                                            ContactDetectorParameters{3, 0.5, 100.0});
+                                                 std::make_unique<Ivora>(), std::make_unique<SameLoadComparator>());
+        probe = std::make_unique<AutoProbe>(*session, std::make_unique<SameLoadComparator>(),
+                                            ContactDetectorParameters{3, 0.5, open_hold, 0.0, 0.0, open_hold});
         QObject::connect(probe.get(), &AutoProbe::pin_recorded, [this](int pin, bool passed) {
             records.push_back({pin, passed});
         });
@@ -81,11 +93,25 @@ protected:
         }
     }
 
+    // The probe in the air for twice the open hold.
+    void lift() {
+        lift_until([] { return false; }, 2 * open_hold);
+    }
+    // The probe in the air until `done`, for at most `seconds`.
+    void lift_until(const std::function<bool()>& done, double seconds = 10 * open_hold) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 1000 * seconds) play("o");
+    }
+
     std::optional<IVCurve> reference_of(int pin) const {
         const auto reference = session->plan().all_pins_iterator().at(pin).second->get_reference_measurement();
         return reference ? std::optional<IVCurve>(reference->ivc) : std::nullopt;
     }
 
+    int current() const { return session->plan().get_current_index(); }
+
+    static constexpr double open_hold = 0.3;
     using Measurers = std::vector<std::shared_ptr<IVMeasurerBase>>;
     std::shared_ptr<TouchMeasurer> measurer = std::make_shared<TouchMeasurer>();
     std::unique_ptr<BenchSession> session;
@@ -93,7 +119,7 @@ protected:
     std::vector<std::pair<int, bool>> records;
 };
 
-TEST_F(AutoProbeTest, WriteModeSavesSteadyCurvesAsReferencesAndMovesOn) {
+TEST_F(AutoProbeTest, WriteModeSavesSteadyCurvesAsReferencesAndShowsThePinUntilTheLift) {
     play("ooab");
     EXPECT_EQ(probe->state(), ContactState::settling);
     play("bb");
@@ -101,14 +127,18 @@ TEST_F(AutoProbeTest, WriteModeSavesSteadyCurvesAsReferencesAndMovesOn) {
     EXPECT_DOUBLE_EQ(probe->fill(), 1.0);
     ASSERT_EQ(records, (std::vector<std::pair<int, bool>>{{0, true}}));
     EXPECT_EQ(reference_of(0), load_curve('b'));
-    EXPECT_EQ(session->plan().get_current_index(), 1);
+    // The recorded pin stays on screen while the probe rests on it.
+    play("bbbb");
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(probe->held_pin(), 0);
     EXPECT_TRUE(probe->waiting_for_lift());
+    EXPECT_EQ(probe->status_text(), "записано, поднимите щуп");
+    play("ooo");  // saving drops one measurement
+    EXPECT_EQ(current(), 1);
+    EXPECT_FALSE(probe->held_pin());
 
-    play("ooocccc");  // saving drops one measurement: three turns lifted
+    play("cccc");
     EXPECT_EQ(reference_of(1), load_curve('c'));
-    EXPECT_EQ(session->plan().get_current_index(), 2);
-    EXPECT_EQ(records.size(), 2u);
-
     // The last pin ends the walk instead of overwriting the first one.
     QSignalSpy finished(probe.get(), &AutoProbe::all_pins_recorded);
     play("ooodddd");
@@ -125,6 +155,7 @@ TEST_F(AutoProbeTest, ProbeLeftOnAPinOrMovedWithoutALiftRecordsNothingMore) {
     ASSERT_EQ(records.size(), 1u);
     play("aaaaaddddddd");  // resting, then sliding onto another pin
     EXPECT_EQ(records.size(), 1u);
+    EXPECT_EQ(current(), 0);
     EXPECT_FALSE(reference_of(1));
     play("o");  // a single open frame is bounce, not a lift
     play("dddd");
@@ -132,6 +163,34 @@ TEST_F(AutoProbeTest, ProbeLeftOnAPinOrMovedWithoutALiftRecordsNothingMore) {
     play("oodddd");
     EXPECT_EQ(records.size(), 2u);
     EXPECT_EQ(reference_of(1), load_curve('d'));
+}
+
+TEST_F(AutoProbeTest, WriteModeWritesAnOpenPinAfterItsHoldAndOnlyAfterAContact) {
+    lift();  // switched on in the air: nothing touched yet
+    EXPECT_TRUE(records.empty());
+    EXPECT_FALSE(probe->open_hold_left());
+
+    play(
+        "aaa"
+        "ooo");
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(current(), 1);
+    bool counted_down = false;
+    lift_until([&] {
+        counted_down = counted_down || probe->status_text().startsWith("обрыв: запись через");
+        return records.size() == 2;
+    });
+    EXPECT_TRUE(counted_down);
+    ASSERT_EQ(records, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}}));
+    EXPECT_EQ(reference_of(1), load_curve('o'));
+    // Still lifted: the same lift writes no second pin, and pin 1 stays on
+    // screen until the next contact.
+    lift();
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(probe->status_text(), "записано, коснитесь следующего вывода");
+    play("c");
+    EXPECT_EQ(current(), 2);
 }
 
 TEST_F(AutoProbeTest, TestModeRecordsVerdictsAndWalksTheUntestedPinsWithReferences) {
@@ -159,6 +218,49 @@ TEST_F(AutoProbeTest, TestModeRecordsVerdictsAndWalksTheUntestedPinsWithReferenc
     EXPECT_FALSE(probe->enabled());
 }
 
+TEST_F(AutoProbeTest, TestModeRecordsOpenLikePinsByHoldingAndOthersOnlyByContact) {
+    probe->set_enabled(false);
+    session->append_pin(3, 3);
+    for (const auto& [pin, load] : std::vector<std::pair<int, char>>{{0, 'a'}, {1, 'o'}, {2, 'o'}, {3, 'b'}}) {
+        session->go_pin(pin);
+        play(std::string(1, load));
+        session->save_current_pin("");
+    }
+    EXPECT_FALSE(probe->open_like(0));
+    EXPECT_TRUE(probe->open_like(1));
+    session->set_work_mode(WorkMode::test);
+    session->go_pin(0);
+    probe->set_enabled(true);
+
+    play("ooaaa");
+    ASSERT_EQ(records.size(), 1u);
+    // Lifted over two open pins in a row: each one is recorded by its hold.
+    lift_until([&] { return records.size() == 3; });
+    ASSERT_EQ(records, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, true}}));
+    // Pin 3 reads otherwise: held in the air, nothing is recorded.
+    lift();
+    EXPECT_EQ(records.size(), 3u);
+    play("bbbbb");  // the contact moves the plan on; going to the pin drops one measurement
+    EXPECT_EQ(records.back(), (std::pair<int, bool>{3, true}));
+    EXPECT_FALSE(probe->enabled());
+}
+
+TEST_F(AutoProbeTest, AMeasuredOpenCurveStandsForTheOpenCircuitOfItsSettings) {
+    const MeasurementSettings settings = measurer->get_settings();
+    EXPECT_EQ(probe->open_curve(settings), open_circuit_curve(settings));
+    play("o");
+    probe->measure_open_curve();
+    EXPECT_EQ(probe->status_text(), "поднимите щуп: измеряется обрыв");
+    play("c");  // the device's own load, as at the highest frequencies
+    EXPECT_FALSE(probe->measuring_open_curve());
+    EXPECT_EQ(probe->open_curve(settings), load_curve('c'));
+    play("cccccc");
+    EXPECT_EQ(probe->state(), ContactState::no_contact);
+    EXPECT_TRUE(records.empty());
+    play("aaa");
+    EXPECT_EQ(records.size(), 1u);
+}
+
 TEST_F(AutoProbeTest, NothingIsRecordedWhenSwitchedOffOrComparing) {
     probe->set_enabled(false);
     play("aaaa");
@@ -170,13 +272,14 @@ TEST_F(AutoProbeTest, NothingIsRecordedWhenSwitchedOffOrComparing) {
     EXPECT_FALSE(reference_of(0));
 }
 
-TEST(AutoProbe, RefusesFewerThanTwoSteadyTurns) {
+TEST(AutoProbe, RefusesFewerThanTwoSteadyTurnsAndNegativeTimes) {
     auto measurer = std::make_shared<TouchMeasurer>();
     BenchSession session(std::make_unique<MeasurementSystem>(std::vector<std::shared_ptr<IVMeasurerBase>>{measurer}),
-                         std::make_unique<Ivora>(), std::make_unique<SameCurveComparator>());
-    EXPECT_THROW(AutoProbe(session, std::make_unique<SameCurveComparator>(), {1, 0.5, 1.0}), ValueError);
-    AutoProbe probe(session, std::make_unique<SameCurveComparator>(), {2, 0.5, 1.0});
+                         std::make_unique<Ivora>(), std::make_unique<SameLoadComparator>());
+    EXPECT_THROW(AutoProbe(session, std::make_unique<SameLoadComparator>(), {1, 0.5, 1.0}), ValueError);
+    AutoProbe probe(session, std::make_unique<SameLoadComparator>(), {2, 0.5, 1.0});
     EXPECT_THROW(probe.set_parameters({0, 0.5, 1.0}), ValueError);
+    EXPECT_THROW(probe.set_parameters({2, 0.5, 1.0, 0.15, -1.0}), ValueError);
     EXPECT_EQ(probe.parameters().steady_turns, 2);
 }
 

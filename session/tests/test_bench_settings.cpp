@@ -73,7 +73,7 @@ TEST_F(BenchSettingsTest, SavedFileBringsTheBenchBackAfterChanges) {
     edited.threshold = 0.65;
     edited.fail_threshold = 0.9;
     edited.key_bindings.set_keys(KeyBindings::Command::record, {QKeySequence(Qt::Key_F9)});
-    edited.auto_mode = {6, 0.2, 1.5};
+    edited.auto_mode = {6, 0.2, 1.5, 0.3, 0.25, 7.5};
     const QString path = directory.filePath("bench.ini");
     settings->save_file(path, edited);
     EXPECT_DOUBLE_EQ(session->threshold(), 0.5) << "saving applies nothing";
@@ -103,6 +103,9 @@ TEST_F(BenchSettingsTest, SavedFileBringsTheBenchBackAfterChanges) {
     EXPECT_TRUE(probe->enabled());
     EXPECT_EQ(probe->parameters().steady_turns, 6);
     EXPECT_DOUBLE_EQ(probe->parameters().open_hold_time, 1.5);
+    EXPECT_DOUBLE_EQ(probe->parameters().min_steady_time, 0.3);
+    EXPECT_DOUBLE_EQ(probe->parameters().min_lift_time, 0.25);
+    EXPECT_DOUBLE_EQ(probe->parameters().write_open_hold_time, 7.5);
     EXPECT_EQ(part.name, "Петров");
 }
 

@@ -397,6 +397,9 @@ void Settings::_read(QSettings& store) {
     steady_turns = get_parameter(store, "steady_turns", to_steady_turns, false, defaults.steady_turns).toInt();
     steadiness_threshold = real_or(store, "steadiness_threshold", defaults.steadiness_threshold);
     open_hold_time = real_or(store, "open_hold_time", defaults.open_hold_time);
+    min_steady_time = real_or(store, "min_steady_time", defaults.min_steady_time);
+    min_lift_time = real_or(store, "min_lift_time", defaults.min_lift_time);
+    write_open_hold_time = real_or(store, "write_open_hold_time", defaults.write_open_hold_time);
     key_bindings = defaults.key_bindings;
     key_bindings.read(store);
     operator_name = get_parameter(store, "operator_name", {}, false, QString()).toString();
@@ -434,6 +437,9 @@ void Settings::_write(QSettings& store) {
     set_parameter(store, "steady_turns", steady_turns);
     set_parameter(store, "steadiness_threshold", float_to_str(steadiness_threshold));
     set_parameter(store, "open_hold_time", float_to_str(open_hold_time));
+    set_parameter(store, "min_steady_time", float_to_str(min_steady_time));
+    set_parameter(store, "min_lift_time", float_to_str(min_lift_time));
+    set_parameter(store, "write_open_hold_time", float_to_str(write_open_hold_time));
     key_bindings.write(store);
     set_optional_text(store, "operator_name", operator_name);
     set_optional_text(store, "history_url", _history_url);

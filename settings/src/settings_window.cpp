@@ -78,6 +78,9 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent) {
     _steady_turns_field = require_child<QSpinBox>(form, "steady_turns_spinBox");
     _steadiness_threshold_field = require_child<QDoubleSpinBox>(form, "steadiness_threshold_spinBox");
     _open_hold_time_field = require_child<QDoubleSpinBox>(form, "open_hold_time_spinBox");
+    _min_steady_time_field = require_child<QDoubleSpinBox>(form, "min_steady_time_spinBox");
+    _min_lift_time_field = require_child<QDoubleSpinBox>(form, "min_lift_time_spinBox");
+    _write_open_hold_time_field = require_child<QDoubleSpinBox>(form, "write_open_hold_time_spinBox");
     _build_key_table(form);
 }
 
@@ -102,10 +105,15 @@ void SettingsWindow::show_auto_mode_fields(const AutoModeFields& fields) {
     _steady_turns_field->setValue(fields.steady_turns);
     _steadiness_threshold_field->setValue(fields.steadiness_threshold * 100.0);
     _open_hold_time_field->setValue(fields.open_hold_time);
+    _min_steady_time_field->setValue(fields.min_steady_time);
+    _min_lift_time_field->setValue(fields.min_lift_time);
+    _write_open_hold_time_field->setValue(fields.write_open_hold_time);
 }
 
 AutoModeFields SettingsWindow::edited_auto_mode_fields() const {
-    return {_steady_turns_field->value(), _steadiness_threshold_field->value() / 100.0, _open_hold_time_field->value()};
+    return {_steady_turns_field->value(),   _steadiness_threshold_field->value() / 100.0,
+            _open_hold_time_field->value(), _min_steady_time_field->value(),
+            _min_lift_time_field->value(),  _write_open_hold_time_field->value()};
 }
 
 void SettingsWindow::_build_key_table(QWidget* form) {

@@ -56,12 +56,15 @@ TEST_F(SettingsFile, ExampleIsWrittenLineForLine) {
               "key_previous_pin=\"Left; PgUp\"\n"
               "key_record=\"Space; Return; Enter\"\n"
               "max_voltage=5.00\n"
+              "min_lift_time=0.15\n"
+              "min_steady_time=0.15\n"
               "open_hold_time=3.00\n"
               "score_threshold=0.50\n"
               "sound_enabled=false\n"
               "steadiness_threshold=0.05\n"
               "steady_turns=4\n"
-              "work_mode=Compare\n");
+              "work_mode=Compare\n"
+              "write_open_hold_time=5.00\n");
 }
 
 TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
@@ -78,6 +81,9 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         written.steady_turns = 7;
         written.steadiness_threshold = 0.08;
         written.open_hold_time = 1.25;
+        written.min_steady_time = 0.3;
+        written.min_lift_time = 0.25;
+        written.write_open_hold_time = 7.5;
         written.key_bindings.set_keys(KeyBindings::Command::record, {QKeySequence(Qt::Key_F9)});
         written.key_bindings.set_keys(KeyBindings::Command::next_pin, {QKeySequence(Qt::Key_Space)});
         const QString file = path(QString("round_trip_%1.ini").arg(to_string(mode)));
@@ -96,6 +102,9 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         EXPECT_EQ(read.steady_turns, 7);
         EXPECT_DOUBLE_EQ(read.steadiness_threshold, 0.08);
         EXPECT_DOUBLE_EQ(read.open_hold_time, 1.25);
+        EXPECT_DOUBLE_EQ(read.min_steady_time, 0.3);
+        EXPECT_DOUBLE_EQ(read.min_lift_time, 0.25);
+        EXPECT_DOUBLE_EQ(read.write_open_hold_time, 7.5);
         EXPECT_EQ(read.key_bindings, written.key_bindings);
         EXPECT_EQ(read.key_bindings.keys(KeyBindings::Command::next_pin), QList<QKeySequence>{Qt::Key_Space});
         EXPECT_EQ(read.settings(), nullptr) << "import_ must not bind the file";
@@ -145,6 +154,8 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     settings.auto_mode = true;
     settings.steady_turns = 9;
     settings.open_hold_time = 0.1;
+    settings.min_steady_time = 1.0;
+    settings.write_open_hold_time = 1.0;
     settings.operator_name = "Петров";
     settings.set_history_url("postgresql://bench@db.shop/history");
     settings.import_(nullptr, write_file("minimal.ini", "[%General]\nscore_threshold=0.25\n"));
@@ -153,6 +164,9 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     EXPECT_EQ(settings.steady_turns, defaults.steady_turns);
     EXPECT_DOUBLE_EQ(settings.steadiness_threshold, defaults.steadiness_threshold);
     EXPECT_DOUBLE_EQ(settings.open_hold_time, defaults.open_hold_time);
+    // Files older than the auto mode's times.
+    EXPECT_DOUBLE_EQ(settings.min_steady_time, defaults.min_steady_time);
+    EXPECT_DOUBLE_EQ(settings.write_open_hold_time, defaults.write_open_hold_time);
     EXPECT_EQ(settings.key_bindings, defaults.key_bindings);  // files older than the bench keys
     EXPECT_FALSE(settings.max_voltage.has_value());
     EXPECT_FALSE(settings.fail_threshold.has_value());  // files older than the fail threshold

@@ -62,7 +62,7 @@ TEST_F(SettingsWindowTest, FieldsShownComeBackEdited) {
     fields.threshold = 0.35;
     fields.fail_threshold = 0.8;
     fields.key_bindings.set_keys(KeyBindings::Command::record, {QKeySequence(Qt::Key_F9)});
-    fields.auto_mode = {6, 0.2, 1.5};
+    fields.auto_mode = {6, 0.2, 1.5, 0.3, 0.25, 7.5};
     window.show_fields(fields);
     EXPECT_EQ(window.fail_threshold_value_lineEdit()->text(), "80%");
     SettingsFields edited = window.edited_fields();
@@ -70,6 +70,9 @@ TEST_F(SettingsWindowTest, FieldsShownComeBackEdited) {
     EXPECT_EQ(edited.fail_threshold, 0.8);
     EXPECT_EQ(edited.key_bindings, fields.key_bindings);
     EXPECT_EQ(edited.auto_mode.steady_turns, 6);
+    EXPECT_DOUBLE_EQ(edited.auto_mode.min_steady_time, 0.3);
+    EXPECT_DOUBLE_EQ(edited.auto_mode.min_lift_time, 0.25);
+    EXPECT_DOUBLE_EQ(edited.auto_mode.write_open_hold_time, 7.5);
     fields.fail_threshold.reset();
     window.show_fields(fields);
     EXPECT_TRUE(window.fail_threshold_value_lineEdit()->text().isEmpty()) << "the default shows as an empty field";

@@ -31,6 +31,13 @@ const char* const import_help =
     "Prints the counts, the walk length against the design's order and the fit's residual.\n"
     "Exit status: 0 when written, 2 on a usage error or a file that cannot be read or written.\n";
 
+const char* const register_help =
+    "usage: ivora-board register PLAN --picture PHOTO --align \"U1.1=x,y\"... --out FILE.uzf\n\n"
+    "Moves a plan onto a retaken photo of the board: each --align gives a pin of the plan (element and pin\n"
+    "name) and its pixel on the new photo; two pins fit shift, turn and scale, three or more an affine map.\n"
+    "References, results and names are kept. Prints the fit's residual in pixels.\n"
+    "Exit status: 0 when written, 2 on a usage error or a file that cannot be read or written.\n";
+
 const char* const nets_help =
     "usage: ivora-board nets FILE [--threshold T]\n\n"
     "Lists the nets of a plan with their pins and, for a walked board, the net check: the recorded curves\n"
@@ -145,6 +152,44 @@ int import_design(const std::vector<std::string>& given, std::ostream& out, std:
             << "walk: " << millimetres(imported.walk_mm) << " (design order " << millimetres(imported.design_order_mm)
             << ")\n";
         out << "written " << save_board_to_ufiv(absolute_paths({*arguments->out})[0], imported.board) << "\n";
+        return 0;
+    } catch (const std::exception& failure) {
+        errors << "ivora-board: " << failure.what() << "\n";
+        return 2;
+    }
+}
+
+int register_plan(const std::vector<std::string>& given, std::ostream& out, std::ostream& errors) {
+    std::vector<std::string> operands;
+    std::optional<std::string> picture, out_path;
+    std::vector<design::PadOnPhoto> pins;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const std::string& option = given[i];
+        if (option.rfind("--", 0) != 0) {
+            operands.push_back(option);
+            continue;
+        }
+        if (option != "--picture" && option != "--out" && option != "--align")
+            return usage("unknown option " + option, register_help, errors);
+        if (i + 1 == given.size()) return usage(option + " needs a value", register_help, errors);
+        const std::string& value = given[++i];
+        if (option == "--picture") picture = value;
+        if (option == "--out") out_path = value;
+        if (option == "--align") {
+            const std::optional<design::PadOnPhoto> pin = design::parse_pad_on_photo(value);
+            if (!pin) return usage("--align takes \"ELEMENT.PIN=x,y\", not '" + value + "'", register_help, errors);
+            pins.push_back(*pin);
+        }
+    }
+    if (operands.size() != 1) return usage("register takes exactly one PLAN", register_help, errors);
+    if (!picture || !out_path) return usage("register needs --picture and --out", register_help, errors);
+    if (pins.size() < 2) return usage("register needs --align for two pins or more", register_help, errors);
+    try {
+        Board board = load_board_from_ufiv(absolute_paths(operands)[0]);
+        const design::Fit fit = design::register_on_photo(board, pins, absolute_paths({*picture})[0]);
+        out << "fit: " << (pins.size() == 2 ? "similarity" : "affine") << ", residual " << std::fixed
+            << std::setprecision(2) << fit.residual_px << " px, worst pin " << fit.max_residual_px << " px\n";
+        out << "written " << save_board_to_ufiv(absolute_paths({*out_path})[0], board) << "\n";
         return 0;
     } catch (const std::exception& failure) {
         errors << "ivora-board: " << failure.what() << "\n";

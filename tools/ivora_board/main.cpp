@@ -1,5 +1,5 @@
 // ivora-board: board files without the GUI. Commands: info, validate,
-// export-csv, compare, learn, report, history, import, nets.
+// export-csv, compare, learn, report, history, import, register, nets.
 #include "board_commands.h"
 #include "core/program_paths.h"
 #include "design_commands.h"
@@ -35,6 +35,7 @@ const char* const general_help =
     "  report FILE [--out PATH]     the test report of a board as HTML or PDF\n"
     "  history --db URL             test runs kept in a history database, their CSV and failure map\n"
     "  import DESIGN --out PLAN     a test plan from a board's design files (KiCad, IPC-D-356, placement)\n"
+    "  register PLAN --out FILE     a plan moved onto a retaken photo by pins found on it\n"
     "  nets FILE                    the nets of a plan and the net check of a walked board\n\n"
     "options of every command:\n"
     "  --max-document-size=MB       refuse board documents larger than MB megabytes (default 512)\n\n"
@@ -220,6 +221,7 @@ const char* help_of(const std::string& command) {
     if (command == "report") return report_help;
     if (command == "history") return ivora::board_tool::history_help;
     if (command == "import") return ivora::board_tool::import_help;
+    if (command == "register") return ivora::board_tool::register_help;
     if (command == "nets") return ivora::board_tool::nets_help;
     return nullptr;
 }
@@ -292,6 +294,7 @@ int main(int argc, char** argv) {
     // Its arguments hold a URL besides paths, and options of its own.
     if (command == "history") return ivora::board_tool::history(given, std::cout, std::cerr);
     if (command == "import") return ivora::board_tool::import_design(given, std::cout, std::cerr);
+    if (command == "register") return ivora::board_tool::register_plan(given, std::cout, std::cerr);
     if (command == "nets") return ivora::board_tool::nets(given, std::cout, std::cerr);
     std::string error;
     std::optional<Arguments> arguments = parse(given, error);

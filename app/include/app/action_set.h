@@ -22,6 +22,8 @@ class QMainWindow;
 
 namespace ivora {
 
+class BenchSession;
+
 class ActionSet : public QObject {
     Q_OBJECT
 
@@ -60,7 +62,11 @@ public:
     void place();
 
     QAction* action(const char* name) const;
-    // Enables the actions of `mode`; an action of every mode stays as its owner sets it.
+    // The mode actions switch the session's work mode; the actions follow the
+    // session's mode from now on. `session` outlives the set.
+    void follow(BenchSession& session);
+    // Checks the mode's action and enables the actions of `mode`; an action
+    // of every mode stays as its owner sets it.
     void show_work_mode(WorkMode mode);
     // The bench keys; a command two actions share (recording) goes to the one the mode enables.
     void bind_keys(const KeyBindings& bindings);

@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace ivora {
 
+class BenchSession;
+
 class BenchStatusBar : public QStatusBar {
     Q_OBJECT
 
@@ -23,6 +25,10 @@ public:
     static constexpr int message_ms = 5000;
 
     explicit BenchStatusBar(QWidget* parent = nullptr);
+
+    // Shows the session's device, board file, current pin, search and
+    // recorded pins from now on; `session` outlives the bar.
+    void follow(BenchSession& session);
 
     void show_device(const QString& description);
     void show_board(const std::optional<QString>& path);

@@ -7,6 +7,7 @@
 
 namespace ivora {
 
+class BenchSession;
 class BoardWidget;
 
 class BoardDock : public QDockWidget {
@@ -19,6 +20,11 @@ public:
     explicit BoardDock(QWidget* parent = nullptr);
 
     BoardWidget& board() const { return *_board; }
+    // Draws the session's plan from now on: the board, its pins, the current
+    // pin; pins are dragged only while writing. `session` outlives the dock.
+    void follow(const BenchSession& session);
+    // Shown again after the operator closed it; raising a dock activates nothing.
+    void show_and_raise();
 
 private:
     BoardWidget* _board;

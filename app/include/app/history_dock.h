@@ -38,8 +38,9 @@ public:
     // are listed; the failure map is drawn on `markers` (the plan's markers,
     // not owned) while it is on.
     void show_board(const Board& board, BoardView* markers);
-    // Reads the runs again, keeping the selection: after results were written.
-    // The list is replaced when the answer comes.
+    // Reads the runs again, keeping the selection: after results were
+    // written, every refresh_interval_ms while shown and when the window is
+    // activated. The list is replaced when the answer comes.
     void refresh();
     void set_operator_name(const QString& name);
     // The operator and a history other than the default one go into a
@@ -61,9 +62,20 @@ public:
     // Keys of the runs the failure map counts: the selected ones, or all listed.
     std::vector<QString> counted_runs() const;
 
+    // While shown, the runs are read again this often, so that the runs of
+    // other benches appear.
+    static constexpr int refresh_interval_ms = 10000;
+    const QTimer& refresh_timer() const { return _refresh_timer; }
+
 signals:
     // The failure map was taken off the markers, which are plain again.
     void failure_map_hidden();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // The window activated: the runs are read again.
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* _build_fields();
@@ -93,6 +105,7 @@ private:
     QLabel* _legend;
     QLabel* _loading;
     QTimer _loading_delay;
+    QTimer _refresh_timer;
     QLabel* _problem;  // why the history could not be read, until it is read again
     QLabel* _note;     // what the settings file does not carry
 };

@@ -36,8 +36,15 @@ struct ParsedCommandLine {
     int exit_status = 0;
 };
 
-// `arguments` starts with the program name. Needs a QCoreApplication.
+// `arguments` starts with the program name. Needs a QCoreApplication. A
+// malformed --history is a usage error.
 ParsedCommandLine parse_command_line(const QStringList& arguments);
+
+// A usage error said where the operator sees it: on standard error and, where
+// a display is at hand, in a message box, both in the interface's language
+// (--en among the arguments). Call it with no application object alive.
+// Returns the exit status of the usage error.
+int report_usage_error(int& argc, char** argv, const ParsedCommandLine& parsed);
 
 // The parsed document of a file, or nothing for an empty path.
 std::optional<Json> read_json(const QString& path);

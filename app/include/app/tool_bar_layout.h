@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class QMainWindow;
+
 namespace ivora {
 
 struct ToolBarWidths {
@@ -20,5 +22,8 @@ struct ToolBarPlacement {
 
 // One placement per bar, in the order of `bars`.
 std::vector<ToolBarPlacement> place_tool_bars(int available_width, const std::vector<ToolBarWidths>& bars);
+
+// Applies place_tool_bars to the bars of `window`'s top row for its new `width`.
+void fit_tool_bars(QMainWindow& window, int width);
 
 }  // namespace ivora

@@ -20,10 +20,8 @@ void set_application_language(Language language);
 Language application_language();  // ru without a choice
 
 struct Version {
-    static constexpr int major = 1;
-    static constexpr int minor = 1;
-    static constexpr int release = 2;
-    static std::string full() { return "1.1.2"; }
+    // "1.1.2": the version the build gives the project.
+    static std::string full();
 };
 
 class Error;

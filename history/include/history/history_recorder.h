@@ -62,6 +62,9 @@ public:
     // Results handed over and not yet in the history.
     int waiting() const { return _handed_over + backlog().waiting; }
     HistoryBacklog backlog() const;
+    // The longest one write into the history took so far, waiting for
+    // another writer's lock included, in milliseconds.
+    double slowest_write_ms() const { return _slowest_write_us / 1000.0; }
 
     // The journal file in the user's data folder (it keeps the name of the
     // queue it grew from, whose results it takes over).
@@ -79,6 +82,7 @@ private:
     QThread _thread;
     RecorderWorker* _worker;
     std::atomic<int> _handed_over{0};
+    std::atomic<qint64> _slowest_write_us{0};
     mutable QMutex _backlog_lock;
     HistoryBacklog _backlog;
 };

@@ -2,7 +2,9 @@
 // RunBrowserThread for the dock's own): the recent runs of a board type, the
 // results of one run and the failure counts over chosen runs. The database is
 // opened on the first question and opened again after a failure, so that a
-// server that comes back is seen again.
+// server that comes back is seen again; a question that fails over a
+// connection that answered before is asked once more over a new one, since a
+// server restarted meanwhile leaves the old connection dead.
 #pragma once
 
 #include "history/history_store.h"

@@ -1,6 +1,9 @@
 // Hands-free probing: ContactDetector tells from the stream of live curves
-// whether the probe touches a pin and whether the curve has settled;
-// AutoRecorder turns that into one record per touch.
+// whether the probe touches a pin and whether the curve has settled, by
+// comparing each curve with the open-circuit curve of the present settings
+// and with the curves before it; AutoRecorder turns that into one record per
+// touch, and records an open curve held long enough only where open is
+// expected.
 #pragma once
 
 #include "measurement/ivc_comparator.h"
@@ -13,96 +16,149 @@
 namespace ivora {
 
 enum class ContactState {
-    no_contact,  // an open-circuit curve: the probe is lifted or the pin is open
+    no_contact,  // the curve cannot be told from the open circuit: lifted, or an open pin
     settling,    // touching, but the last curves still differ
-    steady,      // the last curves agree, or an open curve was held long enough
+    steady,      // the curves of the last K turns and of the minimum steady time agree
 };
 
 struct ContactDetectorParameters {
-    int steady_turns;             // K: loop turns whose curves must agree; at least 2
-    double steadiness_threshold;  // curves agree when their score is below it
-    double open_hold_time;        // seconds an open curve is held before it counts as steady
+    int steady_turns;                   // K: loop turns whose curves must agree; at least 2
+    double steadiness_threshold;        // curves agree when their score is below it
+    double open_hold_time;              // seconds an open curve is held over a pin whose reference is open-like
+    double min_steady_time = 0.15;      // seconds the agreeing curves must span as well
+    double min_lift_time = 0.15;        // seconds without contact (and 2 turns) that count as a lift
+    double write_open_hold_time = 5.0;  // seconds an open curve is held before it is written as a reference
 };
+
+// ValueError for fewer than two steady turns or a negative time.
+void check_detector_parameters(const ContactDetectorParameters& parameters);
+
+// The curve a lifted probe gives under `settings`: the probe sine, one period
+// of sampling_rate / frequency points, and no current. Without the device's
+// own capacitance; where that shows (at the highest frequencies) a curve
+// measured with the probe lifted stands in for it.
+IVCurve open_circuit_curve(const MeasurementSettings& settings);
+// Whether the computed open-circuit curve cannot stand for these settings:
+// above this frequency the device's own capacitance and its few points per
+// period make a lifted probe's curve differ from it.
+bool open_curve_needs_measuring(const MeasurementSettings& settings);
+constexpr int highest_computed_open_frequency = 10000;  // Hz
+
+// Whether a reference cannot be told from the open circuit: it scores below
+// the pin's pass threshold against `open_curve`, the open-circuit curve of its
+// settings, under the noise amplitude the comparator was given for them. A
+// NaN score (the comparator cannot tell) is not open-like.
+bool reads_as_open(IVCComparator& comparator, const IVCurve& open_curve, const IVCurve& reference,
+                   double pass_threshold);
 
 class ContactDetector {
 public:
     // The comparator must outlive the detector. ValueError for fewer than two
-    // steady turns.
-    ContactDetector(IVCComparator& comparator, ContactDetectorParameters parameters,
-                    const MeasurementSettings& settings);
+    // steady turns or a negative time.
+    ContactDetector(IVCComparator& comparator, ContactDetectorParameters parameters, IVCurve open_curve);
 
-    // Forgets the curves seen (they were measured under other settings) and
-    // takes the full-scale current, max_voltage / internal_resistance, that
-    // an open curve is judged against.
-    void set_measurement_settings(const MeasurementSettings& settings);
+    // The open-circuit curve of new settings; the curves seen are forgotten
+    // (they were measured under the old ones).
+    void set_open_curve(IVCurve open_curve);
+    const IVCurve& open_curve() const { return _open_curve; }
     // Takes one live curve measured at `seconds` (any steady clock) and
     // returns the new state.
     ContactState update(const IVCurve& curve, double seconds);
     void reset();
 
     ContactState state() const { return _state; }
-    // The indicator: the share of the K curves that agree so far, or of the
-    // hold time an open curve has been held; 1 when steady.
+    // How far the newest curves are on the way to steady, 0 … 1: the lesser
+    // of the share of K curves and of the minimum time that agree so far.
     double fill() const { return _fill; }
-    // Whether the steady state comes from an open curve held.
-    bool steady_open() const { return _state == ContactState::steady && _open_since; }
+    // Open curves in a row up to the newest, and the time of the first one;
+    // nothing while in contact.
+    int open_turns() const { return _open_turns; }
+    std::optional<double> open_since() const { return _open_since; }
 
-    // The probe counts as lifted when the current stays below this share of
-    // full scale, and as touching again only above the second share, so that a
-    // weak load near the noise does not flicker between the two.
-    static constexpr double open_current_share = 0.06;
-    static constexpr double contact_current_share = 0.09;
+    const ContactDetectorParameters& parameters() const { return _parameters; }
 
 private:
     struct Seen {
         IVCurve curve;
-        // agrees[j]: this curve agrees with the one j + 1 turns before it.
-        std::vector<bool> agrees;
+        double seconds;
     };
 
+    bool _agrees(const IVCurve& first, const IVCurve& second) const;
     bool _is_open(const IVCurve& curve) const;
-    void _update_open(double seconds);
-    void _update_contact(const IVCurve& curve);
-    // How many of the newest curves all agree with each other.
-    int _agreeing_run() const;
+    void _update_contact(const IVCurve& curve, double seconds);
 
     IVCComparator& _comparator;
     ContactDetectorParameters _parameters;
-    double _full_scale_current = 0.0;
-    std::deque<Seen> _window;  // the last K curves in contact, oldest first
+    IVCurve _open_curve;
+    // The curves in contact still needed to judge steadiness, oldest first.
+    std::deque<Seen> _window;
+    int _open_turns = 0;
     std::optional<double> _open_since;
     ContactState _state = ContactState::no_contact;
     double _fill = 0.0;
 };
 
+// What the open hold may record on the pin at hand.
+enum class OpenHold {
+    never,     // the pin's reference differs from open: only a contact records it
+    expected,  // test mode, the pin's reference is open-like: open_hold_time
+    writing,   // write mode: write_open_hold_time, after a contact since the last record
+};
+
+enum class Record { none, contact, open };
+
 // One record per touch: a steady curve fires a record; after it the probe
-// must be seen lifted (no contact for `lift_turns` turns in a row) before
-// the next record, so one touch never records two pins and a probe left on
-// a pin never records the next one. An open pin recorded by holding cannot
-// be told from a lifted probe, so after it a contact is what allows the next
-// record; two open pins in a row need the second one recorded by hand.
+// must be seen lifted (no contact for the minimum lift time and two turns)
+// before the next one, so neither a bounce nor a slide's step re-arms it and a
+// probe left on a pin never records the next one. An open curve held records
+// only as the open hold of the pin at hand allows, the hold timed from the
+// later of the lift and the last record. After a record the recorder holds the
+// recorded pin (its result stays on screen, no open hold counts) until the
+// probe leaves it: until the lift, after an open record until a contact.
 class AutoRecorder {
 public:
     // The comparator must outlive the recorder.
-    AutoRecorder(IVCComparator& comparator, ContactDetectorParameters parameters, const MeasurementSettings& settings);
+    AutoRecorder(IVCComparator& comparator, ContactDetectorParameters parameters, IVCurve open_curve);
 
-    // Feeds the detector; true when this curve is to be recorded.
-    bool update(const IVCurve& curve, double seconds);
+    void set_open_hold(OpenHold hold) { _open_hold = hold; }
+    OpenHold open_hold() const { return _open_hold; }
+    // Feeds the detector; says whether and how this curve is to be recorded.
+    Record update(const IVCurve& curve, double seconds);
     // Allows the next steady curve to record at once (the operator chose a
-    // pin by hand); the curves seen are forgotten.
+    // pin by hand); the curves seen are forgotten, and a write-mode open
+    // hold needs a contact again.
     void rearm();
 
+    // A steady curve would be recorded now.
     bool armed() const { return _armed; }
+    // The last record's pin is still under the probe.
+    bool holding() const { return _holding; }
+    // Ends the hold at once: the next pin reads as open like the recorded
+    // one, so no contact can come to end it.
+    void release() { _holding = false; }
+    // Seconds left before an open hold records, while one counts down.
+    std::optional<double> open_hold_left() const { return _open_hold_left; }
     ContactDetector& detector() { return _detector; }
     const ContactDetector& detector() const { return _detector; }
 
-    static constexpr int lift_turns = 2;
-
 private:
+    std::optional<double> _hold_time() const;
+    bool _lifted(double seconds) const;
+    Record _update_open(double seconds);
+
     ContactDetector _detector;
+    OpenHold _open_hold = OpenHold::never;
     bool _armed = true;
-    int _turns_lifted = 0;
-    bool _recorded_open = false;
+    bool _holding = false;
+    bool _held_open = false;  // the held record came from the open hold
+    bool _contact_since_record = false;
+    std::optional<double> _last_record;
+    std::optional<double> _first_seen;  // since switched on or re-armed
+    std::optional<double> _last_contact;
+    std::optional<double> _last_held_contact;  // the last curve of a contact as long as a steady one
+    std::optional<double> _contact_from;       // the first curve of the contact under way
+    int _contact_turns = 0;                    // its curves so far
+    std::optional<double> _open_hold_left;
 };
 
 }  // namespace ivora

@@ -58,7 +58,10 @@ struct LearnedReferences {
     std::vector<LearnedPin> pins;
 };
 
-// Learns from `boards` (at least two; ValueError otherwise) by the rule
+// Good boards a learning needs: one board says nothing of how far good curves lie apart.
+inline constexpr std::size_t least_good_boards = 2;
+
+// Learns from `boards` (at least least_good_boards; ValueError otherwise) by the rule
 // above, named by `names` in messages. A board's curves are those of
 // measured_curves(): the recorded ones of a walked board, else the
 // references. PlanMismatch naming the first pin that differs for boards of

@@ -67,9 +67,10 @@ public:
     VerdictCounts counts() const;
 
     // Records a curve measured on the pin, scored against its reference,
-    // replacing any earlier result. ValueError for a pin without reference
-    // (there is nothing to test it against); LookupError for a pin number
-    // outside the board.
+    // replacing any earlier result. A pin on a net may be recorded without a
+    // reference: its score is NaN and its verdict untested, and the net check
+    // judges it. ValueError for a pin with neither (there is nothing to test
+    // it against); LookupError for a pin number outside the board.
     const PinResult& record(std::size_t index, IVCurve curve, MeasurementSettings settings, const QDateTime& time,
                             const std::string& measurer);
 

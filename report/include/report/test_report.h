@@ -13,11 +13,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QPainter;
+class QwtPlot;
 
 namespace ivora {
 
@@ -58,6 +60,9 @@ public:
     // Board and run must outlive the report.
     TestReport(const std::string& board_path, const Board& board, const TestRun& run, const QDateTime& created);
 
+    ~TestReport();
+    TestReport(const TestReport&) = delete;
+    TestReport& operator=(const TestReport&) = delete;
     const ReportFacts& facts() const { return _facts; }
     // The failed and suspect pins, each shown with a plot of its curves.
     std::vector<std::size_t> plotted_pins() const;
@@ -93,6 +98,7 @@ private:
     const Board& _board;
     const TestRun& _run;
     ReportFacts _facts;
+    mutable std::unique_ptr<QwtPlot> _plot;  // made at the first plot drawn
 };
 
 }  // namespace ivora

@@ -144,12 +144,18 @@ public:
     bool hide_curve_b = false;
     WorkMode work_mode = WorkMode::compare;
     // Hands-free probing: on or off, the loop turns whose curves must agree
-    // (at least 2), the score below which they agree, and the seconds an open
-    // curve is held before it counts as steady.
+    // (at least 2), the score below which they agree, the seconds an open
+    // curve is held over a pin that reads as open before it is recorded in
+    // test mode, the seconds the agreeing curves must span as well, the
+    // seconds without contact that count as a lift, and the seconds an open
+    // curve is held before it is written as a reference.
     bool auto_mode = false;
     int steady_turns = 4;
     double steadiness_threshold = 0.05;
     double open_hold_time = 3.0;
+    double min_steady_time = 0.15;
+    double min_lift_time = 0.15;
+    double write_open_hold_time = 5.0;
     KeyBindings key_bindings;
     // Who tests, for the test history (key "operator_name"); empty leaves the key out.
     QString operator_name;

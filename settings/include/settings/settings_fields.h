@@ -16,7 +16,10 @@ namespace ivora {
 struct AutoModeFields {
     int steady_turns;             // curves in a row that must agree, at least 2
     double steadiness_threshold;  // as a fraction, shown in percent
-    double open_hold_time;        // seconds
+    double open_hold_time;        // seconds, test mode
+    double min_steady_time;       // seconds
+    double min_lift_time;         // seconds
+    double write_open_hold_time;  // seconds
 };
 
 // Every field of the settings window.

@@ -71,6 +71,9 @@ private:
     QSpinBox* _steady_turns_field = nullptr;
     QDoubleSpinBox* _steadiness_threshold_field = nullptr;
     QDoubleSpinBox* _open_hold_time_field = nullptr;
+    QDoubleSpinBox* _min_steady_time_field = nullptr;
+    QDoubleSpinBox* _min_lift_time_field = nullptr;
+    QDoubleSpinBox* _write_open_hold_time_field = nullptr;
 };
 
 }  // namespace ivora

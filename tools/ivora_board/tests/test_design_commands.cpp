@@ -85,6 +85,24 @@ TEST(DesignCommands, ImportRegisterAndCheckNets) {
             EXPECT_NEAR(registered.elements[e].pins[p].y, plan.elements[e].pins[p].y, 0.01);
         }
 
+    // The drawn plan moved onto the photo by the same three pins keeps its curves.
+    Board measured = plan;
+    set_test_result(measured.elements[0].pins[0], recorded(100));
+    const std::string measured_path = save_board_to_ufiv(dir.filePath("measured").toStdString(), measured);
+    arguments.replaceInStrings(QString::fromStdString(demo), QString::fromStdString(measured_path));
+    arguments[0] = "register";
+    arguments.replaceInStrings("photo_plan.uzf", "moved.uzf");
+    run = ivora_board(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("fit: affine, residual 0.00 px"), std::string::npos) << run.out;
+    const Board moved = load_board_from_ufiv(dir.filePath("moved.uzf").toStdString());
+    for (std::size_t e = 0; e < plan.elements.size(); ++e)
+        for (std::size_t p = 0; p < plan.elements[e].pins.size(); ++p) {
+            EXPECT_NEAR(moved.elements[e].pins[p].x, registered.elements[e].pins[p].x, 0.01);
+            EXPECT_EQ(moved.elements[e].pins[p].measurements, measured.elements[e].pins[p].measurements);
+        }
+    EXPECT_EQ(ivora_board({"register", drawn, "--picture", photo, "--align", "U1.1=1,2", "--out", drawn}).status, 2);
+
     // Walked: every GND pin alike but one open; every VCC pin open (the net agrees).
     Board walked = plan;
     std::string open_pin;

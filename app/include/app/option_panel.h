@@ -1,0 +1,42 @@
+// The option buttons of the main window: one radio button per option of the
+// product's frequency, voltage and sensitivity, in the form's option boxes.
+// A click applies the checked options to the loop; the buttons follow the
+// options that hold, and the settings are fixed by the plan while testing.
+#pragma once
+
+#include "product/ivora.h"
+
+#include <QObject>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QMainWindow;
+class QRadioButton;
+
+namespace ivora {
+
+class BenchSession;
+
+class OptionPanel : public QObject {
+    Q_OBJECT
+
+public:
+    // Over the option boxes of `window`'s form; `session` outlives the panel.
+    OptionPanel(QMainWindow& window, BenchSession& session);
+
+    QRadioButton* button(Ivora::Parameter parameter, const std::string& option_name) const;
+
+private:
+    using Buttons = std::vector<std::pair<std::string, QRadioButton*>>;
+
+    Ivora::Options _checked() const;
+    void _show(const Ivora::Options& options);
+
+    BenchSession& _session;
+    std::map<Ivora::Parameter, Buttons> _buttons;
+};
+
+}  // namespace ivora

@@ -1,0 +1,47 @@
+// The score of the main window: the big coloured percentage of the form's
+// score label, following the loop's scores, the threshold and the
+// connection; with hands-free probing, the steadiness bar under it and the
+// probe's state in the status bar.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QStatusBar;
+
+namespace ivora {
+
+class AutoProbe;
+class BenchSession;
+class ScoreWrapper;
+class SteadinessIndicator;
+
+class ScorePanel : public QObject {
+    Q_OBJECT
+
+public:
+    // Over `score_label` (not owned); `session` outlives the panel.
+    ScorePanel(QLabel& score_label, BenchSession& session);
+    ~ScorePanel() override;
+
+    // "55%", or "-" without a score.
+    QString score_text() const;
+    // The steadiness bar and the state in `status_bar` while `probe` (not
+    // owned, outliving the panel) is on.
+    void attach_auto_probe(AutoProbe& probe, QStatusBar& status_bar);
+    SteadinessIndicator* steadiness_indicator() const { return _steadiness; }
+
+private:
+    void _show_auto_probe_state();
+
+    QLabel& _label;
+    std::unique_ptr<ScoreWrapper> _score;
+    AutoProbe* _auto_probe = nullptr;
+    SteadinessIndicator* _steadiness = nullptr;
+    QLabel* _contact_state = nullptr;
+};
+
+}  // namespace ivora

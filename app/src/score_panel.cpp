@@ -1,0 +1,61 @@
+// The score with its steadiness bar.
+#include "app/score_panel.h"
+
+#include "feedback/score_wrapper.h"
+#include "session/auto_probe.h"
+#include "session/bench_session.h"
+#include "views/steadiness_indicator.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace ivora {
+
+ScorePanel::ScorePanel(QLabel& score_label, BenchSession& session)
+    : QObject(&score_label), _label(score_label), _score(std::make_unique<ScoreWrapper>(&score_label)) {
+    BenchLoop& loop = session.loop();
+    connect(&loop, &BenchLoop::curves_changed, this, [this, &loop] {
+        if (const auto score = loop.score()) {
+            _score->set_score(*score);
+        } else {
+            _score->set_dummy_score();
+        }
+    });
+    connect(&loop, &BenchLoop::connection_changed, this, [this](bool connected) {
+        if (!connected) _score->set_dummy_score();
+    });
+    connect(&session, &BenchSession::threshold_changed, this,
+            [this](double threshold) { _score->set_threshold(threshold); });
+    _score->set_threshold(session.threshold());
+}
+
+ScorePanel::~ScorePanel() = default;
+
+QString ScorePanel::score_text() const {
+    return _score->get_score();
+}
+
+void ScorePanel::attach_auto_probe(AutoProbe& probe, QStatusBar& status_bar) {
+    _auto_probe = &probe;
+    auto* layout = qobject_cast<QBoxLayout*>(_label.parentWidget()->layout());
+    _steadiness = new SteadinessIndicator(_label.parentWidget());
+    _steadiness->setObjectName("steadiness_indicator");
+    layout->insertWidget(layout->indexOf(&_label) + 1, _steadiness);
+    _contact_state = new QLabel(&status_bar);
+    _contact_state->setObjectName("contact_state_label");
+    status_bar.addPermanentWidget(_contact_state);
+    connect(&probe, &AutoProbe::state_changed, this, &ScorePanel::_show_auto_probe_state);
+    _show_auto_probe_state();
+}
+
+void ScorePanel::_show_auto_probe_state() {
+    const bool on = _auto_probe->enabled();
+    _steadiness->setVisible(on);
+    _contact_state->setVisible(on);
+    _steadiness->set_state(_auto_probe->fill(), _auto_probe->waiting_for_lift());
+    _contact_state->setText(QCoreApplication::translate("t", "Авто: %1").arg(_auto_probe->status_text()));
+}
+
+}  // namespace ivora
