@@ -92,7 +92,7 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     connect(_report_action, &QAction::triggered, this, &ResultsDock::_write_report);
     tools->addActions({_next_failed_action, _next_untested_action, _report_action});
 
-    connect(&session, &BenchSession::pin_recorded, this, &ResultsDock::_paint_marker);
+    connect(&session, &BenchSession::pin_recorded, this, &ResultsDock::_paint_net_of);
     connect(&session, &BenchSession::pin_threshold_changed, this, &ResultsDock::_paint_marker);
     connect(&session, &BenchSession::pins_changed, this, &ResultsDock::paint_markers);
     // A new reference may change the current pin's verdict.
@@ -182,7 +182,20 @@ void ResultsDock::_paint_marker(int pin) {
     QString tip = verdict_text(verdict);
     if (const std::optional<PinResult>& result = run.result(index))
         tip += QString(", %1 %").arg(std::round(result->score * 100.0));
+    // The net as the results' net column names it, with the check's flag.
+    if (run.pin(index).net) tip += "\n" + _table.index(pin, ResultsTable::net).data().toString();
     _board.workspace()->set_point_style(pin, verdict_colour(verdict), tip);
+    _board.workspace()->set_point_flag(pin, _table.net_check().differs(index));
+}
+
+void ResultsDock::_paint_net_of(int pin) {
+    // A recorded pin may change the flags of every other pin of its net.
+    const TestRun& run = _session.test_run();
+    if (pin < 0 || static_cast<std::size_t>(pin) >= run.pin_count()) return;
+    const std::optional<std::string>& net = run.pin(static_cast<std::size_t>(pin)).net;
+    for (std::size_t other = 0; other < run.pin_count(); ++other)
+        if (static_cast<int>(other) == pin || (net && run.pin(other).net == net))
+            _paint_marker(static_cast<int>(other));
 }
 
 void ResultsDock::follow_work_mode(QMainWindow& window, QDockWidget& beside) {

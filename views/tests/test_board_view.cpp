@@ -233,6 +233,34 @@ TEST_F(BoardWidgetTest, MarkersAreDrawnAtTheirPinsAndTheCurrentOneStandsOut) {
     EXPECT_TRUE(close_to(colour_at({100, 50}, 0), Qt::black));
 }
 
+TEST_F(BoardWidgetTest, AFlaggedMarkerCarriesABadgeWhateverItsFill) {
+    window.set_board(Board({Element({Pin(50, 50), Pin(150, 50)})}));
+    view().select_point(1);
+    for (int pin : {0, 1}) {
+        view().set_point_style(pin, Qt::red);
+        view().set_point_flag(pin, true);
+    }
+    EXPECT_TRUE(markers()[0]->flagged());
+    EXPECT_EQ(markers()[0]->fill(), QColor(Qt::red)) << "the flag leaves the verdict's colour alone";
+    // The badge is white, up and left of the ring, where nothing else is.
+    auto badge_white = [&](QPointF scene_point, double ring_radius) {
+        QApplication::processEvents();
+        const QImage shown = view().viewport()->grab().toImage();
+        const int away = int(std::lround(ring_radius + 3));
+        const QPoint centre = at(scene_point) - QPoint(away, away);
+        int white = 0;
+        for (int y = centre.y() - 6; y <= centre.y() + 5; ++y)
+            for (int x = centre.x() - 6; x <= centre.x() + 6; ++x) white += QColor(shown.pixel(x, y)).lightness() > 230;
+        return white > 10;  // none without the badge
+    };
+    EXPECT_TRUE(badge_white({50, 50}, 6.5));
+    EXPECT_TRUE(badge_white({150, 50}, 11.0)) << "beside the current pin's wider ring too";
+    view().set_point_flag(0, false);
+    EXPECT_FALSE(markers()[0]->flagged());
+    EXPECT_FALSE(badge_white({50, 50}, 6.5));
+    EXPECT_THROW(view().set_point_flag(9, true), ValueError);
+}
+
 TEST(BoardPictureToPixmap, ShowsEveryFormatInItsOwnColours) {
     QImage palette(4, 2, QImage::Format_Indexed8);
     palette.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});

@@ -1,7 +1,8 @@
 // The test run in the window: a dock with the results table, its filters, the
 // record, next-failed, next-untested and report actions, and the board
-// markers coloured by verdict. The table model and the rules live in the
-// session's ResultsTable; the dock forwards actions and draws.
+// markers coloured by verdict, with a badge on those that differ from their
+// net. The table model and the rules live in the session's ResultsTable; the
+// dock forwards actions and draws.
 #pragma once
 
 #include "session/results_table.h"
@@ -61,6 +62,7 @@ private:
     void _set_own_threshold(int pin);
     void _show_context_menu(const QPoint& position);
     void _paint_marker(int pin);
+    void _paint_net_of(int pin);
     int _pin_of(const QModelIndex& index) const;
     // Shown in test mode in the window's layout, and the dock beside it too.
     bool _placed_in_test_mode() const;

@@ -65,6 +65,10 @@ public:
     // marker colour again when given an invalid colour.
     void set_fill(const QColor& fill);
     QColor fill() const;
+    // A warning badge beside the ring, apart from any fill: the pin's curve
+    // differs from the other pins of its net.
+    void set_flagged(bool flagged);
+    bool flagged() const { return _flagged; }
 
     static QFont label_font();
 
@@ -79,6 +83,7 @@ private:
     QRectF _label_rect;
     bool _label_shown = true;
     bool _selected = false;
+    bool _flagged = false;
     QColor _fill;
 };
 
@@ -101,6 +106,9 @@ public:
     // counts); an invalid colour and an empty text give the plain marker.
     // ValueError "No such pin N" when there is none.
     void set_point_style(int number, const QColor& fill, const QString& tool_tip = QString());
+    // Shows or takes off the marker's warning badge (a pin that differs from
+    // its net); ValueError "No such pin N" when there is none.
+    void set_point_flag(int number, bool flagged);
     // Decides again which labels show in the view: in pin order, each label
     // that would cover a marker or a label shown before hides.
     void layout_labels();
