@@ -77,7 +77,16 @@ void BenchSession::_show_current_pin() {
     emit current_pin_changed();
     if (_work_mode == WorkMode::compare) return;
     // A loaded board may hold no pins at all; it then shows no reference.
-    _loop->show_reference(_plan->pin_count() > 0 ? _plan->get_current_pin().get_reference_measurement() : std::nullopt);
+    if (_plan->pin_count() == 0) {
+        _loop->show_reference(std::nullopt);
+        return;
+    }
+    // A pin tested without reference is measured as the rest of its net, so
+    // that the net check compares alike curves.
+    const std::optional<MeasurementSettings> net =
+        _work_mode == WorkMode::test ? design::net_settings(*_run, static_cast<std::size_t>(_plan->get_current_index()))
+                                     : std::nullopt;
+    _loop->show_reference(_plan->get_current_pin().get_reference_measurement(), net);
 }
 
 void BenchSession::go_next_pin() {

@@ -11,6 +11,7 @@
 #include "event_wait.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
+#include "model/ufiv.h"
 #include "scripted_measurer.h"
 
 #include <gtest/gtest.h>
@@ -507,6 +508,38 @@ TEST_F(Recording, LearnedReferencesNameThePinsToLookAt) {
               "Эталоны 2 точек записаны в reference.uzf; проверить точек: 2");
     EXPECT_EQ(session->file_path(), good.back()) << "the open board stays";
     EXPECT_THROW(session->learn_references_from(good, directory.filePath("missing/reference.uzf")), std::exception);
+}
+
+// A pin without reference on a net is tested at the settings of its net's
+// references, not at those the measurer happens to have.
+TEST_F(Recording, APinWithoutReferenceIsMeasuredAtItsNetsSettings) {
+    QTemporaryDir directory;
+    Board board = session->plan();
+    const MeasurementSettings present = test->settings;
+    MeasurementSettings net_settings = present;
+    net_settings.probe_signal_frequency /= 10;
+    Pin& referenced = board.elements[0].pins[0];
+    Measurement reference = *referenced.get_reference_measurement();
+    reference.settings = net_settings;
+    referenced.set_reference_measurement(reference);
+    for (Pin& pin : board.elements[0].pins) pin.net = "GND";
+    board.elements[0].pins.push_back(Pin(9, 9));  // on no net
+    const QString path = directory.filePath("nets.uzf");
+    save_board_to_ufiv(path.toStdString(), board);
+    session->open_board(path);
+    session->set_work_mode(WorkMode::write);
+    session->go_pin(1);
+    session->loop().apply_settings(present);  // pin 0's reference set the net's
+    session->set_work_mode(WorkMode::test);
+    EXPECT_EQ(test->settings, net_settings);
+    finish_and_wait({test.get()});  // dropped after the new settings
+    finish_and_wait({test.get()});
+    session->record_current_pin();
+    EXPECT_EQ(session->test_run().result(1)->recorded.settings, net_settings);
+
+    session->loop().apply_settings(present);
+    session->go_pin(2);
+    EXPECT_EQ(test->settings, present) << "a pin on no net keeps the present settings";
 }
 
 // A device that names itself, as the hardware does.
