@@ -126,6 +126,11 @@ void BenchSession::_keep_results() {
 void BenchSession::_on_plan_edited() {
     _run.reset();  // its results are in the pins already
     _rebuild_run();
+    // A move onto another photo, or its undo, brings another picture.
+    if (_plan_picture_key() != _picture_key) {
+        _picture_key = _plan_picture_key();
+        emit board_changed();
+    }
     emit pins_changed();
     _show_current_pin();
 }
@@ -154,6 +159,7 @@ void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QS
     _file_path = path;
     _modified = false;
     emit file_state_changed();
+    _picture_key = _plan_picture_key();
     emit board_changed();
     _show_current_pin();
 }
@@ -182,6 +188,7 @@ void BenchSession::save_board(const QString& path) {
 void BenchSession::add_board_image(const QString& path) {
     add_image_to_ufiv(path.toStdString(), *_plan);
     _set_modified(true);
+    _picture_key = _plan_picture_key();
     emit board_changed();
     _show_current_pin();
 }
@@ -259,6 +266,10 @@ void BenchSession::_rebuild_run() {
 std::unique_ptr<TestRun> BenchSession::_new_run(const Board& board) const {
     return std::make_unique<TestRun>(board, comparator_scorer(_loop->comparator(), _loop->product()),
                                      _verdict_thresholds());
+}
+
+qint64 BenchSession::_plan_picture_key() const {
+    return _plan->image ? _plan->image->cacheKey() : 0;
 }
 
 void BenchSession::_set_modified(bool modified) {

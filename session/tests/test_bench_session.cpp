@@ -15,6 +15,9 @@
 #include "scripted_measurer.h"
 
 #include <gtest/gtest.h>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -540,6 +543,58 @@ TEST_F(Recording, APinWithoutReferenceIsMeasuredAtItsNetsSettings) {
     session->loop().apply_settings(present);
     session->go_pin(2);
     EXPECT_EQ(test->settings, present) << "a pin on no net keeps the present settings";
+}
+
+// A plan moved onto a retaken photo keeps its references and results; undo
+// puts back its places and its picture, and the views hear of both.
+TEST_F(Recording, MovingOntoARetakenPhotoKeepsResultsAndUndoes) {
+    auto png = [](QColor colour) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray old_photo = png(Qt::darkGreen), new_photo = png(Qt::darkBlue);
+    QTemporaryDir directory;
+    QFile old_file(directory.filePath("old.png"));
+    ASSERT_TRUE(old_file.open(QIODevice::WriteOnly) && old_file.write(old_photo) == old_photo.size());
+    old_file.close();
+    session->add_board_image(old_file.fileName());
+    session->record_current_pin();
+    const Board before = session->plan();
+    QSignalSpy board_changed(session.get(), &BenchSession::board_changed);
+    design::Transform shift;
+    shift.a = shift.d = 2;
+    shift.tx = 10;
+    const int edits = session->plan_editor().stack().count();
+    EXPECT_THROW(session->plan_editor().move_onto_photo("no picture", shift), ValueError);
+    EXPECT_EQ(session->plan_editor().stack().count(), edits);
+
+    session->plan_editor().move_onto_photo(new_photo, shift);
+    EXPECT_EQ(board_changed.count(), 1);
+    const Pin& moved = session->plan().elements[0].pins[0];
+    EXPECT_EQ(std::make_pair(moved.x, moved.y),
+              std::make_pair(before.elements[0].pins[0].x * 2 + 10, before.elements[0].pins[0].y * 2));
+    EXPECT_EQ(session->plan().image_file_bytes(), new_photo);
+    EXPECT_EQ(verdict(0), Verdict::pass) << "the result stays with its pin";
+    EXPECT_TRUE(session->plan().elements[0].pins[0].get_reference_measurement());
+    EXPECT_TRUE(session->modified());
+
+    session->plan_editor().stack().undo();
+    EXPECT_EQ(board_changed.count(), 2);
+    auto places = [](const Board& board) {
+        std::vector<std::pair<double, double>> found;
+        for (const Pin& pin : board.elements[0].pins) found.emplace_back(pin.x, pin.y);
+        return found;
+    };
+    EXPECT_EQ(places(session->plan()), places(before));
+    EXPECT_EQ(session->plan().image_file_bytes(), old_photo);
+    EXPECT_EQ(verdict(0), Verdict::pass);
+    session->plan_editor().stack().redo();
+    EXPECT_EQ(session->plan().image_file_bytes(), new_photo);
 }
 
 // A device that names itself, as the hardware does.

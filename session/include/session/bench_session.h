@@ -140,6 +140,7 @@ private:
     std::unique_ptr<MeasurementPlan> _fresh_plan() const;
     void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
     void _set_modified(bool modified);
+    qint64 _plan_picture_key() const;
     void _keep_results();
     void _on_plan_edited();
     VerdictThresholds _verdict_thresholds() const;
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<TestRun> _run;
     std::optional<QString> _file_path;
     bool _modified = false;
+    qint64 _picture_key = 0;  // of the plan's picture as last shown
 };
 
 }  // namespace ivora
