@@ -61,19 +61,26 @@ void ClickRegistration::_refit() {
 }
 
 QString ClickRegistration::status_text() const {
-    const auto t = [](const char* text) { return QCoreApplication::translate("t", text); };
     if (_points.size() < 2)
-        return t("Точек на фото: %1. Выберите точку в списке и щёлкните по её месту на фото; нужно не меньше двух.")
+        return QCoreApplication::translate(
+                   "t", "Точек на фото: %1. Выберите точку в списке и отметьте её место на фото; нужно не меньше двух.")
             .arg(_points.size());
     if (!_fit)
-        return t("Точек на фото: %1. Они лежат слишком близко друг к другу (или на одной прямой): "
-                 "отметьте точки подальше друг от друга.")
+        return QCoreApplication::translate(
+                   "t",
+                   "Точек на фото: %1. Они лежат слишком близко друг к другу (или на одной прямой): "
+                   "отметьте точки подальше друг от друга.")
             .arg(_points.size());
-    const QString kind = _points.size() == 2 ? t("сдвиг, поворот, масштаб") : t("аффинное");
-    QString text =
-        t("Точек на фото: %1 (%2). Невязка %3 пикс.").arg(_points.size()).arg(kind).arg(_fit->residual_px, 0, 'f', 2);
-    if (!std::isnan(_fit->residual_mm)) text += t(" (%1 мм)").arg(_fit->residual_mm, 0, 'f', 3);
-    if (_points.size() >= 3) text += t(", худшая точка %1 пикс.").arg(_fit->max_residual_px, 0, 'f', 2);
+    const QString kind = _points.size() == 2 ? QCoreApplication::translate("t", "сдвиг, поворот, масштаб")
+                                             : QCoreApplication::translate("t", "аффинное");
+    QString text = QCoreApplication::translate("t", "Точек на фото: %1 (%2). Невязка %3 пикс.")
+                       .arg(_points.size())
+                       .arg(kind)
+                       .arg(_fit->residual_px, 0, 'f', 2);
+    if (!std::isnan(_fit->residual_mm))
+        text += QCoreApplication::translate("t", " (%1 мм)").arg(_fit->residual_mm, 0, 'f', 3);
+    if (_points.size() >= 3)
+        text += QCoreApplication::translate("t", ", худшая точка %1 пикс.").arg(_fit->max_residual_px, 0, 'f', 2);
     return text;
 }
 
