@@ -1214,10 +1214,6 @@
         <translation>Move pin to a new element</translation>
     </message>
     <message>
-        <source>Перенести в элемент</source>
-        <translation>Move to element</translation>
-    </message>
-    <message>
         <source>Новый элемент…</source>
         <translation>New element…</translation>
     </message>
@@ -1438,6 +1434,70 @@
         <translation>open circuit of these settings not measured: lift the probe and measure it</translation>
     </message>
     <message>
+        <source>Перенести точку в элемент</source>
+        <translation>Move pin to element</translation>
+    </message>
+    <message>
+        <source>Удалить элемент</source>
+        <translation>Delete element</translation>
+    </message>
+    <message>
+        <source>без номера</source>
+        <translation>without a number</translation>
+    </message>
+    <message>
+        <source>Следующая плата</source>
+        <translation>Next board</translation>
+    </message>
+    <message>
+        <source>Результаты платы %1 не сохранены. Сохранить их перед проверкой платы %2?</source>
+        <translation>The results of board %1 are not saved. Save them before testing board %2?</translation>
+    </message>
+    <message>
+        <source>Сохранить…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>Сохранить проверенную плату</source>
+        <translation>Save the tested board</translation>
+    </message>
+    <message>
+        <source>Архив платы UFIV (*.uzf)</source>
+        <translation>UFIV board archive (*.uzf)</translation>
+    </message>
+    <message>
+        <source>Файлы плат (*.uzf *.json)</source>
+        <translation>Board files (*.uzf *.json)</translation>
+    </message>
+    <message>
+        <source>Изображения (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Images (*.png *.jpg *.jpeg *.bmp)</translation>
+    </message>
+    <message>
+        <source>Изображение PNG (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>Файлы настроек (*.ini);;Все файлы (*)</source>
+        <translation>Settings files (*.ini);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Проекты плат (*.kicad_pcb *.ipc *.d356 *.356 *.pos *.csv)</source>
+        <translation>Board designs (*.kicad_pcb *.ipc *.d356 *.356 *.pos *.csv)</translation>
+    </message>
+    <message>
+        <source>, серийный номер </source>
+        <translation>, serial </translation>
+    </message>
+    <message>
+        <source>, прошивка </source>
+        <translation>, firmware </translation>
+    </message>
+    <message>
         <source>Перенести план на новое фото…</source>
         <translation>Move the plan onto a new photo…</translation>
     </message>
@@ -1506,6 +1566,10 @@
         <translation>; Ctrl+Z undoes the move.</translation>
     </message>
     <message>
+        <source>Точек на фото: %1. Выберите точку в списке и отметьте её место на фото; нужно не меньше двух.</source>
+        <translation>Pins on the photo: %1. Choose a pin in the list and mark its place on the photo; at least two are needed.</translation>
+    </message>
+    <message>
         <source>Точек на фото: %1. Они лежат слишком близко друг к другу (или на одной прямой): отметьте точки подальше друг от друга.</source>
         <translation>Pins on the photo: %1. They lie too close together (or on one line): mark pins farther apart.</translation>
     </message>
@@ -1524,10 +1588,6 @@
     <message>
         <source>, худшая точка %1 пикс.</source>
         <translation>, worst pin %1 px</translation>
-    </message>
-    <message>
-        <source>Точек на фото: %1. Выберите точку в списке и отметьте её место на фото; нужно не меньше двух.</source>
-        <translation>Pins on the photo: %1. Choose a pin in the list and mark its place on the photo; at least two are needed.</translation>
     </message>
 </context>
 </TS>

@@ -18,10 +18,13 @@
 #include <QInputDialog>
 #include <QMainWindow>
 #include <QMenu>
+#include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ivora {
@@ -57,7 +60,12 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     _view->setSelectionBehavior(QAbstractItemView::SelectRows);
     _view->setSelectionMode(QAbstractItemView::SingleSelection);
     _view->verticalHeader()->hide();
-    _view->horizontalHeader()->setStretchLastSection(true);
+    // Rows as high as their text, and columns as wide: a 768-pixel screen
+    // then shows a useful number of pins without scrolling sideways.
+    _view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    _view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    _view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    _view->horizontalHeader()->setSectionResizeMode(ResultsTable::comment, QHeaderView::Stretch);
     _view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_view, &QTableView::clicked, this, [this](const QModelIndex& index) { _session.go_pin(_pin_of(index)); });
     connect(_view, &QTableView::customContextMenuRequested, this, &ResultsDock::_show_context_menu);
@@ -190,16 +198,63 @@ void ResultsDock::_paint_net_of(int pin) {
             _paint_marker(static_cast<int>(other));
 }
 
-void ResultsDock::follow_work_mode(QMainWindow& window, QDockWidget& beside, std::function<bool()> layout_saved) {
-    auto show_for_mode = [this, &window, &beside, layout_saved, sized = false](WorkMode mode) mutable {
-        setVisible(mode == WorkMode::test);
-        if (mode != WorkMode::test || sized || layout_saved()) return;
-        sized = true;
-        window.resizeDocks({this, &beside}, {window.width() * 2 / 3, window.width() / 3}, Qt::Horizontal);
-        window.resizeDocks({this}, {fontMetrics().height() * 12}, Qt::Vertical);
+void ResultsDock::follow_work_mode(QMainWindow& window, QDockWidget& beside) {
+    _window = &window;
+    _beside = &beside;
+    auto show_for_mode = [this](WorkMode mode) {
+        if (_in_test_mode && mode != WorkMode::test) _sizes = test_mode_sizes();
+        _in_test_mode = mode == WorkMode::test;
+        setVisible(_in_test_mode);
+        // Alone, the comment needs no more than its line: the room goes to the plot.
+        if (!_in_test_mode) QTimer::singleShot(0, this, &ResultsDock::_fit_beside);
     };
     show_for_mode(_session.work_mode().value_or(WorkMode::compare));
     connect(&_session, &BenchSession::work_mode_changed, this, show_for_mode);
+}
+
+bool ResultsDock::_placed_in_test_mode() const {
+    return _window && _in_test_mode && isVisible() && !isFloating();
+}
+
+bool ResultsDock::_beside_placed() {
+    return _beside->isVisible() && !_beside->isFloating() &&
+           _window->dockWidgetArea(_beside) == _window->dockWidgetArea(this);
+}
+
+TestModeDockSizes ResultsDock::test_mode_sizes() {
+    if (!_placed_in_test_mode()) return _sizes;
+    TestModeDockSizes sizes = _sizes;
+    sizes.height = height();
+    if (_beside_placed()) sizes.results_share = static_cast<double>(width()) / (width() + _beside->width());
+    return sizes;
+}
+
+void ResultsDock::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    // After the layout has placed it; a window back from being minimized
+    // keeps the sizes the operator gave.
+    if (!event->spontaneous()) QTimer::singleShot(0, this, &ResultsDock::_apply_test_mode_sizes);
+}
+
+void ResultsDock::_fit_beside() {
+    if (_in_test_mode || !_beside->isVisible() || _beside->isFloating()) return;
+    _window->resizeDocks({_beside}, {_beside->minimumSizeHint().height()}, Qt::Vertical);
+}
+
+void ResultsDock::_apply_test_mode_sizes() {
+    if (!_placed_in_test_mode()) return;
+    if (_beside_placed()) {
+        const int width = _window->width();
+        const int results = static_cast<int>(std::lround(width * _sizes.results_share));
+        _window->resizeDocks({this, _beside}, {results, width - results}, Qt::Horizontal);
+    }
+    // At first about twelve rows (the title, filter bar and header as laid out
+    // now, then the rows), but no more than two fifths of the window: the plot
+    // comes first.
+    const int rows_height = height() - _view->height() + _view->horizontalHeader()->height() +
+                            12 * _view->verticalHeader()->defaultSectionSize() + 2 * _view->frameWidth();
+    const int first_height = std::min(rows_height, _window->height() * 2 / 5);
+    _window->resizeDocks({this}, {_sizes.height > 0 ? _sizes.height : first_height}, Qt::Vertical);
 }
 
 }  // namespace ivora
