@@ -1,6 +1,8 @@
 // The main window's status bar: the device, the board file and the position
-// of the current pin stay on its right; save, calibration and search report
-// their completion as messages; a running optimal-settings search shows its
+// of the current pin stay on its right, and in test mode the count of the
+// plan's blind pins (references that cannot tell a 50 % change of their part
+// or read as open or short); save, calibration and search report their
+// completion as messages; a running optimal-settings search shows its
 // progress with a button to cancel it.
 #pragma once
 
@@ -8,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -39,7 +42,10 @@ public:
     void hide_search_progress();
 
     static QString pin_text(int index, int count);
+    // "слепые точки: 3", the pins' numbers in the tip; nothing shown for none.
+    void show_blind_pins(const std::vector<int>& pins);
     QLabel* pin_label() const { return _pin; }
+    QLabel* blind_label() const { return _blind; }
     QPushButton* cancel_search_button() const { return _cancel_search; }
 
 signals:
@@ -49,6 +55,8 @@ private:
     QLabel* _device = nullptr;
     QLabel* _board = nullptr;
     QLabel* _pin = nullptr;
+    QLabel* _blind = nullptr;
+    bool _blind_pending = false;  // a count is due in the next event-loop pass
     QProgressBar* _search_progress = nullptr;
     QPushButton* _cancel_search = nullptr;
 };
