@@ -7,6 +7,7 @@
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "model/ufiv.h"
+#include "resistor_reference.h"
 #include "scripted_measurer.h"
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
@@ -15,8 +16,6 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-#include <cmath>
 
 namespace ivora::test_support {
 namespace {
@@ -38,25 +37,15 @@ MeasurementSettings at_sensitivity(double internal_resistance) {
     return MeasurementSettings(10000, internal_resistance, 5.0, 100);
 }
 
-// A resistor under the probe sine through the internal resistance.
-Measurement resistor(double ohms, const MeasurementSettings& settings) {
-    std::vector<double> voltages(100), currents(100);
-    for (std::size_t k = 0; k < voltages.size(); ++k) {
-        const double probe = settings.max_voltage * std::sin(2 * M_PI * static_cast<double>(k) / 100.0);
-        currents[k] = probe / (ohms + settings.internal_resistance);
-        voltages[k] = currents[k] * ohms;
-    }
-    return Measurement(settings, IVCurve(currents, voltages), std::nullopt, std::nullopt, true);
-}
-
 class Sights : public ::testing::Test {
 protected:
     // Pin 0 resolves, 1 is blind, 2 is open-like, 3 has no reference.
     void SetUp() override {
         const MeasurementSettings low = at_sensitivity(475.0), middle = at_sensitivity(4750.0);
-        Board board({Element({Pin(1, 1, {resistor(1400.0, middle)}), Pin(2, 1, {resistor(1400.0, low)}),
-                              Pin(3, 1, {resistor(1e9, low)}), Pin(4, 1, {})},
-                             std::string("U1"))});
+        Board board(
+            {Element({Pin(1, 1, {resistor_reference(1400.0, middle)}), Pin(2, 1, {resistor_reference(1400.0, low)}),
+                      Pin(3, 1, {resistor_reference(1e9, low)}), Pin(4, 1, {})},
+                     std::string("U1"))});
         const std::string path = directory.filePath("board.uzf").toStdString();
         save_board_to_ufiv(path, board);
         session = std::make_unique<BenchSession>(
