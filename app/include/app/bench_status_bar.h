@@ -2,8 +2,9 @@
 // of the current pin stay on its right, and in test mode the count of the
 // plan's blind pins (references that cannot tell a 50 % change of their part
 // or read as open or short); save, calibration and search report their
-// completion as messages; a running optimal-settings search shows its
-// progress with a button to cancel it.
+// completion as messages, cut to the room left of them (the whole text in the
+// tool-tip); a running optimal-settings search shows its progress with a
+// button to cancel it.
 #pragma once
 
 #include <QStatusBar>
@@ -46,12 +47,18 @@ public:
     void show_blind_pins(const std::vector<int>& pins);
     QLabel* pin_label() const { return _pin; }
     QLabel* blind_label() const { return _blind; }
+    // Where a message shows: as much of it as fits beside the other widgets.
+    QLabel* message_label() const { return _message; }
     QPushButton* cancel_search_button() const { return _cancel_search; }
 
 signals:
     void cancel_search_requested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QLabel* _message = nullptr;
     QLabel* _device = nullptr;
     QLabel* _board = nullptr;
     QLabel* _pin = nullptr;
