@@ -64,6 +64,9 @@ public:
     // given (so that a curve of the same unit is later scored as one channel).
     // Measurer errors pass through unchanged and nothing is stored then.
     void save_last_measurement_as_reference(std::optional<std::string> recorded_with = std::nullopt);
+    // Stores `curve`, measured under `settings`, as the current pin's only reference.
+    void save_reference(IVCurve curve, MeasurementSettings settings,
+                        std::optional<std::string> recorded_with = std::nullopt);
 
     // Returns the elements to their state at construction and pin 0.
     void restore_original_board();

@@ -95,6 +95,8 @@ private:
     // In write or test mode and switched on.
     bool _probing() const;
     void _record(bool open);
+    // What follows a record: the sound, the hold on the pin, the next pin.
+    void _recorded(int pin, bool open, bool writing);
     // Leaves the recorded pin for the next one once the probe has left it.
     void _follow_lift();
     void _move_on();
@@ -115,6 +117,7 @@ private:
     bool _measuring_open = false;
     bool _open_unknown = false;  // the live settings' open curve is still to be measured
     std::optional<int> _held;
+    std::optional<std::pair<int, bool>> _writing;  // the pin being written, and whether open
     bool _held_open = false;  // the held pin was recorded by the open hold
     std::optional<int> _next;
     std::optional<std::pair<int, bool>> _current_open_like;  // the current pin and whether it reads as open
