@@ -17,6 +17,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build-sanitize"
 SECONDS_EACH="${FUZZ_SECONDS:-60}"
 SEED="${FUZZ_SEED:-1}"
+# shellcheck disable=SC2046,SC2012 # target names are plain words
 [ "$#" -gt 0 ] || set -- $(cd "$ROOT/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 TARGETS="$*"
 
