@@ -49,9 +49,8 @@ void BenchStatusBar::follow(BenchSession& session) {
     connect(&writer, &PinWriter::write_started, this, [this](int pin) {
         showMessage(QCoreApplication::translate("t", "Подбор настроек точки %1: держите щуп на выводе").arg(pin));
     });
-    connect(&writer, &PinWriter::write_finished, this, [this, &writer](int pin, PinWrite outcome) {
-        showMessage(writer.outcome_text(pin, outcome), message_ms);
-    });
+    connect(&writer, &PinWriter::write_finished, this,
+            [this, &writer](int pin, PinWrite outcome) { showMessage(writer.outcome_text(pin, outcome), message_ms); });
     connect(&session, &BenchSession::pin_recorded, this,
             [this] { showMessage(QCoreApplication::translate("t", "Результат точки записан"), message_ms); });
     connect(this, &BenchStatusBar::cancel_search_requested, &loop, &BenchLoop::cancel_optimal_search);

@@ -19,16 +19,16 @@ bool close(double a, double b) {
 // Lower is better: a setting that tells a change before one that does not,
 // before one where the pin looks like the open or the short circuit; then the
 // smaller change told.
-std::pair<int, double> rank(const CurveSight& sight) {
-    const int kind = sight.kind == CurveSight::Kind::resolves ? 0 : sight.kind == CurveSight::Kind::blind ? 1 : 2;
+std::pair<int, double> rank(const Resolution& sight) {
+    const int kind = sight.sight == Sight::resolves ? 0 : sight.sight == Sight::blind ? 1 : 2;
     return {kind, sight.smallest_change.value_or(std::numeric_limits<double>::infinity())};
 }
 
 }  // namespace
 
-bool PinSearchFindings::saw_a_load() const {
+bool PinSearchFindings::saw_contact() const {
     return std::any_of(trials.begin(), trials.end(),
-                       [](const SearchTrial& trial) { return trial.sight.kind != CurveSight::Kind::open_or_short; });
+                       [](const SearchTrial& trial) { return trial.sight.sight != Sight::open_like; });
 }
 
 PinSettingsSearch::PinSettingsSearch(IVMeasurerBase& measurer, const ProductBase::ParameterMap& parameters,
@@ -72,6 +72,16 @@ std::optional<MeasurementSettings> PinSettingsSearch::take_curve(const IVCurve& 
         if (_trial) return _trial;
         // The range search's decision is where the neighbours are looked for.
         _centre = *_indexes_of(_range_search.result());
+        // Without a loop the frequency changes nothing of the curve: the live
+        // one is kept, and no other is tried (at the lowest ones a trial
+        // takes a quarter of a second).
+        _reactive = std::any_of(_findings->trials.begin(), _findings->trials.end(), [](const SearchTrial& trial) {
+            const double full_scale =
+                trial.settings.max_voltage * trial.settings.max_voltage / trial.settings.internal_resistance;
+            return std::abs(loop_area(trial.curve)) / (4.0 * full_scale) >= reactive_area;
+        });
+        const std::optional<Indexes> live = _indexes_of(_live);
+        if (!_reactive && live) _centre.frequency = live->frequency;
         _stage = Stage::sensitivity;
         _queue = _stage_candidates();
     }
@@ -129,6 +139,7 @@ std::vector<PinSettingsSearch::Indexes> PinSettingsSearch::_stage_candidates() c
                 candidates.push_back({_centre.frequency, _centre.resistance, v});
             break;
         case Stage::frequency:
+            if (!_reactive) break;
             if (_centre.frequency > 0)
                 candidates.push_back({_centre.frequency - 1, _centre.resistance, _centre.voltage});
             if (_centre.frequency + 1 < _frequencies.size())

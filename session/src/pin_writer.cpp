@@ -7,6 +7,7 @@
 #include "measurement/contact_detector.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_plan.h"
+#include "measurement/resolution.h"
 #include "session/bench_loop.h"
 #include "session/bench_session.h"
 
@@ -21,17 +22,13 @@ namespace ivora {
 PinWriter::SearchMaker PinWriter::resolving_search(BenchSession& session) {
     return [&session](const MeasurementSettings& live) {
         BenchLoop& loop = session.loop();
-        const double pass = session.test_run()
-                                .thresholds_of(static_cast<std::size_t>(session.plan().get_current_index()))
-                                .pass;
+        const double pass =
+            session.test_run().thresholds_of(static_cast<std::size_t>(session.plan().get_current_index())).pass;
         auto judge = [&loop, pass](const IVCurve& curve, const MeasurementSettings& settings) {
             IVCComparator& comparator = loop.comparator();
             const auto [voltage_noise, current_noise] = loop.product().adjust_noise_amplitude(settings);
             comparator.set_min_ivc(voltage_noise, current_noise);
-            comparator.set_channel_bounds(ChannelBounds::one_channel());
-            // TEMPORARY until the resolving estimate lands.
-            const bool open = reads_as_open(comparator, open_circuit_curve(settings), curve, pass);
-            return CurveSight{open ? CurveSight::Kind::open_or_short : CurveSight::Kind::resolves, std::nullopt};
+            return estimate_resolution(comparator, curve, settings, pass);
         };
         auto allowed = [](const MeasurementSettings& settings) { return !open_curve_needs_measuring(settings); };
         return std::make_unique<PinSettingsSearch>(loop.test_measurer(), loop.product().mparams, live, judge, allowed);
@@ -43,7 +40,7 @@ PinWriter::PinWriter(BenchSession& session)
     BenchLoop& loop = session.loop();
     connect(&loop, &BenchLoop::search_finished, this, &PinWriter::_on_search_finished);
     connect(&loop, &BenchLoop::curve_measured, this, &PinWriter::_take_curve);
-    connect(&session, &BenchSession::current_pin_changed, this, &PinWriter::_cancel_if_pin_left);
+    connect(&session, &BenchSession::current_pin_changed, this, &PinWriter::_on_pin_changed);
     connect(&session, &BenchSession::work_mode_changed, this, [this](WorkMode mode) {
         if (mode != WorkMode::write) cancel();
     });
@@ -74,8 +71,7 @@ void PinWriter::write(const std::string& comment, bool after_contact) {
     }
     BenchLoop& loop = _session.loop();
     if (loop.searching())
-        throw ValueError(
-            QCoreApplication::translate("t", "Идёт подбор параметров: дождитесь его конца").toStdString());
+        throw ValueError(QCoreApplication::translate("t", "Идёт подбор параметров: дождитесь его конца").toStdString());
     const MeasurementSettings initial = loop.device_settings();
     std::shared_ptr<const PinSearchFindings> findings;
     loop.start_search([&]() -> std::unique_ptr<TrialSearch> {
@@ -96,8 +92,20 @@ void PinWriter::cancel() {
     _finish(PinWrite::cancelled);
 }
 
-void PinWriter::_cancel_if_pin_left() {
+void PinWriter::_on_pin_changed() {
     if (_write && (_session.plan().pin_count() == 0 || _session.plan().get_current_index() != _write->pin)) cancel();
+    if (!_return_to || _write) return;
+    const auto [found, base] = *_return_to;
+    if (_session.plan().pin_count() > 0 && _session.plan().get_current_index() == _saved_pin) return;
+    _return_to.reset();
+    // The next pin is seen under the operator's settings again, unless he
+    // chose others since; a pin with a reference shows its own after this.
+    try {
+        if (_session.work_mode() == WorkMode::write && _session.loop().device_settings() == found)
+            _session.loop().apply_settings(base);
+    } catch (const RuntimeError&) {
+        // The device is lost; once back, the operator's options hold again.
+    }
 }
 
 void PinWriter::_on_search_finished(bool applied) {
@@ -110,7 +118,7 @@ void PinWriter::_on_search_finished(bool applied) {
         return;
     }
     // Open at every setting, the live one included, after a contact there: the probe left the pin.
-    if (_write->after_contact && !_write->findings->saw_a_load()) return _finish(PinWrite::probe_moved);
+    if (_write->after_contact && !_write->findings->saw_contact()) return _finish(PinWrite::probe_moved);
     _write->stage = Stage::confirming;
 }
 
@@ -137,17 +145,22 @@ void PinWriter::_save(const IVCurve& curve, const MeasurementSettings& settings)
     const Write write = *_write;
     _write.reset();
     _session.save_current_pin_curve(write.comment, curve, settings);
+    _return_to = {settings, write.initial};
+    _saved_pin = write.pin;
     emit write_finished(write.pin, PinWrite::saved);
 }
 
 void PinWriter::_finish(PinWrite outcome) {
     const Write write = *_write;
     _write.reset();
-    try {
-        _session.loop().apply_settings(write.initial);
-    } catch (const Error&) {
-        // The device is lost; once back, the operator's options hold again.
-    }
+    // After the loop turn that may have brought this, which holds the device.
+    QTimer::singleShot(0, this, [this, initial = write.initial] {
+        try {
+            _session.loop().apply_settings(initial);
+        } catch (const RuntimeError&) {
+            // The device is lost; once back, the operator's options hold again.
+        }
+    });
     emit write_finished(write.pin, outcome);
 }
 

@@ -76,9 +76,9 @@ void SettingsWindow::show_fields(const SettingsFields& fields) {
 
 SettingsFields SettingsWindow::edited_fields() const {
     const int pick = _pick_settings_field->currentIndex();
-    return {threshold_from_text(_threshold_field->text()),
-            optional_threshold_from_text(_fail_threshold_field->text()), edited_key_bindings(),
-            edited_auto_mode_fields(), pick == 0 ? std::nullopt : std::optional<bool>(pick == 1)};
+    return {threshold_from_text(_threshold_field->text()), optional_threshold_from_text(_fail_threshold_field->text()),
+            edited_key_bindings(), edited_auto_mode_fields(),
+            pick == 0 ? std::nullopt : std::optional<bool>(pick == 1)};
 }
 
 void SettingsWindow::show_auto_mode_fields(const AutoModeFields& fields) {

@@ -6,6 +6,7 @@
 // setting does.
 #pragma once
 
+#include "measurement/resolution.h"
 #include "measurement/searcher.h"
 #include "measurement/trial_search.h"
 #include "measurers/iv_measurer_base.h"
@@ -20,23 +21,11 @@
 
 namespace ivora {
 
-// What the comparator can tell of a curve taken as a reference under its settings.
-struct CurveSight {
-    enum class Kind {
-        resolves,       // a change of the part shows at the pass threshold
-        blind,          // not even a large change shows
-        open_or_short,  // the curve cannot be told from the open or the short circuit
-    };
-    Kind kind;
-    // The smallest relative change that shows (0.2: a 20 % change); nothing when none does.
-    std::optional<double> smallest_change;
-};
-
 // One curve the search measured, with the settings it was measured under and how it was judged.
 struct SearchTrial {
     MeasurementSettings settings;
     IVCurve curve;
-    CurveSight sight;
+    Resolution sight;  // what the curve could tell as a reference under its settings
 };
 
 // What a search found, kept apart from the search so that it outlives the
@@ -44,13 +33,13 @@ struct SearchTrial {
 struct PinSearchFindings {
     std::vector<SearchTrial> trials;
     std::optional<std::size_t> chosen;
-    // Whether any trial differed from the open and short circuits.
-    bool saw_a_load() const;
+    // Whether any trial differed from the open circuit: the probe touched something.
+    bool saw_contact() const;
 };
 
 class PinSettingsSearch : public TrialSearch {
 public:
-    using Judge = std::function<CurveSight(const IVCurve&, const MeasurementSettings&)>;
+    using Judge = std::function<Resolution(const IVCurve&, const MeasurementSettings&)>;
     using Allowed = std::function<bool(const MeasurementSettings&)>;
 
     // `live` are the settings the pin is seen under now; they are the first
@@ -58,8 +47,8 @@ public:
     // keep the live precharge delay; those `allowed` refuses are not measured
     // (settings whose open curve is not known, say). `judge` judges every
     // trial's curve. ValueError from Searcher for too few options.
-    PinSettingsSearch(IVMeasurerBase& measurer, const ProductBase::ParameterMap& parameters,
-                      MeasurementSettings live, Judge judge, Allowed allowed);
+    PinSettingsSearch(IVMeasurerBase& measurer, const ProductBase::ParameterMap& parameters, MeasurementSettings live,
+                      Judge judge, Allowed allowed);
 
     MeasurementSettings first_trial() override;
     std::optional<MeasurementSettings> take_curve(const IVCurve& curve) override;
@@ -68,6 +57,11 @@ public:
 
     // Shared with whoever needs them after the search is gone.
     std::shared_ptr<const PinSearchFindings> findings() const { return _findings; }
+
+    // A loop enclosing this share of the measuring rectangle (as the range
+    // search measures it) marks a load whose curve depends on the frequency;
+    // a device's noise alone encloses about a fifth of it around a resistor.
+    static constexpr double reactive_area = 0.02;
 
 private:
     struct Indexes {
@@ -96,7 +90,8 @@ private:
     std::vector<double> _voltages;
     Stage _stage = Stage::live;
     std::optional<MeasurementSettings> _trial;
-    Indexes _centre{0, 0, 0};  // where the neighbouring candidates are taken around
+    Indexes _centre{0, 0, 0};
+    bool _reactive = false;  // some trial showed a loop  // where the neighbouring candidates are taken around
     std::vector<Indexes> _queue;
     std::shared_ptr<PinSearchFindings> _findings = std::make_shared<PinSearchFindings>();
 };

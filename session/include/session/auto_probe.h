@@ -118,7 +118,7 @@ private:
     bool _open_unknown = false;  // the live settings' open curve is still to be measured
     std::optional<int> _held;
     std::optional<std::pair<int, bool>> _writing;  // the pin being written, and whether open
-    bool _held_open = false;  // the held pin was recorded by the open hold
+    bool _held_open = false;                       // the held pin was recorded by the open hold
     std::optional<int> _next;
     std::optional<std::pair<int, bool>> _current_open_like;  // the current pin and whether it reads as open
 };

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ivora {
 
@@ -91,13 +92,18 @@ private:
     void _save(const IVCurve& curve, const MeasurementSettings& settings);
     // Ends the write; the settings from before it hold again unless it saved.
     void _finish(PinWrite outcome);
-    void _cancel_if_pin_left();
+    // Cancels a write whose pin is left; leaving a pin written at found
+    // settings returns to the settings from before its search.
+    void _on_pin_changed();
 
     BenchSession& _session;
     SearchMaker _make_search;
     std::optional<bool> _choice;
     bool _auto_mode = false;
     std::optional<Write> _write;
+    // The settings found for the pin saved last and those before its search.
+    std::optional<std::pair<MeasurementSettings, MeasurementSettings>> _return_to;
+    int _saved_pin = 0;
 };
 
 }  // namespace ivora
