@@ -4,6 +4,7 @@
 #include "app/history_dock.h"
 #include "app/ivora_window.h"
 #include "app/startup.h"
+#include "app/window_layout.h"
 
 #include "core/errors.h"
 #include "core/logging.h"
@@ -22,6 +23,8 @@
 #include "session/run_history.h"
 #include "settings/settings.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 
 #include <iostream>
@@ -107,7 +110,7 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     ivora::IvoraWindow window(session, settings);
     window.attach_auto_probe(auto_probe);
     add_history(window, session, settings, recorder, run_history, browser);
-    window.resize(1200, 600);
+    window.setGeometry(ivora::first_window_geometry(QGuiApplication::primaryScreen()->availableGeometry()));
     // The window's size and docks as the operator left them.
     QSettings layout(QSettings::IniFormat, QSettings::UserScope, "Ivora", "window");
     window.use_layout_store(&layout);

@@ -7,20 +7,57 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSizeGrip>
+#include <QStyleOption>
 
 namespace ivora {
 
+namespace {
+
+// One line of text cut to the room the bar leaves it, ending in "…"; it asks
+// for little room, so that a long text neither widens the window nor runs
+// over the widgets beside it.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().averageCharWidth() * 8, QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(room, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
+
+}  // namespace
+
 BenchStatusBar::BenchStatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName("bench_status_bar");
+    // Messages go into a label of their own, left of the others, as the bar
+    // itself would draw them over its widgets when they are long.
+    _message = new ElidingLabel(this);
+    _message->setObjectName("status_message_label");
+    _message->setTextFormat(Qt::PlainText);
+    addPermanentWidget(_message, 1);
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        _message->setText(message);
+        _message->setToolTip(message);
+    });
     _search_progress = new QProgressBar(this);
     _search_progress->setFormat(QCoreApplication::translate("t", "Подбор параметров: %v / %m"));
     _search_progress->setMaximumWidth(260);
     _cancel_search = new QPushButton(QCoreApplication::translate("t", "Отменить подбор"), this);
     connect(_cancel_search, &QPushButton::clicked, this, &BenchStatusBar::cancel_search_requested);
-    _device = new QLabel(this);
-    _board = new QLabel(this);
+    _device = new ElidingLabel(this);
+    _board = new ElidingLabel(this);
     _pin = new QLabel(this);
     // File names and device texts come from outside: "<b>x.uzf" is a name, not markup.
     for (QLabel* label : {_device, _board, _pin}) label->setTextFormat(Qt::PlainText);
@@ -61,6 +98,7 @@ void BenchStatusBar::follow(BenchSession& session) {
 
 void BenchStatusBar::show_device(const QString& description) {
     _device->setText(QCoreApplication::translate("t", "Устройство: %1").arg(description));
+    _device->setToolTip(_device->text());
 }
 
 void BenchStatusBar::show_board(const std::optional<QString>& path) {
@@ -88,6 +126,21 @@ void BenchStatusBar::show_search_progress(int trials_done, int trial_count) {
 void BenchStatusBar::hide_search_progress() {
     _search_progress->hide();
     _cancel_search->hide();
+}
+
+void BenchStatusBar::paintEvent(QPaintEvent*) {
+    // As the bar draws itself, but without the message, which its label shows.
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
+    for (QWidget* part : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!part->isVisible() || qobject_cast<QSizeGrip*>(part)) continue;
+        QStyleOption item;
+        item.rect = part->geometry().adjusted(-2, -1, 2, 1);
+        item.palette = palette();
+        style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &item, &painter, part);
+    }
 }
 
 }  // namespace ivora

@@ -1,5 +1,5 @@
 // Main window: construction from the session and settings main() hands it,
-// the title, closing and the tool bars that follow the width.
+// the title and closing.
 #include "app/ivora_window.h"
 
 #include "app/action_set.h"
@@ -18,6 +18,7 @@
 #include "app/text_field_keys.h"
 #include "app/tool_bar_layout.h"
 #include "app/tool_commands.h"
+#include "app/window_layout.h"
 #include "core/program_paths.h"
 #include "session/bench_session.h"
 #include "session/bench_settings.h"
@@ -30,9 +31,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QScrollArea>
-#include <QSettings>
 
 namespace ivora {
 
@@ -60,7 +59,7 @@ void IvoraWindow::_build_parts() {
     _base_title = windowTitle() + " " + QString::fromStdString(Version::full());
     _update_title();
     setMinimumWidth(700);
-    move(50, 50);
+    new ToolBarFitter(*this);
 
     _board_dock = new BoardDock(this);
     _board_dock->follow(_session);
@@ -122,20 +121,12 @@ void IvoraWindow::_update_title() {
     setWindowTitle(title_text(_base_title, _session.file_path(), _session.modified()));
 }
 
-void IvoraWindow::resizeEvent(QResizeEvent* event) {
-    fit_tool_bars(*this, event->size().width());
-    QMainWindow::resizeEvent(event);
-}
-
 void IvoraWindow::closeEvent(QCloseEvent* event) {
     if (!_board_commands->may_discard_changes()) {
         event->ignore();
         return;
     }
-    if (_layout_store) {
-        _layout_store->setValue("main_window/geometry", saveGeometry());
-        _layout_store->setValue("main_window/state", saveState());
-    }
+    if (_layout) _layout->save();
     QMainWindow::closeEvent(event);
 }
 

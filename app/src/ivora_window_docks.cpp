@@ -11,6 +11,7 @@
 #include "app/results_dock.h"
 #include "app/score_panel.h"
 #include "app/text_field_keys.h"
+#include "app/window_layout.h"
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
 #include "views/board_view.h"
@@ -19,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QLineEdit>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -37,8 +37,7 @@ void IvoraWindow::_place_docks() {
     // pushed the status bar off a 768-pixel screen.
     auto* comment_dock = findChild<QDockWidget*>("comment_dock_widget");
     splitDockWidget(_results_dock, comment_dock, Qt::Horizontal);
-    _results_dock->follow_work_mode(*this, *comment_dock,
-                                    [this] { return _layout_store && _layout_store->contains("main_window/state"); });
+    _results_dock->follow_work_mode(*this, *comment_dock);
     for (QAction* action : {_results_dock->record_action(), _results_dock->next_failed_action(),
                             _results_dock->next_untested_action(), _results_dock->report_action()})
         _actions->adopt(action);
@@ -56,9 +55,7 @@ BoardWidget& IvoraWindow::board_window() const {
 }
 
 void IvoraWindow::use_layout_store(QSettings* store) {
-    _layout_store = store;
-    restoreGeometry(store->value("main_window/geometry").toByteArray());
-    restoreState(store->value("main_window/state").toByteArray());
+    _layout = new WindowLayout(*this, *_results_dock, *store);
 }
 
 void IvoraWindow::add_history(HistoryDock* dock, HistoryWaitingLabel* waiting) {

@@ -18,10 +18,13 @@
 #include <QInputDialog>
 #include <QMainWindow>
 #include <QMenu>
+#include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ivora {
@@ -57,7 +60,12 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     _view->setSelectionBehavior(QAbstractItemView::SelectRows);
     _view->setSelectionMode(QAbstractItemView::SingleSelection);
     _view->verticalHeader()->hide();
-    _view->horizontalHeader()->setStretchLastSection(true);
+    // Rows as high as their text, and columns as wide: a 768-pixel screen
+    // then shows a useful number of pins without scrolling sideways.
+    _view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    _view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    _view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    _view->horizontalHeader()->setSectionResizeMode(ResultsTable::comment, QHeaderView::Stretch);
     _view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_view, &QTableView::clicked, this, [this](const QModelIndex& index) { _session.go_pin(_pin_of(index)); });
     connect(_view, &QTableView::customContextMenuRequested, this, &ResultsDock::_show_context_menu);
@@ -84,7 +92,7 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     connect(_report_action, &QAction::triggered, this, &ResultsDock::_write_report);
     tools->addActions({_next_failed_action, _next_untested_action, _report_action});
 
-    connect(&session, &BenchSession::pin_recorded, this, &ResultsDock::_paint_marker);
+    connect(&session, &BenchSession::pin_recorded, this, &ResultsDock::_paint_net_of);
     connect(&session, &BenchSession::pin_threshold_changed, this, &ResultsDock::_paint_marker);
     connect(&session, &BenchSession::pins_changed, this, &ResultsDock::paint_markers);
     // A new reference may change the current pin's verdict.
@@ -174,19 +182,79 @@ void ResultsDock::_paint_marker(int pin) {
     QString tip = verdict_text(verdict);
     if (const std::optional<PinResult>& result = run.result(index))
         tip += QString(", %1 %").arg(std::round(result->score * 100.0));
+    // The net as the results' net column names it, with the check's flag.
+    if (run.pin(index).net) tip += "\n" + _table.index(pin, ResultsTable::net).data().toString();
     _board.workspace()->set_point_style(pin, verdict_colour(verdict), tip);
+    _board.workspace()->set_point_flag(pin, _table.net_check().differs(index));
 }
 
-void ResultsDock::follow_work_mode(QMainWindow& window, QDockWidget& beside, std::function<bool()> layout_saved) {
-    auto show_for_mode = [this, &window, &beside, layout_saved, sized = false](WorkMode mode) mutable {
-        setVisible(mode == WorkMode::test);
-        if (mode != WorkMode::test || sized || layout_saved()) return;
-        sized = true;
-        window.resizeDocks({this, &beside}, {window.width() * 2 / 3, window.width() / 3}, Qt::Horizontal);
-        window.resizeDocks({this}, {fontMetrics().height() * 12}, Qt::Vertical);
+void ResultsDock::_paint_net_of(int pin) {
+    // A recorded pin may change the flags of every other pin of its net.
+    const TestRun& run = _session.test_run();
+    if (pin < 0 || static_cast<std::size_t>(pin) >= run.pin_count()) return;
+    const std::optional<std::string>& net = run.pin(static_cast<std::size_t>(pin)).net;
+    for (std::size_t other = 0; other < run.pin_count(); ++other)
+        if (static_cast<int>(other) == pin || (net && run.pin(other).net == net))
+            _paint_marker(static_cast<int>(other));
+}
+
+void ResultsDock::follow_work_mode(QMainWindow& window, QDockWidget& beside) {
+    _window = &window;
+    _beside = &beside;
+    auto show_for_mode = [this](WorkMode mode) {
+        if (_in_test_mode && mode != WorkMode::test) _sizes = test_mode_sizes();
+        _in_test_mode = mode == WorkMode::test;
+        setVisible(_in_test_mode);
+        // Alone, the comment needs no more than its line: the room goes to the plot.
+        if (!_in_test_mode) QTimer::singleShot(0, this, &ResultsDock::_fit_beside);
     };
     show_for_mode(_session.work_mode().value_or(WorkMode::compare));
     connect(&_session, &BenchSession::work_mode_changed, this, show_for_mode);
+}
+
+bool ResultsDock::_placed_in_test_mode() const {
+    return _window && _in_test_mode && isVisible() && !isFloating();
+}
+
+bool ResultsDock::_beside_placed() {
+    return _beside->isVisible() && !_beside->isFloating() &&
+           _window->dockWidgetArea(_beside) == _window->dockWidgetArea(this);
+}
+
+TestModeDockSizes ResultsDock::test_mode_sizes() {
+    if (!_placed_in_test_mode()) return _sizes;
+    TestModeDockSizes sizes = _sizes;
+    sizes.height = height();
+    if (_beside_placed()) sizes.results_share = static_cast<double>(width()) / (width() + _beside->width());
+    return sizes;
+}
+
+void ResultsDock::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    // After the layout has placed it; a window back from being minimized
+    // keeps the sizes the operator gave.
+    if (!event->spontaneous()) QTimer::singleShot(0, this, &ResultsDock::_apply_test_mode_sizes);
+}
+
+void ResultsDock::_fit_beside() {
+    if (_in_test_mode || !_beside->isVisible() || _beside->isFloating()) return;
+    _window->resizeDocks({_beside}, {_beside->minimumSizeHint().height()}, Qt::Vertical);
+}
+
+void ResultsDock::_apply_test_mode_sizes() {
+    if (!_placed_in_test_mode()) return;
+    if (_beside_placed()) {
+        const int width = _window->width();
+        const int results = static_cast<int>(std::lround(width * _sizes.results_share));
+        _window->resizeDocks({this, _beside}, {results, width - results}, Qt::Horizontal);
+    }
+    // At first about twelve rows (the title, filter bar and header as laid out
+    // now, then the rows), but no more than two fifths of the window: the plot
+    // comes first.
+    const int rows_height = height() - _view->height() + _view->horizontalHeader()->height() +
+                            12 * _view->verticalHeader()->defaultSectionSize() + 2 * _view->frameWidth();
+    const int first_height = std::min(rows_height, _window->height() * 2 / 5);
+    _window->resizeDocks({this}, {_sizes.height > 0 ? _sizes.height : first_height}, Qt::Vertical);
 }
 
 }  // namespace ivora

@@ -1,8 +1,11 @@
 // The tool bars' placement by width, and its application to a window.
 #include "app/tool_bar_layout.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QToolBar>
 
 namespace ivora {
@@ -72,6 +75,20 @@ void fit_tool_bars(QMainWindow& window, int width) {
                               placements[i].texts ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
         if (placements[i].new_row) window.insertToolBarBreak(tool_bars[i]);
     }
+}
+
+ToolBarFitter::ToolBarFitter(QMainWindow& window) : QObject(&window), _window(window) {
+    window.installEventFilter(this);
+}
+
+bool ToolBarFitter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &_window) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) {
+        fit_tool_bars(_window, static_cast<QResizeEvent*>(event)->size().width());
+    } else if (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange) {
+        QTimer::singleShot(0, this, [this] { fit_tool_bars(_window, _window.width()); });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace ivora

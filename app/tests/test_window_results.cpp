@@ -7,6 +7,8 @@
 #include "fake_dialogs.h"
 #include "measurement/measurement_plan.h"
 #include "model/board_picture.h"
+#include "model/test_results.h"
+#include "model/ufiv.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -77,6 +79,46 @@ TEST_F(WindowResults, ReportIsWrittenForTheSavedBoard) {
     QFile report(directory.filePath("report.pdf"));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     EXPECT_TRUE(report.read(4) == "%PDF");
+}
+
+// A plan with nets: the markers of the pins that differ from their net carry
+// the badge and name the net in their tool-tip, and a pin recorded changes the
+// badges of its net's other pins.
+TEST_F(WindowTest, MarkersOfPinsThatDifferFromTheirNetCarryABadge) {
+    auto measurer = scripted();
+    build({measurer});
+    finish_and_wait({measurer.get()});
+    const MeasurementSettings settings = measurer->settings;
+    auto on_gnd = [&](std::optional<int> curve) {
+        Pin pin(10, 10);
+        pin.net = "GND";
+        if (curve) {
+            Measurement result(settings, ScriptedMeasurer::curve_number(*curve), std::nullopt, std::nullopt, false);
+            result.recorded_at = "2026-12-25T10:00:00Z";
+            set_test_result(pin, result);
+        }
+        return pin;
+    };
+    QTemporaryDir directory;
+    const QString path = directory.filePath("nets.uzf");
+    save_board_to_ufiv(path.toStdString(), Board({Element({on_gnd(300), on_gnd(std::nullopt)}, std::string("U1"))}));
+    session->open_board(path);
+    action("testing_mode_action")->trigger();
+    auto marker = [&](int pin) {
+        return window->board_window().workspace()->all_components<GraphicsManualPinItem>().at(pin);
+    };
+    EXPECT_FALSE(marker(0)->flagged()) << "alone on its net, nothing to differ from";
+    EXPECT_TRUE(marker(0)->toolTip().endsWith("\nGND")) << marker(0)->toolTip().toStdString();
+
+    session->go_pin(1);
+    finish_and_wait({measurer.get()});
+    finish_and_wait({measurer.get()});  // a curve far below the first one
+    action("record_result_action")->trigger();
+    ASSERT_TRUE(session->test_run().result(1));
+    EXPECT_TRUE(marker(1)->flagged());
+    EXPECT_TRUE(marker(0)->flagged()) << "two pins that differ: neither stands for the net";
+    EXPECT_TRUE(marker(0)->toolTip().endsWith("\nGND — " + net_differs_text())) << marker(0)->toolTip().toStdString();
+    EXPECT_EQ(marker(1)->fill(), verdict_colour(Verdict::untested)) << "the verdict keeps its own colour";
 }
 
 }  // namespace

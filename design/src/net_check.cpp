@@ -1,6 +1,8 @@
 // Majorities of agreeing curves within each net, updated pin by pin.
 #include "design/net_check.h"
 
+#include "core/errors.h"
+
 #include <algorithm>
 
 namespace ivora::design {
@@ -38,8 +40,9 @@ NetChecker::NetChecker(std::vector<std::string> net_of_pin, CurveScorer scorer, 
 }
 
 void NetChecker::set_curve(std::size_t pin, std::optional<Measurement> curve) {
-    _curves.at(pin) = std::move(curve);
-    if (_net_of[pin].empty()) return;
+    // A pin without a net is never compared: its curve is not kept.
+    if (_net_of.at(pin).empty()) return;
+    _curves[pin] = std::move(curve);
     Net& net = _nets.at(_net_of[pin]);
     std::vector<std::size_t>& measured = net.result.measured;
     const auto at = std::find(measured.begin(), measured.end(), pin);
@@ -119,6 +122,15 @@ NetCheck check_nets(const Board& board, const CurveScorer& scorer, double thresh
         if (const Measurement* curve = test_result(board.elements[locations[i].element].pins[locations[i].pin]))
             checker.set_curve(i, *curve);
     return checker.check();
+}
+
+void store_net_flags(const NetCheck& check, Board& board) {
+    const std::vector<PinLocation> locations = pin_locations(board);
+    if (locations.size() != check.differs.size())
+        throw ValueError("The net check is of another plan: " + std::to_string(check.differs.size()) +
+                         " pins, the board has " + std::to_string(locations.size()));
+    for (std::size_t i = 0; i < locations.size(); ++i)
+        board.elements[locations[i].element].pins[locations[i].pin].differs_from_net = check.differs[i];
 }
 
 }  // namespace ivora::design

@@ -216,7 +216,8 @@ std::vector<RunSummary> HistoryStore::runs(const RunFilter& filter) {
         " COALESCE(SUM(CASE WHEN p.verdict = 'pass' THEN 1 ELSE 0 END), 0),"
         " COALESCE(SUM(CASE WHEN p.verdict = 'suspect' THEN 1 ELSE 0 END), 0),"
         " COALESCE(SUM(CASE WHEN p.verdict = 'fail' THEN 1 ELSE 0 END), 0),"
-        " COALESCE(SUM(CASE WHEN p.verdict = 'untested' THEN 1 ELSE 0 END), 0)"
+        " COALESCE(SUM(CASE WHEN p.verdict = 'untested' THEN 1 ELSE 0 END), 0),"
+        " COUNT(p.differs_from_net), COALESCE(SUM(CASE WHEN p.differs_from_net = 1 THEN 1 ELSE 0 END), 0)"
         " FROM runs r LEFT JOIN pin_results p ON p.run_key = r.run_key"
         " WHERE (CAST(? AS TEXT) = '' OR r.board_hash = CAST(? AS TEXT))"
         " AND (CAST(? AS TEXT) = '' OR r.serial_number = CAST(? AS TEXT))"
@@ -227,9 +228,11 @@ std::vector<RunSummary> HistoryStore::runs(const RunFilter& filter) {
          filter.limit},
         "listing runs");
     std::vector<RunSummary> summaries;
-    while (rows.next())
+    while (rows.next()) {
         summaries.push_back(RunSummary{run_from_row(rows), rows.value(9).toInt(), rows.value(10).toInt(),
-                                       rows.value(11).toInt(), rows.value(12).toInt()});
+                                       rows.value(11).toInt(), rows.value(12).toInt(), std::nullopt});
+        if (rows.value(13).toInt() > 0) summaries.back().differing_from_net = rows.value(14).toInt();
+    }
     return summaries;
 }
 

@@ -89,6 +89,7 @@ LearnedPin learn_pin(const std::vector<GoodCurve>& curves, const CurveScorer& sc
     learned.curves = curves.size();
     learned.pass_threshold = pin.pass_threshold;
     pin.measurements.clear();
+    pin.differs_from_net = false;  // a reference board holds no results to judge
     learned.needs_a_look = curves.empty();
     if (curves.empty()) return learned;
     const ScoreMatrix scores = pair_scores(curves, scorer);

@@ -117,8 +117,10 @@ TEST(ReferenceLearner, ReadsOnlyTheRecordedCurvesOfAWalkedBoard) {
     Measurement recorded(settings, flat(0.10), std::nullopt, std::nullopt, false);
     recorded.recorded_at = "2026-12-24T10:00:00Z";
     set_test_result(walked.elements[0].pins[0], recorded);
+    walked.elements[0].pins[0].differs_from_net = true;  // the walk's net check goes with its results
     const LearnedReferences learned =
         learn_references({walked, good_board({0.12, 0.1}), good_board({0.11, 0.1})}, names, current_gap);
+    EXPECT_FALSE(learned.board.elements[0].pins[0].differs_from_net);
     EXPECT_EQ(learned.pins[0].curves, 3u);
     EXPECT_NEAR(learned.pins[0].largest_score, 0.01, 1e-12);  // 0.9 is not among them
     EXPECT_EQ(learned.pins[1].curves, 2u);

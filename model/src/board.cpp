@@ -74,6 +74,13 @@ std::optional<double> optional_number(const Json& object, const std::string& key
     return value->get<double>();
 }
 
+std::optional<bool> optional_bool(const Json& object, const std::string& key) {
+    const Json* value = optional_value(object, key);
+    if (!value) return std::nullopt;
+    if (!value->is_boolean()) throw ValueError("'" + key + "' should be true or false, got " + value->dump());
+    return value->get<bool>();
+}
+
 const Json& require_array(const Json& object, const std::string& key) {
     const Json& value = require_key(object, key);
     if (!value.is_array()) throw ValueError("'" + key + "' should be an array");
@@ -126,7 +133,8 @@ Json Pin::to_json() const {
                  {"iv_curves", records_to_json(measurements)},
                  {"pass_threshold", optional_json(pass_threshold)},
                  {"name", optional_json(name)},
-                 {"net", optional_json(net)}};
+                 {"net", optional_json(net)},
+                 {"differs_from_net", differs_from_net ? Json(true) : Json(nullptr)}};
     return remove_unused(json);
 }
 
@@ -136,12 +144,14 @@ Pin Pin::create_from_json(const Json& json) {
     pin.pass_threshold = optional_number(json, "pass_threshold");
     pin.name = optional_string(json, "name");
     pin.net = optional_string(json, "net");
+    pin.differs_from_net = optional_bool(json, "differs_from_net").value_or(false);
     return pin;
 }
 
 bool Pin::operator==(const Pin& other) const {
-    return std::tie(x, y, measurements, comment, pass_threshold, name, net) ==
-           std::tie(other.x, other.y, other.measurements, other.comment, other.pass_threshold, other.name, other.net);
+    return std::tie(x, y, measurements, comment, pass_threshold, name, net, differs_from_net) ==
+           std::tie(other.x, other.y, other.measurements, other.comment, other.pass_threshold, other.name, other.net,
+                    other.differs_from_net);
 }
 
 Element::Element(std::vector<Pin> pins_, std::optional<std::string> name_, std::optional<std::string> package_,

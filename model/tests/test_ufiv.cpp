@@ -494,23 +494,42 @@ TEST_F(UfivFiles, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.uzf"});
 }
 
-// Plans imported from design files carry a pin's net and an element's side;
-// every other board is read and written to the byte as before.
+// Plans imported from design files carry a pin's net and an element's side,
+// walked ones the net check's flag; every other board is read and written to
+// the byte as before, and so is a plan with nets whose pins are not flagged.
 TEST_F(UfivFiles, DesignKeysRoundTripAndOtherFilesKeepTheirBytes) {
     const QByteArray document = QByteArray::fromStdString(dump_json(measured_board().to_json()));
     write_file(dir.filePath("old.json"), document);
     save_board_to_ufiv(path("again"), load_board_from_ufiv(path("old.json")));
     EXPECT_EQ(read_members(path("again.uzf"))[0].data, document);
-    EXPECT_FALSE(document.contains("\"net\"") || document.contains("\"side\""));
+    EXPECT_FALSE(document.contains("\"net\"") || document.contains("\"side\"") ||
+                 document.contains("differs_from_net"));
 
     Board imported = measured_board();
     imported.elements[0].side = "bottom";
     imported.elements[0].pins[0].net = "GND";
+    const QByteArray with_nets = QByteArray::fromStdString(dump_json(imported.to_json()));
+    write_file(dir.filePath("nets.json"), with_nets);
+    save_board_to_ufiv(path("nets"), load_board_from_ufiv(path("nets.json")));
+    EXPECT_EQ(read_members(path("nets.uzf"))[0].data, with_nets);
+    EXPECT_FALSE(with_nets.contains("differs_from_net"));
+
+    imported.elements[0].pins[0].differs_from_net = true;
     const Json json = imported.to_json();
     EXPECT_EQ(json["elements"][0]["side"], "bottom");
     EXPECT_EQ(json["elements"][0]["pins"][0]["net"], "GND");
+    EXPECT_EQ(json["elements"][0]["pins"][0]["differs_from_net"], true);
     save_board_to_ufiv(path("imported"), imported);
     EXPECT_EQ(load_board_from_ufiv(path("imported.uzf")).elements, imported.elements);
+    // A reader whose schema does not know the flag still takes the pin.
+    Json older_schema = read_json_file(path_to_ufiv_schema());
+    older_schema["definitions"]["pin"]["properties"].erase("differs_from_net");
+    EXPECT_TRUE(_validate_json_with_schema(json, older_schema).first);
+
+    Json worded_flag = json;
+    worded_flag["elements"][0]["pins"][0]["differs_from_net"] = "yes";
+    EXPECT_TRUE(_validate_json_with_schema(worded_flag, read_json_file(path_to_ufiv_schema())).second);
+    EXPECT_THROW(Board::create_from_json(worded_flag), ValueError);
 
     Json wrong_side = json;
     wrong_side["elements"][0]["side"] = "left";

@@ -2,6 +2,7 @@
 #include "session/bench_session.h"
 
 #include "core/errors.h"
+#include "design/net_check.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
 #include "measurement/reference_learner.h"
@@ -174,6 +175,8 @@ void BenchSession::open_board(const QString& path) {
 
 void BenchSession::save_board(const QString& path) {
     _run->save_into(*_plan);
+    // For readers that do not score curves; on open the curves are judged again.
+    design::store_net_flags(design::run_net_check(*_run).check(), *_plan);
     _file_path = QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_plan));
     _modified = false;
     _editor.stack().setClean();

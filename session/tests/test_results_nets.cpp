@@ -38,13 +38,25 @@ Pin on_net(const char* net, double first_voltage) {
     return pin;
 }
 
+// The flags a saved board holds, pin by pin.
+std::vector<bool> stored_flags(const std::string& path) {
+    const Board board = load_board_from_ufiv(path);
+    std::vector<bool> flags;
+    for (const Pin& pin : board.elements.at(0).pins) flags.push_back(pin.differs_from_net);
+    return flags;
+}
+
 TEST(ResultsNets, PinsThatDifferFromTheirNetAreFlagged) {
     QTemporaryDir directory;
     Pin unmeasured(3, 4);
     unmeasured.net = "GND";
-    const Board board({Element(
+    Board board({Element(
         {on_net("GND", 0), on_net("GND", 0.1), on_net("GND", 0.9), on_net("VCC", 0.9), on_net("VCC", 0.9), unmeasured},
         std::string("U1"))});
+    // Flags stored by another threshold (or left stale by another tool) do
+    // not count: the curves are judged again on open.
+    board.elements[0].pins[0].differs_from_net = true;
+    board.elements[0].pins[5].differs_from_net = true;
     const std::string path = directory.filePath("board.uzf").toStdString();
     save_board_to_ufiv(path, board);
     std::vector<std::shared_ptr<IVMeasurerBase>> measurers{std::make_shared<ScriptedMeasurer>()};
@@ -63,10 +75,16 @@ TEST(ResultsNets, PinsThatDifferFromTheirNetAreFlagged) {
     EXPECT_EQ((std::vector<bool>{flagged(0), flagged(1), flagged(2), flagged(3), flagged(4), flagged(5)}),
               (std::vector<bool>{false, false, true, false, false, false}));
 
+    // Saving writes the flags as the check has them.
+    session.save_board(QString::fromStdString(path));
+    EXPECT_EQ(stored_flags(path), (std::vector<bool>{false, false, true, false, false, false}));
+
     // A stricter threshold splits GND's two alike pins apart too: no majority left.
     session.set_threshold(0.05);
     EXPECT_TRUE(flagged(0) && flagged(1) && flagged(2));
     EXPECT_FALSE(flagged(3));
+    session.save_board(QString::fromStdString(path));
+    EXPECT_EQ(stored_flags(path), (std::vector<bool>{true, true, true, false, false, false}));
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ const char* const history_help =
     "usage: ivora-board history --db URL [--board FILE] [--serial S] [--limit N] [--csv OUT] [--failure-map "
     "OUT.png]\n"
     "       ivora-board history --pending [--journal FILE] [--send-to URL]\n\n"
-    "Lists the test runs kept in a history database, newest first, with their counts per verdict.\n"
+    "Lists the test runs kept in a history database, newest first, with their counts per verdict and of\n"
+    "the pins whose curve differed from the rest of their net (\"-\" for a run of a plan without nets).\n"
     "URL is postgresql://user@host[:port]/database (a Unix socket folder as ?host=/folder),\n"
     "sqlite:///path/file.sqlite or a plain file path. The server's password belongs in ~/.pgpass\n"
     "(or PGPASSWORD), never in the URL, where other users of the machine could read it.\n"
@@ -118,7 +119,8 @@ void print_runs(const std::vector<history::RunSummary>& runs, std::ostream& out)
         out << "No runs.\n";
         return;
     }
-    out << "started                   serial           operator         pass suspect fail untested  device, "
+    // "differs": pins that differed from their net, "-" for a run without nets.
+    out << "started                   serial           operator         pass suspect fail untested differs  device, "
            "board, run\n";
     for (const history::RunSummary& summary : runs) {
         const history::RunRecord& run = summary.run;
@@ -127,15 +129,18 @@ void print_runs(const std::vector<history::RunSummary>& runs, std::ostream& out)
             << text(QString::number(summary.passed).rightJustified(4)) << " "
             << text(QString::number(summary.suspect).rightJustified(7)) << " "
             << text(QString::number(summary.failed).rightJustified(4)) << " "
-            << text(QString::number(summary.untested).rightJustified(8)) << "  " << text(run.device_identity) << " "
-            << text(run.firmware) << ", " << text(run.board_name) << ", " << text(run.run_key) << "\n";
+            << text(QString::number(summary.untested).rightJustified(8)) << " "
+            << text((summary.differing_from_net ? QString::number(*summary.differing_from_net) : QString("-"))
+                        .rightJustified(7))
+            << "  " << text(run.device_identity) << " " << text(run.firmware) << ", " << text(run.board_name) << ", "
+            << text(run.run_key) << "\n";
     }
 }
 
 std::string results_csv(history::HistoryStore& store, const std::vector<history::RunSummary>& runs) {
     std::string csv = csv_row({"run_key", "board_name", "board_hash", "serial_number", "operator_name",
                                "device_identity", "firmware", "started_at", "ended_at", "pin", "score", "verdict",
-                               "pass_threshold", "fail_threshold", "recorded_at", "name"});
+                               "pass_threshold", "fail_threshold", "recorded_at", "name", "differs_from_net"});
     for (const history::RunSummary& summary : runs) {
         const history::RunRecord& run = summary.run;
         const std::vector<std::string> run_cells = {csv_text(text(run.run_key)),
@@ -152,7 +157,9 @@ std::string results_csv(history::HistoryStore& store, const std::vector<history:
             row.insert(row.end(),
                        {std::to_string(pin.pin_index), pin.score ? format_number(*pin.score) : "",
                         verdict_key(pin.verdict), format_number(pin.pass_threshold), format_number(pin.fail_threshold),
-                        text(history::stored_time(pin.recorded_at)), csv_text(text(pin.pin_name))});
+                        text(history::stored_time(pin.recorded_at)), csv_text(text(pin.pin_name)),
+                        // Empty for a pin on no net.
+                        pin.differs_from_net ? (*pin.differs_from_net ? "true" : "false") : ""});
             csv += csv_row(row);
         }
     }

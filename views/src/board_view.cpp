@@ -74,6 +74,37 @@ const QImage& marker_sprite(const QColor& fill, bool selected, qreal pixel_ratio
     return sprites.emplace(key, std::move(sprite)).first->second;
 }
 
+// The warning badge of a flagged marker: a white triangle with a "!" at the
+// ring's upper left, clear of the label on the right and of every fill colour.
+constexpr double kBadgeHalf = 6.5;
+
+// Far enough out that the badge covers only the ring, never the point's fill.
+QPointF badge_centre(double ring_radius) {
+    const double away = ring_radius + 3;
+    return QPointF(-away, -away);
+}
+
+// The badge's box around the marker's centre.
+QRectF badge_rect(double ring_radius) {
+    const QPointF at = badge_centre(ring_radius);
+    return QRectF(at.x() - kBadgeHalf - 1, at.y() - kBadgeHalf - 1, 2 * kBadgeHalf + 2, 1.8 * kBadgeHalf + 2);
+}
+
+void draw_badge(QPainter* painter, const QPointF& centre, double ring_radius) {
+    const QPointF at = centre + badge_centre(ring_radius);
+    const double half = kBadgeHalf;
+    const QPolygonF triangle({at + QPointF(0, -half), at + QPointF(half, half * 0.8), at + QPointF(-half, half * 0.8)});
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(Qt::black, 1.2));
+    painter->setBrush(Qt::white);
+    painter->drawPolygon(triangle);
+    painter->setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::FlatCap));
+    painter->drawLine(at + QPointF(0, -half * 0.5), at + QPointF(0, half * 0.2));
+    painter->drawLine(at + QPointF(0, half * 0.4), at + QPointF(0, half * 0.65));
+    painter->restore();
+}
+
 QRectF centred_square(double half_side) {
     return QRectF(-half_side, -half_side, 2 * half_side, 2 * half_side);
 }
@@ -146,7 +177,7 @@ void GraphicsManualPinItem::select(bool selected) {
 QRectF GraphicsManualPinItem::boundingRect() const {
     // Large enough for either state, so that selecting changes no geometry.
     const QRectF current_label = _label_rect.translated(kCurrent.label_offset - kPlain.label_offset, 0);
-    return centred_square(outer_radius(kCurrent)).united(current_label);
+    return centred_square(outer_radius(kCurrent)).united(current_label).united(badge_rect(kCurrent.ring_radius));
 }
 
 QPainterPath GraphicsManualPinItem::shape() const {
@@ -170,6 +201,7 @@ void GraphicsManualPinItem::draw(QPainter* painter, const QPointF& centre) const
     const QImage& sprite = marker_sprite(fill(), _selected, pixel_ratio);
     const QSizeF size = QSizeF(sprite.size()) / pixel_ratio;
     painter->drawImage(centre - QPointF(size.width() / 2, size.height() / 2), sprite);
+    if (_flagged) draw_badge(painter, centre, look(_selected).ring_radius);
     if (!label_shown()) return;
     const QRectF rect =
         _label_rect.translated(centre.x() + look(_selected).label_offset - kPlain.label_offset, centre.y());
@@ -182,6 +214,12 @@ void GraphicsManualPinItem::draw(QPainter* painter, const QPointF& centre) const
 
 void GraphicsManualPinItem::set_fill(const QColor& fill) {
     _fill = fill;
+    _redraw();
+}
+
+void GraphicsManualPinItem::set_flagged(bool flagged) {
+    if (flagged == _flagged) return;
+    _flagged = flagged;
     _redraw();
 }
 
@@ -241,7 +279,7 @@ private:
     std::vector<unsigned char> _taken;  // bytes: faster to set than packed bits
 };
 
-BoardView::BoardView(const std::optional<QPixmap>& background, QWidget* parent)
+BoardView::BoardView(const std::optional<QImage>& background, QWidget* parent)
     : ExtendedScene(background, 0.001, parent) {
     connect(this, &ExtendedScene::on_component_left_click, this, &BoardView::_on_component_left_click);
     connect(this, &ExtendedScene::on_component_right_click, this, &BoardView::_on_component_right_click);
@@ -291,6 +329,10 @@ void BoardView::set_point_style(int number, const QColor& fill, const QString& t
     marker.setToolTip(tool_tip);
 }
 
+void BoardView::set_point_flag(int number, bool flagged) {
+    _marker(number).set_flagged(flagged);
+}
+
 void BoardView::view_changed() {
     layout_labels();
 }
@@ -300,9 +342,9 @@ void BoardView::drawForeground(QPainter* painter, const QRectF& exposed) {
     // those whose box reaches the exposed part, the current one last, on top.
     const QTransform to_screen = viewportTransform();
     const QRectF area = to_screen.mapRect(exposed);
-    // A marker's box reaches this far left, up and down from its centre; its
+    // A marker's box (with its badge) reaches this far left, up and down from its centre; its
     // label makes it reach further right, which only the box itself tells.
-    const double reach = outer_radius(kCurrent);
+    const double reach = std::max(outer_radius(kCurrent), -badge_rect(kCurrent.ring_radius).left());
     const QRectF near_area = area.adjusted(-reach, -reach, reach, reach);
     const GraphicsManualPinItem* current = nullptr;
     painter->save();
@@ -364,10 +406,13 @@ void BoardView::_on_component_moved(AbstractComponent* component) {
 
 // --- BoardWidget -----------------------------------------------------------------------
 
-QPixmap board_picture_to_pixmap(const QImage& picture) {
-    // Converting first gives palette and grey pictures their own colours and
-    // keeps any alpha channel, whatever the platform's preferred format.
-    return QPixmap::fromImage(picture.convertToFormat(QImage::Format_ARGB32));
+QImage board_picture_for_view(const QImage& picture) {
+    // A photo decodes to 32-bit RGB: the board's own pixels are drawn, so the
+    // picture is held once. Palette and grey pictures get their colours, and
+    // plain ARGB would be converted again on every paint.
+    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied)
+        return picture;
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
@@ -383,7 +428,7 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
 void BoardWidget::set_board(const Board& board) {
     _workspace->clear_scene();
     if (board.image && !board.image->isNull()) {
-        _workspace->set_background(board_picture_to_pixmap(*board.image));
+        _workspace->set_background(board_picture_for_view(*board.image));
         _workspace->scale_to_window_size(width(), height());
     }
     _add_pins(board);

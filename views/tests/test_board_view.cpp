@@ -233,7 +233,35 @@ TEST_F(BoardWidgetTest, MarkersAreDrawnAtTheirPinsAndTheCurrentOneStandsOut) {
     EXPECT_TRUE(close_to(colour_at({100, 50}, 0), Qt::black));
 }
 
-TEST(BoardPictureToPixmap, ShowsEveryFormatInItsOwnColours) {
+TEST_F(BoardWidgetTest, AFlaggedMarkerCarriesABadgeWhateverItsFill) {
+    window.set_board(Board({Element({Pin(50, 50), Pin(150, 50)})}));
+    view().select_point(1);
+    for (int pin : {0, 1}) {
+        view().set_point_style(pin, Qt::red);
+        view().set_point_flag(pin, true);
+    }
+    EXPECT_TRUE(markers()[0]->flagged());
+    EXPECT_EQ(markers()[0]->fill(), QColor(Qt::red)) << "the flag leaves the verdict's colour alone";
+    // The badge is white, up and left of the ring, where nothing else is.
+    auto badge_white = [&](QPointF scene_point, double ring_radius) {
+        QApplication::processEvents();
+        const QImage shown = view().viewport()->grab().toImage();
+        const int away = int(std::lround(ring_radius + 3));
+        const QPoint centre = at(scene_point) - QPoint(away, away);
+        int white = 0;
+        for (int y = centre.y() - 6; y <= centre.y() + 5; ++y)
+            for (int x = centre.x() - 6; x <= centre.x() + 6; ++x) white += QColor(shown.pixel(x, y)).lightness() > 230;
+        return white > 10;  // none without the badge
+    };
+    EXPECT_TRUE(badge_white({50, 50}, 6.5));
+    EXPECT_TRUE(badge_white({150, 50}, 11.0)) << "beside the current pin's wider ring too";
+    view().set_point_flag(0, false);
+    EXPECT_FALSE(markers()[0]->flagged());
+    EXPECT_FALSE(badge_white({50, 50}, 6.5));
+    EXPECT_THROW(view().set_point_flag(9, true), ValueError);
+}
+
+TEST(BoardPictureForView, ShowsEveryFormatInItsOwnColours) {
     QImage palette(4, 2, QImage::Format_Indexed8);
     palette.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
     palette.fill(0);
@@ -241,20 +269,28 @@ TEST(BoardPictureToPixmap, ShowsEveryFormatInItsOwnColours) {
     QImage grey(4, 2, QImage::Format_Grayscale8);
     grey.fill(QColor(90, 90, 90));
     QImage transparent(4, 2, QImage::Format_ARGB32);
-    // Alpha values that survive the premultiplied form of a pixmap exactly.
+    // Alpha values that survive the premultiplied form exactly.
     transparent.fill(QColor(10, 20, 30));
     transparent.setPixel(0, 0, qRgba(0, 0, 0, 0));
     transparent.setPixel(1, 0, qRgba(255, 255, 255, 128));
 
     for (const QImage& image : {palette, grey, transparent, picture(4, 2)}) {
-        const QPixmap pixmap = board_picture_to_pixmap(image);
-        EXPECT_EQ(pixmap.size(), image.size());
-        EXPECT_EQ(pixmap.depth(), 32);
-        EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32))
+        const QImage shown = board_picture_for_view(image);
+        EXPECT_EQ(shown.size(), image.size());
+        EXPECT_TRUE(shown.format() == QImage::Format_RGB32 || shown.format() == QImage::Format_ARGB32_Premultiplied)
+            << shown.format();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32))
             << image.format();
     }
-    EXPECT_EQ(board_picture_to_pixmap(palette).toImage().pixel(3, 1), qRgb(0, 0, 255));
-    EXPECT_EQ(qAlpha(board_picture_to_pixmap(transparent).toImage().pixel(1, 0)), 128);
+    EXPECT_EQ(board_picture_for_view(palette).pixel(3, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(board_picture_for_view(transparent).pixel(1, 0)), 128);
+}
+
+TEST(BoardPictureForView, DrawsAPhotoFromTheBoardsOwnPixels) {
+    const QImage photo = picture(40, 30);
+    EXPECT_EQ(board_picture_for_view(photo).constBits(), photo.constBits());
+    const QImage premultiplied = picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(board_picture_for_view(premultiplied).constBits(), premultiplied.constBits());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The main window's status bar: the device, the board file and the position
 // of the current pin stay on its right; save, calibration and search report
-// their completion as messages; a running optimal-settings search shows its
-// progress with a button to cancel it.
+// their completion as messages, cut to the room left of them (the whole text
+// in the tool-tip); a running optimal-settings search shows its progress with
+// a button to cancel it.
 #pragma once
 
 #include <QStatusBar>
@@ -40,12 +41,18 @@ public:
 
     static QString pin_text(int index, int count);
     QLabel* pin_label() const { return _pin; }
+    // Where a message shows: as much of it as fits beside the other widgets.
+    QLabel* message_label() const { return _message; }
     QPushButton* cancel_search_button() const { return _cancel_search; }
 
 signals:
     void cancel_search_requested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QLabel* _message = nullptr;
     QLabel* _device = nullptr;
     QLabel* _board = nullptr;
     QLabel* _pin = nullptr;

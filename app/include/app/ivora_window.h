@@ -46,6 +46,7 @@ class SettingsCommands;
 class SettingsWindow;
 class SteadinessIndicator;
 class Viewer;
+class WindowLayout;
 
 class IvoraWindow : public QMainWindow {
     Q_OBJECT
@@ -93,7 +94,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Construction.
@@ -112,9 +112,9 @@ private:
 
     BenchSession& _session;
     BenchSettings& _settings;
-    QString _base_title;          // the form's title with the version
-    DialogFolder _dialog_folder;  // at first the boards folder's "Reference"
-    QSettings* _layout_store = nullptr;
+    QString _base_title;              // the form's title with the version
+    DialogFolder _dialog_folder;      // at first the boards folder's "Reference"
+    WindowLayout* _layout = nullptr;  // with a store to keep it in
     ActionSet* _actions = nullptr;
     ScorePanel* _score = nullptr;
     std::unique_ptr<LowSettingsPanel> _parameter_panel;

@@ -1,14 +1,13 @@
 // The test run in the window: a dock with the results table, its filters, the
 // record, next-failed, next-untested and report actions, and the board
-// markers coloured by verdict. The table model and the rules live in the
-// session's ResultsTable; the dock forwards actions and draws.
+// markers coloured by verdict, with a badge on those that differ from their
+// net. The table model and the rules live in the session's ResultsTable; the
+// dock forwards actions and draws.
 #pragma once
 
 #include "session/results_table.h"
 
 #include <QDockWidget>
-
-#include <functional>
 
 class QAction;
 class QComboBox;
@@ -19,6 +18,13 @@ namespace ivora {
 
 class BenchSession;
 class BoardWidget;
+
+// How the results and the pin comment beside them share the bottom of the
+// window in test mode; a height of 0 asks for about twelve rows.
+struct TestModeDockSizes {
+    double results_share = 2.0 / 3.0;
+    int height = 0;
+};
 
 class ResultsDock : public QDockWidget {
     Q_OBJECT
@@ -36,10 +42,17 @@ public:
     // Every marker of the board in its verdict's colour, as after another
     // overlay (the failure map) was taken off.
     void paint_markers();
-    // Shown in test mode only. Sized when first shown there, unless a saved
-    // layout already places it (as a restored layout has it then): most of
-    // the window's width beside `beside`, some rows high.
-    void follow_work_mode(QMainWindow& window, QDockWidget& beside, std::function<bool()> layout_saved);
+    // Shown in test mode only, beside `beside`, both outliving the dock. Each
+    // time it shows there it takes the sizes it had when test mode was last
+    // left (the other modes hide it, and a hidden dock keeps no size), at
+    // first those given.
+    void follow_work_mode(QMainWindow& window, QDockWidget& beside);
+    // The sizes now, while shown in test mode; else those it will take.
+    TestModeDockSizes test_mode_sizes();
+    void set_test_mode_sizes(const TestModeDockSizes& sizes) { _sizes = sizes; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QAction* _new_action(const char* object_name, const QString& text);
@@ -49,7 +62,13 @@ private:
     void _set_own_threshold(int pin);
     void _show_context_menu(const QPoint& position);
     void _paint_marker(int pin);
+    void _paint_net_of(int pin);
     int _pin_of(const QModelIndex& index) const;
+    // Shown in test mode in the window's layout, and the dock beside it too.
+    bool _placed_in_test_mode() const;
+    bool _beside_placed();
+    void _apply_test_mode_sizes();
+    void _fit_beside();
 
     BenchSession& _session;
     BoardWidget& _board;
@@ -61,6 +80,10 @@ private:
     QAction* _next_failed_action = nullptr;
     QAction* _next_untested_action = nullptr;
     QAction* _report_action = nullptr;
+    QMainWindow* _window = nullptr;
+    QDockWidget* _beside = nullptr;
+    TestModeDockSizes _sizes;
+    bool _in_test_mode = false;
 };
 
 }  // namespace ivora

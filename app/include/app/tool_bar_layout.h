@@ -4,6 +4,8 @@
 // bar after another from the first on, while everything still fits in the row.
 #pragma once
 
+#include <QObject>
+
 #include <vector>
 
 class QMainWindow;
@@ -25,5 +27,21 @@ std::vector<ToolBarPlacement> place_tool_bars(int available_width, const std::ve
 
 // Applies place_tool_bars to the bars of `window`'s top row for its new `width`.
 void fit_tool_bars(QMainWindow& window, int width);
+
+// Keeps the bars of `window`'s top row fitted to its width: at each resize,
+// and again once the window is shown or maximized, when the bars have the
+// sizes of the shown window (a window restored maximized may be given its
+// full width before it is shown and never be resized after).
+class ToolBarFitter : public QObject {
+public:
+    // Becomes `window`'s child.
+    explicit ToolBarFitter(QMainWindow& window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QMainWindow& _window;
+};
 
 }  // namespace ivora

@@ -69,4 +69,8 @@ NetChecker run_net_check(const TestRun& run);
 // The check of a board's stored results (walked and saved).
 NetCheck check_nets(const Board& board, const CurveScorer& scorer, double threshold);
 
+// Writes the check's flags into the board's pins (`Pin::differs_from_net`),
+// every pin's afresh; the check must be of a plan with the board's pins.
+void store_net_flags(const NetCheck& check, Board& board);
+
 }  // namespace ivora::design

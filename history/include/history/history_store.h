@@ -33,6 +33,9 @@ struct RunSummary {
     int suspect = 0;
     int failed = 0;
     int untested = 0;
+    // Pins that differed from their net; nothing when no pin of the run was
+    // on a net (a plan without nets, or results of an older program).
+    std::optional<int> differing_from_net;
 };
 
 struct PinFailures {

@@ -35,6 +35,11 @@ public:
     // The net the pin's pad lies on in the board's design ("GND", key "net"),
     // set when the plan was imported from design files; other readers ignore it.
     std::optional<std::string> net;
+    // Whether the pin's recorded curve differed from its net's when the board
+    // was saved (key "differs_from_net", written only when it did): a note for
+    // readers that do not score curves. The program judges the curves again
+    // on open, as it does verdicts, and writes the flag anew on saving.
+    bool differs_from_net = false;
 
     // The first measurement marked as reference, or nothing. More than two
     // references raise ValueError "Too many reference curves; can't choose".

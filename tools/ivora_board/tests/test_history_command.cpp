@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace ivora;
 using namespace ivora::history;
 using ivora::history::testing::sample_pin;
@@ -55,9 +58,14 @@ protected:
         const QString hash = board_type_hash(board);
         const Verdict verdicts[2][3] = {{Verdict::pass, Verdict::fail, Verdict::fail},
                                         {Verdict::pass, Verdict::fail, Verdict::pass}};
+        // Run 0 is of a plan with nets, where pin 2 differed from its net.
         for (int r = 0; r < 2; ++r) {
             const RunRecord run = sample_run(QString("run-%1").arg(r), QString("=SN-%1").arg(r), hash, r);
-            for (int pin = 0; pin < 3; ++pin) store.write_pin(run, sample_pin(pin, verdicts[r][pin]));
+            for (int pin = 0; pin < 3; ++pin) {
+                PinResult result = sample_pin(pin, verdicts[r][pin]);
+                if (r == 0) result.differs_from_net = pin == 2;
+                store.write_pin(run, result);
+            }
         }
         store.write_pin(sample_run("other", "=SN-0", "hash-b", 5), sample_pin(0, Verdict::fail));
     }
@@ -68,10 +76,30 @@ protected:
     QString db_path;
 };
 
+// The listing's "differs" column, under its header: one pin of run 0
+// differed from its net; run 1 and the other board had no nets.
+void check_listing(const QString& out) {
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    const auto header =
+        std::find_if(lines.begin(), lines.end(), [](const QString& line) { return line.startsWith("started"); });
+    ASSERT_NE(header, lines.end()) << out.toStdString();
+    const int end = header->indexOf("differs") + int(std::strlen("differs"));
+    ASSERT_GT(end, 0);
+    auto differs_cell = [&](const QString& run_key) {
+        for (const QString& line : lines)
+            if (line.endsWith(", " + run_key)) return line.left(end).section(' ', -1);
+        return QString("no line");
+    };
+    EXPECT_EQ(differs_cell("run-0"), "1") << out.toStdString();
+    EXPECT_EQ(differs_cell("run-1"), "-");
+    EXPECT_EQ(differs_cell("other"), "-");
+}
+
 TEST_F(HistoryCommand, ListsAndExportsTheRunsOfABoardType) {
     ToolRun run = run_history({"--db", db_path});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.count("\n"), 1 + 3);  // header and three runs
+    check_listing(run.out);
 
     run = run_history({"--db", "sqlite://" + db_path, "--board", board_path, "--serial=" + QString("=SN-0"), "--csv",
                        folder.filePath("out.csv")});
@@ -86,7 +114,17 @@ TEST_F(HistoryCommand, ListsAndExportsTheRunsOfABoardType) {
     EXPECT_TRUE(lines[0].startsWith("run_key,board_name,board_hash,serial_number"));
     EXPECT_TRUE(lines[2].startsWith("run-0,board.uzf," + board_type_hash(board) + ",'=SN-0,"))
         << lines[2].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(",1,0.25,fail,0.15,0.575,2026-12-01T09:00:05.123Z,U1.2")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(",recorded_at,name,differs_from_net"));
+    EXPECT_TRUE(lines[2].endsWith(",1,0.25,fail,0.15,0.575,2026-12-01T09:00:05.123Z,U1.2,false"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(",U1.3,true")) << lines[3].toStdString();
+
+    csv.close();
+    run = run_history({"--db", db_path, "--serial", "=SN-1", "--csv", folder.filePath("out.csv")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts).at(1).endsWith(",U1.1,"))
+        << "a pin on no net: the cell stays empty";
 }
 
 TEST_F(HistoryCommand, FailureMapColoursPinsByHowOftenTheyFailed) {
@@ -172,6 +210,9 @@ TEST_F(HistoryCommand, ServerHistoryWithAPasswordThatIsNeverShown) {
     ToolRun run = run_history({"--db", with_password, "--board", board_path});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("run-1"));
+    run = run_history({"--db", with_password});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    check_listing(run.out);
 
     run = run_history({"--db", QString(with_password).replace("/command?", "/absent?")});
     EXPECT_EQ(run.status, 1);

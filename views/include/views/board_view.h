@@ -65,6 +65,10 @@ public:
     // marker colour again when given an invalid colour.
     void set_fill(const QColor& fill);
     QColor fill() const;
+    // A warning badge beside the ring, apart from any fill: the pin's curve
+    // differs from the other pins of its net.
+    void set_flagged(bool flagged);
+    bool flagged() const { return _flagged; }
 
     static QFont label_font();
 
@@ -79,6 +83,7 @@ private:
     QRectF _label_rect;
     bool _label_shown = true;
     bool _selected = false;
+    bool _flagged = false;
     QColor _fill;
 };
 
@@ -86,7 +91,7 @@ class BoardView : public ExtendedScene {
     Q_OBJECT
 
 public:
-    explicit BoardView(const std::optional<QPixmap>& background = std::nullopt, QWidget* parent = nullptr);
+    explicit BoardView(const std::optional<QImage>& background = std::nullopt, QWidget* parent = nullptr);
     ~BoardView() override;
 
     // Adds a marker; its label shows when it overlaps no label or marker shown before.
@@ -101,6 +106,9 @@ public:
     // counts); an invalid colour and an empty text give the plain marker.
     // ValueError "No such pin N" when there is none.
     void set_point_style(int number, const QColor& fill, const QString& tool_tip = QString());
+    // Shows or takes off the marker's warning badge (a pin that differs from
+    // its net); ValueError "No such pin N" when there is none.
+    void set_point_flag(int number, bool flagged);
     // Decides again which labels show in the view: in pin order, each label
     // that would cover a marker or a label shown before hides.
     void layout_labels();
@@ -132,9 +140,11 @@ private:
     std::unique_ptr<LabelSpace> _label_space;
 };
 
-// The board picture as a 32-bit ARGB pixmap in its own colours, whatever its
-// pixel format; transparency is kept.
-QPixmap board_picture_to_pixmap(const QImage& picture);
+// The board picture as the view draws it, in its own colours whatever its
+// pixel format, transparency kept: the picture itself (its pixels shared, not
+// copied) when it is 32-bit RGB or premultiplied ARGB, which draw without
+// conversion; otherwise a premultiplied ARGB copy.
+QImage board_picture_for_view(const QImage& picture);
 
 class BoardWidget : public QWidget {
     Q_OBJECT
