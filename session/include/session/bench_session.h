@@ -30,6 +30,7 @@ namespace ivora {
 class IVCComparator;
 class MeasurementSystem;
 class PinWriter;
+class ReferenceSights;
 
 // What learning references from good boards gave, for the operator.
 struct LearnSummary {
@@ -97,6 +98,8 @@ public:
 
     // The test run over the open board, rebuilt whenever the plan changes.
     const TestRun& test_run() const { return *_run; }
+    // What the run's references can see, each estimated once.
+    ReferenceSights& sights() const { return *_sights; }
     // Test mode: stores the live curve with its settings as the current
     // pin's result, replacing an earlier one. ValueError in operator language
     // outside test mode, without a live curve or when the pin has no reference.
@@ -158,6 +161,7 @@ private:
     void _set_modified(bool modified);
     void _reference_saved(const std::string& comment);
     void _set_unsaved_results(bool unsaved);
+    qint64 _plan_picture_key() const;
     void _keep_results();
     void _on_plan_edited();
     VerdictThresholds _verdict_thresholds() const;
@@ -172,9 +176,11 @@ private:
     double _threshold = 0.5;
     std::optional<double> _fail_threshold;
     std::unique_ptr<TestRun> _run;
+    std::unique_ptr<ReferenceSights> _sights;
     std::optional<QString> _file_path;
     bool _modified = false;
     bool _unsaved_results = false;
+    qint64 _picture_key = 0;  // of the plan's picture as last shown
 };
 
 }  // namespace ivora
