@@ -4,6 +4,7 @@
 #include "feedback/score_wrapper.h"
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
+#include "session/displayed_curves.h"
 #include "views/steadiness_indicator.h"
 
 #include <QAction>
@@ -14,11 +15,11 @@
 
 namespace ivora {
 
-ScorePanel::ScorePanel(QLabel& score_label, BenchSession& session)
+ScorePanel::ScorePanel(QLabel& score_label, BenchSession& session, const DisplayedCurves& displayed)
     : QObject(&score_label), _label(score_label), _score(std::make_unique<ScoreWrapper>(&score_label)) {
     BenchLoop& loop = session.loop();
-    connect(&loop, &BenchLoop::curves_changed, this, [this, &loop] {
-        if (const auto score = loop.score()) {
+    connect(&displayed, &DisplayedCurves::changed, this, [this, &displayed] {
+        if (const auto score = displayed.score()) {
             _score->set_score(*score);
         } else {
             _score->set_dummy_score();
