@@ -1214,10 +1214,6 @@
         <translation>Move pin to a new element</translation>
     </message>
     <message>
-        <source>Перенести в элемент</source>
-        <translation>Move to element</translation>
-    </message>
-    <message>
         <source>Новый элемент…</source>
         <translation>New element…</translation>
     </message>
@@ -1436,6 +1432,70 @@
     <message>
         <source>обрыв при этих настройках не измерен: поднимите щуп и измерьте обрыв</source>
         <translation>open circuit of these settings not measured: lift the probe and measure it</translation>
+    </message>
+    <message>
+        <source>Перенести точку в элемент</source>
+        <translation>Move pin to element</translation>
+    </message>
+    <message>
+        <source>Удалить элемент</source>
+        <translation>Delete element</translation>
+    </message>
+    <message>
+        <source>без номера</source>
+        <translation>without a number</translation>
+    </message>
+    <message>
+        <source>Следующая плата</source>
+        <translation>Next board</translation>
+    </message>
+    <message>
+        <source>Результаты платы %1 не сохранены. Сохранить их перед проверкой платы %2?</source>
+        <translation>The results of board %1 are not saved. Save them before testing board %2?</translation>
+    </message>
+    <message>
+        <source>Сохранить…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>Сохранить проверенную плату</source>
+        <translation>Save the tested board</translation>
+    </message>
+    <message>
+        <source>Архив платы UFIV (*.uzf)</source>
+        <translation>UFIV board archive (*.uzf)</translation>
+    </message>
+    <message>
+        <source>Файлы плат (*.uzf *.json)</source>
+        <translation>Board files (*.uzf *.json)</translation>
+    </message>
+    <message>
+        <source>Изображения (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Images (*.png *.jpg *.jpeg *.bmp)</translation>
+    </message>
+    <message>
+        <source>Изображение PNG (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>Файлы настроек (*.ini);;Все файлы (*)</source>
+        <translation>Settings files (*.ini);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Проекты плат (*.kicad_pcb *.ipc *.d356 *.356 *.pos *.csv)</source>
+        <translation>Board designs (*.kicad_pcb *.ipc *.d356 *.356 *.pos *.csv)</translation>
+    </message>
+    <message>
+        <source>, серийный номер </source>
+        <translation>, serial </translation>
+    </message>
+    <message>
+        <source>, прошивка </source>
+        <translation>, firmware </translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,8 @@
 #include "app/score_panel.h"
 
 #include "feedback/score_wrapper.h"
+#include "measurement/verdict_rule.h"
+#include "model/board_picture.h"
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
 #include "session/displayed_curves.h"
@@ -18,12 +20,15 @@ namespace ivora {
 ScorePanel::ScorePanel(QLabel& score_label, BenchSession& session, const DisplayedCurves& displayed)
     : QObject(&score_label), _label(score_label), _score(std::make_unique<ScoreWrapper>(&score_label)) {
     BenchLoop& loop = session.loop();
-    connect(&displayed, &DisplayedCurves::changed, this, [this, &displayed] {
-        if (const auto score = displayed.score()) {
-            _score->set_score(*score);
-        } else {
-            _score->set_dummy_score();
+    connect(&displayed, &DisplayedCurves::changed, this, [this, &session, &displayed] {
+        const std::optional<double> score = displayed.score();
+        if (!score) return _score->set_dummy_score();
+        // Testing, the score reads as the verdict recording it would give, in the verdict's colour.
+        if (session.work_mode() == WorkMode::test && session.plan().pin_count() > 0) {
+            const auto pin = static_cast<std::size_t>(session.plan().get_current_index());
+            return _score->set_score(*score, verdict_colour(verdict_of(score, session.test_run().thresholds_of(pin))));
         }
+        _score->set_score(*score);
     });
     connect(&loop, &BenchLoop::connection_changed, this, [this](bool connected) {
         if (!connected) _score->set_dummy_score();

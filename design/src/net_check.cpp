@@ -40,8 +40,9 @@ NetChecker::NetChecker(std::vector<std::string> net_of_pin, CurveScorer scorer, 
 }
 
 void NetChecker::set_curve(std::size_t pin, std::optional<Measurement> curve) {
-    _curves.at(pin) = std::move(curve);
-    if (_net_of[pin].empty()) return;
+    // A pin without a net is never compared: its curve is not kept.
+    if (_net_of.at(pin).empty()) return;
+    _curves[pin] = std::move(curve);
     Net& net = _nets.at(_net_of[pin]);
     std::vector<std::size_t>& measured = net.result.measured;
     const auto at = std::find(measured.begin(), measured.end(), pin);

@@ -97,17 +97,27 @@ QString make_run_key() {
 }
 
 QString board_type_hash(const Board& board) {
-    Json plan = Json::array();
-    for (const Element& element : board.elements) {
-        Json pins = Json::array();
-        for (const Pin& pin : element.pins) {
-            const std::optional<Measurement> reference = pin.get_reference_measurement();
-            pins.push_back(Json{{"x", pin.x}, {"y", pin.y}, {"reference", reference ? reference->to_json() : Json()}});
+    // The hash of the plan's compact JSON form, [[pin, ...], ...], fed pin by
+    // pin: the whole text of a large board would cost more memory than the
+    // board itself. The bytes are those of the whole form, which earlier
+    // versions hashed, so stored runs keep their board.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&hash](const std::string& text) { hash.addData(text.data(), int(text.size())); };
+    add("[");
+    for (std::size_t e = 0; e < board.elements.size(); ++e) {
+        add(e ? ", [" : "[");
+        const std::vector<Pin>& pins = board.elements[e].pins;
+        for (std::size_t p = 0; p < pins.size(); ++p) {
+            const std::optional<Measurement> reference = pins[p].get_reference_measurement();
+            if (p) add(", ");
+            add(dump_json(
+                Json{{"x", pins[p].x}, {"y", pins[p].y}, {"reference", reference ? reference->to_json() : Json()}},
+                -1));
         }
-        plan.push_back(pins);
+        add("]");
     }
-    const QByteArray form = QByteArray::fromStdString(dump_json(plan, -1));
-    return QString::fromLatin1(QCryptographicHash::hash(form, QCryptographicHash::Sha256).toHex());
+    add("]");
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 }  // namespace ivora::history

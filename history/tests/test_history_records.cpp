@@ -109,3 +109,14 @@ TEST(HistoryRecords, BoardTypeHashFollowsPinsAndReferencesOnly) {
     Board split({Element({Pin(10, 20, {reference})}), Element({Pin(30, 40)})});
     EXPECT_NE(board_type_hash(split), hash);
 }
+
+// Runs in a history are found by this hash, so it must not change between
+// versions of the program: these are the values earlier versions stored.
+TEST(HistoryRecords, BoardTypeHashKeepsItsValues) {
+    const MeasurementSettings settings(100000, 475.0, 5.0, 100);
+    const Measurement reference(settings, IVCurve({0.001, -0.001}, {1.0, -1.0}), std::nullopt, std::nullopt, true);
+    const Board board({Element({Pin(10, 20, {reference}), Pin(30.5, 40)}), Element(), Element({Pin(1, 2)})});
+    EXPECT_EQ(board_type_hash(board).toStdString(), "9a2e9f25ef491399ed395d52cac19868fa396e72479f41598b48d573974ab379");
+    EXPECT_EQ(board_type_hash(Board()).toStdString(),
+              "4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945");
+}

@@ -9,7 +9,7 @@
 namespace ivora {
 
 MeasurementPlan::MeasurementPlan(Board board, IVMeasurerBase* measurer_)
-    : Board(std::move(board)), measurer(measurer_), _original_elements(elements) {
+    : Board(std::move(board)), measurer(measurer_) {
     _build_series();
 }
 
@@ -134,11 +134,6 @@ void MeasurementPlan::save_last_measurement_as_reference(std::optional<std::stri
     Measurement reference(std::move(settings), std::move(curve), std::nullopt, std::nullopt, true);
     reference.recorded_with = std::move(recorded_with);
     pin.set_reference_measurement(std::move(reference));
-}
-
-void MeasurementPlan::restore_original_board() {
-    elements = _original_elements;
-    _build_series();
 }
 
 std::vector<std::pair<int, Pin*>> MeasurementPlan::all_pins_iterator() {

@@ -4,6 +4,7 @@
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "design/net_check.h"
+#include "measurement/channel_context.h"
 #include "model/board_picture.h"
 #include "model/pin_names.h"
 #include "pdf_pages.h"
@@ -75,7 +76,7 @@ QString measurers_of(const TestRun& run) {
     for (std::size_t index = 0; index < run.pin_count(); ++index) {
         const std::optional<PinResult>& result = run.result(index);
         if (!result || !result->recorded.recorded_with) continue;
-        const QString measurer = QString::fromStdString(*result->recorded.recorded_with);
+        const QString measurer = shown_recorded_with(*result->recorded.recorded_with);
         if (!measurers.contains(measurer)) measurers.push_back(measurer);
     }
     return measurers.join('\n');

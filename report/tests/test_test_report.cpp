@@ -85,7 +85,7 @@ TEST(TestReport, FactsNameTheFileRunAndEveryPin) {
     const ReportFacts& facts = report.facts();
     EXPECT_EQ(facts.file_name, "board.uzf");
     EXPECT_EQ(facts.file_sha256.size(), 64);
-    EXPECT_EQ(facts.measurers, "KELT 77, firmware 1.4");
+    EXPECT_EQ(facts.measurers, "KELT 77, прошивка 1.4") << "the stored words in the interface's language";
     EXPECT_EQ(facts.counts, (VerdictCounts{1, 2, 1, 2}));
     ASSERT_EQ(facts.rows.size(), 6u);
     EXPECT_EQ(facts.rows[3].verdict, Verdict::fail);

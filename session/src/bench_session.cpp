@@ -144,6 +144,7 @@ void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QS
     emit test_run_changed();
     _file_path = path;
     _modified = false;
+    _unsaved_results = false;
     emit file_state_changed();
     emit board_changed();
     _show_current_pin();
@@ -166,8 +167,35 @@ void BenchSession::save_board(const QString& path) {
     design::store_net_flags(design::run_net_check(*_run).check(), *_plan);
     _file_path = QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_plan));
     _modified = false;
+    _unsaved_results = false;
     _editor.stack().setClean();
     emit file_state_changed();
+}
+
+QString BenchSession::save_copy(const QString& path) {
+    Board walked = *_plan;
+    _run->save_into(walked);
+    const QString written = QString::fromStdString(save_board_to_ufiv(path.toStdString(), walked));
+    _set_unsaved_results(false);
+    return written;
+}
+
+void BenchSession::start_next_unit() {
+    bool file_held_results = false;
+    for (Element& element : _plan->elements) {
+        for (Pin& pin : element.pins) {
+            if (!test_result(pin)) continue;
+            set_test_result(pin, std::nullopt);
+            file_held_results = true;
+        }
+    }
+    _run = _new_run(*_plan);
+    emit test_run_changed();
+    if (file_held_results) _modified = true;
+    _unsaved_results = false;
+    emit file_state_changed();
+    if (_plan->pin_count() > 0) _plan->go_pin(0);
+    _show_current_pin();
 }
 
 void BenchSession::add_board_image(const QString& path) {
@@ -210,21 +238,24 @@ std::vector<int> BenchSession::pins_without_measurements() const {
 
 void BenchSession::record_current_pin() {
     if (_work_mode != WorkMode::test)
-        throw ValueError(QCoreApplication::translate("t", "Результат точки записывается только в режиме тестирования")
-                             .toStdString());
-    if (_plan->pin_count() == 0) throw ValueError(QCoreApplication::translate("t", "На плате нет точек").toStdString());
+        throw OperatorError(
+            QCoreApplication::translate("t", "Результат точки записывается только в режиме тестирования")
+                .toStdString());
+    if (_plan->pin_count() == 0)
+        throw OperatorError(QCoreApplication::translate("t", "На плате нет точек").toStdString());
     const std::optional<IVCurve>& live = _loop->test_curve();
     if (!live)
-        throw ValueError(QCoreApplication::translate("t", "Нет измеренной кривой: дождитесь измерения").toStdString());
+        throw OperatorError(
+            QCoreApplication::translate("t", "Нет измеренной кривой: дождитесь измерения").toStdString());
     const int number = _plan->get_current_index();
     if (!_plan->get_current_pin().get_reference_measurement() && !_plan->get_current_pin().net)
-        throw ValueError(
+        throw OperatorError(
             QCoreApplication::translate("t", "У точки %1 нет эталона: сначала сохраните его в режиме записи")
                 .arg(number)
                 .toStdString());
     _run->record(static_cast<std::size_t>(number), *live, *_loop->test_curve_settings(),
                  QDateTime::currentDateTimeUtc(), _loop->test_measurer_identity());
-    _set_modified(true);
+    _set_unsaved_results(true);
     emit pin_recorded(number);
 }
 
@@ -255,6 +286,12 @@ std::unique_ptr<TestRun> BenchSession::_new_run(const Board& board) const {
 void BenchSession::_set_modified(bool modified) {
     if (_modified == modified) return;
     _modified = modified;
+    emit file_state_changed();
+}
+
+void BenchSession::_set_unsaved_results(bool unsaved) {
+    if (_unsaved_results == unsaved) return;
+    _unsaved_results = unsaved;
     emit file_state_changed();
 }
 

@@ -6,14 +6,17 @@
 
 #include "history/history_recorder.h"
 #include "history/history_store.h"
+#include "session/bench_unit.h"
 #include "session/run_history.h"
 
 #include "event_wait.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
+#include "model/ufiv.h"
 #include "scripted_measurer.h"
 
 #include <gtest/gtest.h>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -564,6 +567,97 @@ TEST_F(RecordingNamedDevice, RecordedPinsReachTheHistoryWithTheOpenBoardAndTheDe
     ASSERT_EQ(pins.size(), 1u);
     EXPECT_EQ(pins[0].pin_index, 0);
     EXPECT_EQ(pins[0].verdict, Verdict::pass);
+}
+
+// The serial number of the unit on the bench, typed or scanned: another one
+// offers the walked board's unsaved results for saving, then starts the next
+// unit without results; the serial number and operator outlive a restart in
+// the window's store.
+TEST_F(Recording, ANewSerialNumberEndsTheUnitAfterTheSaveOffer) {
+    QTemporaryDir directory;
+    const auto location = history::parse_history_location(directory.filePath("history.sqlite"));
+    QSettings store(directory.filePath("window.ini"), QSettings::IniFormat);
+    session->save_board(directory.filePath("plan"));
+    std::vector<BenchUnit::Answer> answers;
+    int offers = 0;
+    const auto offer = [&] {
+        ++offers;
+        const BenchUnit::Answer answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
+    QString copy;
+    const auto save_copy = [&] {
+        copy = session->save_copy(BenchUnit::copy_path(session->file_path(), "B 1/..", directory.path()));
+        return true;
+    };
+    {
+        history::HistoryRecorder recorder(location, QString());
+        RunHistory bench(recorder);
+        bench.follow(*session);
+        BenchUnit unit(*session, bench);
+        unit.keep_in(store);
+        bench.set_operator_name("Иванова");
+        unit.remember();
+        EXPECT_EQ(unit.confirm_serial_number("A-1", offer, save_copy), BenchUnit::Change::next_unit);
+        EXPECT_EQ(offers, 0) << "nothing to save yet";
+        session->record_current_pin();
+        EXPECT_TRUE(session->holds_unsaved_results());
+        EXPECT_EQ(unit.confirm_serial_number(" A-1 ", offer, save_copy), BenchUnit::Change::same);
+
+        answers = {BenchUnit::Answer::cancel, BenchUnit::Answer::save};
+        EXPECT_EQ(unit.confirm_serial_number("B 1/..", offer, save_copy), BenchUnit::Change::kept);
+        EXPECT_EQ(unit.serial_number(), "A-1");
+        EXPECT_TRUE(session->test_run().result(0)) << "cancelled: the unit and its results stay";
+        EXPECT_EQ(unit.confirm_serial_number("B 1/..", offer, [] { return false; }), BenchUnit::Change::kept)
+            << "not saved: the unit stays";
+
+        answers = {BenchUnit::Answer::save};
+        session->go_pin(1);
+        EXPECT_EQ(unit.confirm_serial_number("B 1/..", offer, save_copy), BenchUnit::Change::next_unit);
+        EXPECT_EQ(unit.serial_number(), "B 1/..");
+        EXPECT_FALSE(session->test_run().result(0));
+        EXPECT_EQ(session->plan().get_current_index(), 0) << "the walk starts again";
+        EXPECT_FALSE(session->modified()) << "the plan file held no results";
+        EXPECT_EQ(session->file_path(), directory.filePath("plan.uzf"));
+        EXPECT_EQ(copy, directory.filePath("plan_B_1_...uzf"));
+        EXPECT_TRUE(test_result(load_board_from_ufiv(copy.toStdString()).elements[0].pins[0]));
+
+        session->record_current_pin();
+        answers = {BenchUnit::Answer::discard};
+        EXPECT_EQ(unit.confirm_serial_number("C-3", offer, save_copy), BenchUnit::Change::next_unit);
+        EXPECT_FALSE(session->test_run().result(0));
+
+        session->record_current_pin();
+        session->save_board(directory.filePath("plan"));
+        EXPECT_EQ(unit.confirm_serial_number("D-4", offer, save_copy), BenchUnit::Change::next_unit);
+        EXPECT_EQ(offers, 4) << "saved results are not offered again";
+        EXPECT_TRUE(session->modified()) << "the file holds results the board no longer has";
+    }
+    history::HistoryStore runs_store(location);
+    std::vector<QString> serials;
+    for (const history::RunSummary& run : runs_store.runs({})) serials.push_back(run.run.serial_number);
+    std::sort(serials.begin(), serials.end());
+    EXPECT_EQ(serials, (std::vector<QString>{"A-1", "B 1/..", "C-3"}));
+
+    history::HistoryRecorder recorder(location, QString());
+    RunHistory bench(recorder);
+    BenchUnit restarted(*session, bench);
+    restarted.keep_in(store);
+    EXPECT_EQ(restarted.serial_number(), "D-4");
+    EXPECT_EQ(restarted.operator_name(), "Иванова");
+}
+
+TEST(BenchUnitCopy, TheWalkedBoardIsProposedBesideThePlanUnderASafeName) {
+    const std::vector<std::tuple<std::optional<QString>, QString, QString>> cases = {
+        {QString("/boards/psu.uzf"), "SN-0042", "/boards/psu_SN-0042.uzf"},
+        {QString("/boards/psu.v2.uzf"), " Плата №5 ", "/boards/psu.v2_Плата__5.uzf"},
+        {std::nullopt, "../../etc/passwd", "/runs/__.._etc_passwd.uzf"},
+        {std::nullopt, "a\\b:c*?", "/runs/a_b_c__.uzf"},
+        {std::nullopt, "", "/runs/_.uzf"},
+    };
+    for (const auto& [board, serial, proposed] : cases)
+        EXPECT_EQ(BenchUnit::copy_path(board, serial, "/runs"), proposed) << serial.toStdString();
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ private:
     std::vector<unsigned char> _taken;  // bytes: faster to set than packed bits
 };
 
-BoardView::BoardView(const std::optional<QPixmap>& background, QWidget* parent)
+BoardView::BoardView(const std::optional<QImage>& background, QWidget* parent)
     : ExtendedScene(background, 0.001, parent) {
     connect(this, &ExtendedScene::on_component_left_click, this, &BoardView::_on_component_left_click);
     connect(this, &ExtendedScene::on_component_right_click, this, &BoardView::_on_component_right_click);
@@ -406,10 +406,13 @@ void BoardView::_on_component_moved(AbstractComponent* component) {
 
 // --- BoardWidget -----------------------------------------------------------------------
 
-QPixmap board_picture_to_pixmap(const QImage& picture) {
-    // Converting first gives palette and grey pictures their own colours and
-    // keeps any alpha channel, whatever the platform's preferred format.
-    return QPixmap::fromImage(picture.convertToFormat(QImage::Format_ARGB32));
+QImage board_picture_for_view(const QImage& picture) {
+    // A photo decodes to 32-bit RGB: the board's own pixels are drawn, so the
+    // picture is held once. Palette and grey pictures get their colours, and
+    // plain ARGB would be converted again on every paint.
+    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied)
+        return picture;
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
@@ -425,7 +428,7 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
 void BoardWidget::set_board(const Board& board) {
     _workspace->clear_scene();
     if (board.image && !board.image->isNull()) {
-        _workspace->set_background(board_picture_to_pixmap(*board.image));
+        _workspace->set_background(board_picture_for_view(*board.image));
         _workspace->scale_to_window_size(width(), height());
     }
     _add_pins(board);

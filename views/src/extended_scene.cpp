@@ -3,11 +3,12 @@
 
 #include "core/errors.h"
 
-#include <QGraphicsPixmapItem>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace ivora {
 
@@ -30,6 +31,24 @@ QRectF AbstractComponent::boundingRect() const {
 
 void AbstractComponent::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
 
+// --- PictureItem ---------------------------------------------------------------------
+
+// The background: an image drawn as it is. A pixmap item would hold a second
+// copy of a board photo that the board already holds decoded.
+class PictureItem : public QGraphicsItem {
+public:
+    explicit PictureItem(QImage picture) : _picture(std::move(picture)) {}
+
+    QSizeF size() const { return _picture.size(); }
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size()); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        painter->drawImage(QPointF(0, 0), _picture);
+    }
+
+private:
+    QImage _picture;
+};
+
 // --- ExtendedScene -------------------------------------------------------------------
 
 namespace {
@@ -45,7 +64,7 @@ void without_anchor(QGraphicsView& view, Change change) {
 
 }  // namespace
 
-ExtendedScene::ExtendedScene(const std::optional<QPixmap>& background, double zoom_speed, QWidget* parent)
+ExtendedScene::ExtendedScene(const std::optional<QImage>& background, double zoom_speed, QWidget* parent)
     : QGraphicsView(parent), _zoom_speed(zoom_speed), _scene(new QGraphicsScene(this)) {
     qRegisterMetaType<AbstractComponent*>();
     if (background) set_background(*background);
@@ -82,10 +101,10 @@ void ExtendedScene::remove_components() {
     }
 }
 
-void ExtendedScene::set_background(const QPixmap& background) {
+void ExtendedScene::set_background(const QImage& background) {
     if (_background) throw ValueError("Call 'clear_scene' first!");
-    _background = _scene->addPixmap(background);
-    _background->setPos(0, 0);
+    _background = new PictureItem(background);
+    _scene->addItem(_background);
 }
 
 void ExtendedScene::add_component(AbstractComponent* component) {
@@ -118,7 +137,7 @@ QRectF ExtendedScene::visible_scene_rect() const {
 
 void ExtendedScene::scale_to_window_size(double width, double height) {
     if (!_background) throw ValueError("No background picture to fit");
-    const QSizeF size = _background->pixmap().size();
+    const QSizeF size = _background->size();
     const double factor = std::max(minimum_scale, std::min(width / size.width(), height / size.height()));
     resetTransform();
     _scale = factor;

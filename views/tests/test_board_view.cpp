@@ -261,7 +261,7 @@ TEST_F(BoardWidgetTest, AFlaggedMarkerCarriesABadgeWhateverItsFill) {
     EXPECT_THROW(view().set_point_flag(9, true), ValueError);
 }
 
-TEST(BoardPictureToPixmap, ShowsEveryFormatInItsOwnColours) {
+TEST(BoardPictureForView, ShowsEveryFormatInItsOwnColours) {
     QImage palette(4, 2, QImage::Format_Indexed8);
     palette.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
     palette.fill(0);
@@ -269,20 +269,28 @@ TEST(BoardPictureToPixmap, ShowsEveryFormatInItsOwnColours) {
     QImage grey(4, 2, QImage::Format_Grayscale8);
     grey.fill(QColor(90, 90, 90));
     QImage transparent(4, 2, QImage::Format_ARGB32);
-    // Alpha values that survive the premultiplied form of a pixmap exactly.
+    // Alpha values that survive the premultiplied form exactly.
     transparent.fill(QColor(10, 20, 30));
     transparent.setPixel(0, 0, qRgba(0, 0, 0, 0));
     transparent.setPixel(1, 0, qRgba(255, 255, 255, 128));
 
     for (const QImage& image : {palette, grey, transparent, picture(4, 2)}) {
-        const QPixmap pixmap = board_picture_to_pixmap(image);
-        EXPECT_EQ(pixmap.size(), image.size());
-        EXPECT_EQ(pixmap.depth(), 32);
-        EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32))
+        const QImage shown = board_picture_for_view(image);
+        EXPECT_EQ(shown.size(), image.size());
+        EXPECT_TRUE(shown.format() == QImage::Format_RGB32 || shown.format() == QImage::Format_ARGB32_Premultiplied)
+            << shown.format();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32))
             << image.format();
     }
-    EXPECT_EQ(board_picture_to_pixmap(palette).toImage().pixel(3, 1), qRgb(0, 0, 255));
-    EXPECT_EQ(qAlpha(board_picture_to_pixmap(transparent).toImage().pixel(1, 0)), 128);
+    EXPECT_EQ(board_picture_for_view(palette).pixel(3, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(board_picture_for_view(transparent).pixel(1, 0)), 128);
+}
+
+TEST(BoardPictureForView, DrawsAPhotoFromTheBoardsOwnPixels) {
+    const QImage photo = picture(40, 30);
+    EXPECT_EQ(board_picture_for_view(photo).constBits(), photo.constBits());
+    const QImage premultiplied = picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(board_picture_for_view(premultiplied).constBits(), premultiplied.constBits());
 }
 
 }  // namespace

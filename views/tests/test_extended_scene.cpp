@@ -34,10 +34,10 @@ class Label : public Square {
     using Square::Square;
 };
 
-QPixmap picture(int width, int height) {
-    QPixmap pixmap(width, height);
-    pixmap.fill(Qt::darkGreen);
-    return pixmap;
+QImage picture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return image;
 }
 
 class ExtendedSceneTest : public ::testing::Test {

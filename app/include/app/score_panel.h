@@ -1,7 +1,8 @@
 // The score of the main window: the big coloured percentage of the form's
-// score label, following the scores shown (live, or a held record's), the threshold and the
-// connection; with hands-free probing, the steadiness bar under it and the
-// probe's state in the status bar.
+// score label, following the scores shown (live, or a held record's), the
+// threshold and the connection (in test mode in the colour of the verdict the
+// current pin would get, pass, suspect or fail); with hands-free probing, the
+// steadiness bar under it and the probe's state in the status bar.
 #pragma once
 
 #include <QObject>

@@ -1,6 +1,7 @@
 // A board seen as the series of pins the operator walks through: every pin of
 // every element in order, numbered from 0, with a current pin. The plan is
 // itself the board that gets saved; the series refers to the board's own pins.
+// The board is held once: no copy of it is kept to go back to.
 #pragma once
 
 #include "measurers/iv_measurer_base.h"
@@ -65,9 +66,6 @@ public:
     // Measurer errors pass through unchanged and nothing is stored then.
     void save_last_measurement_as_reference(std::optional<std::string> recorded_with = std::nullopt);
 
-    // Returns the elements to their state at construction and pin 0.
-    void restore_original_board();
-
     // Every pin of the series with its number, from 0 upward.
     std::vector<std::pair<int, Pin*>> all_pins_iterator();
     std::vector<std::pair<int, const Pin*>> all_pins_iterator() const;
@@ -86,7 +84,6 @@ private:
     Pin& _pin_at(std::size_t number);
     const Pin& _pin_at(std::size_t number) const;
 
-    std::vector<Element> _original_elements;
     // Locations rather than pointers: appending to an element's pin list may
     // move its pins in memory.
     std::vector<PinLocation> _all_pins;

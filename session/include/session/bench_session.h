@@ -101,13 +101,24 @@ public:
 
     // Board files. Every failure passes on and leaves the plan as it was.
     const std::optional<QString>& file_path() const { return _file_path; }
-    // Changed since opened or saved, by a change that cannot be undone or by
-    // edits that have not all been undone.
-    bool modified() const { return _modified || !_editor.stack().isClean(); }
+    // Changed since opened or saved, by a change that cannot be undone, by
+    // edits that have not all been undone or by results not saved.
+    bool modified() const { return _modified || _unsaved_results || !_editor.stack().isClean(); }
+    // Pins were recorded since the board was opened or saved (a copy too) or
+    // the unit on the bench last changed.
+    bool holds_unsaved_results() const { return _unsaved_results; }
     // A fresh board without pins, written to `path` at once.
     void new_board(const QString& path);
     void open_board(const QString& path);
     void save_board(const QString& path);
+    // Writes the board with its results to `path` (".uzf" appended when
+    // missing) and returns the path written; the open file stays the board's
+    // file: the walked unit is kept apart from the plan.
+    QString save_copy(const QString& path);
+    // Another unit on the bench: every result goes, from the run and from the
+    // board, and the walk starts again at the first pin. The board counts as
+    // changed when its file held results.
+    void start_next_unit();
     void add_board_image(const QString& path);
     // Learns a reference board from boards measured on good units (each pin's
     // recorded curve, else its reference) under the present thresholds and
@@ -140,6 +151,7 @@ private:
     std::unique_ptr<MeasurementPlan> _fresh_plan() const;
     void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
     void _set_modified(bool modified);
+    void _set_unsaved_results(bool unsaved);
     void _keep_results();
     void _on_plan_edited();
     VerdictThresholds _verdict_thresholds() const;
@@ -155,6 +167,7 @@ private:
     std::unique_ptr<TestRun> _run;
     std::optional<QString> _file_path;
     bool _modified = false;
+    bool _unsaved_results = false;
 };
 
 }  // namespace ivora

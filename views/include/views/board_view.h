@@ -91,7 +91,7 @@ class BoardView : public ExtendedScene {
     Q_OBJECT
 
 public:
-    explicit BoardView(const std::optional<QPixmap>& background = std::nullopt, QWidget* parent = nullptr);
+    explicit BoardView(const std::optional<QImage>& background = std::nullopt, QWidget* parent = nullptr);
     ~BoardView() override;
 
     // Adds a marker; its label shows when it overlaps no label or marker shown before.
@@ -140,9 +140,11 @@ private:
     std::unique_ptr<LabelSpace> _label_space;
 };
 
-// The board picture as a 32-bit ARGB pixmap in its own colours, whatever its
-// pixel format; transparency is kept.
-QPixmap board_picture_to_pixmap(const QImage& picture);
+// The board picture as the view draws it, in its own colours whatever its
+// pixel format, transparency kept: the picture itself (its pixels shared, not
+// copied) when it is 32-bit RGB or premultiplied ARGB, which draw without
+// conversion; otherwise a premultiplied ARGB copy.
+QImage board_picture_for_view(const QImage& picture);
 
 class BoardWidget : public QWidget {
     Q_OBJECT

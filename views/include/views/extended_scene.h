@@ -6,15 +6,15 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsView>
-#include <QPixmap>
+#include <QImage>
 #include <QPointF>
 
 #include <optional>
 #include <vector>
 
-class QGraphicsPixmapItem;
-
 namespace ivora {
+
+class PictureItem;
 
 // Base of everything placed on an ExtendedScene. It paints nothing: its child
 // items draw it, and their bounding rectangle is its own and its hit area.
@@ -47,7 +47,7 @@ public:
 
     static constexpr double minimum_scale = 0.1;
 
-    explicit ExtendedScene(const std::optional<QPixmap>& background = std::nullopt, double zoom_speed = 0.001,
+    explicit ExtendedScene(const std::optional<QImage>& background = std::nullopt, double zoom_speed = 0.001,
                            QWidget* parent = nullptr);
 
     // Deletes every item, forgets the background and returns to scale 1.
@@ -55,7 +55,9 @@ public:
     // Deletes the components, keeping the background, zoom and panning.
     void remove_components();
     // Puts the picture at the scene origin; ValueError when one is already set.
-    void set_background(const QPixmap& background);
+    // The view draws the image it is given, sharing its pixels, so a picture
+    // in a format slow to draw should be converted first (board_view.h).
+    void set_background(const QImage& background);
     // The scene takes ownership of the component.
     void add_component(AbstractComponent* component);
     void allow_drag(bool allow = true) { _drag_allowed = allow; }
@@ -114,7 +116,7 @@ private:
     AbstractComponent* _current_component = nullptr;
     double _scale = 1.0;
     QGraphicsScene* _scene;
-    QGraphicsPixmapItem* _background = nullptr;
+    PictureItem* _background = nullptr;
     std::vector<AbstractComponent*> _components;
     bool _drag_allowed = true;
 };
