@@ -178,6 +178,26 @@
         <source>отличается от своей цепи</source>
         <translation>differs from its net</translation>
     </message>
+    <message>
+        <source>различает изменение ≥ %1 %</source>
+        <translation>tells a change of ≥ %1 %</translation>
+    </message>
+    <message>
+        <source>не различает изменение %1 %</source>
+        <translation>cannot tell a %1 % change</translation>
+    </message>
+    <message>
+        <source>не отличается от обрыва при этих настройках</source>
+        <translation>cannot be told from open at these settings</translation>
+    </message>
+    <message>
+        <source>не отличается от замыкания при этих настройках</source>
+        <translation>cannot be told from short at these settings</translation>
+    </message>
+    <message>
+        <source>Слепые выводы, эталон не покажет неисправность (%1):</source>
+        <translation>Blind pins, the reference will not show a fault (%1):</translation>
+    </message>
 </context>
 <context>
     <name>t</name>
@@ -1496,6 +1516,22 @@
     <message>
         <source>, прошивка </source>
         <translation>, firmware </translation>
+    </message>
+    <message>
+        <source>слепые точки: %1</source>
+        <translation>blind pins: %1</translation>
+    </message>
+    <message>
+        <source>Эталоны этих точек не различают изменение 50 % или не отличаются от обрыва или замыкания при своих настройках: %1</source>
+        <translation>The references of these pins cannot tell a 50 % change or cannot be told from open or short at their settings: %1</translation>
+    </message>
+    <message>
+        <source>Слепые точки</source>
+        <translation>Blind pins</translation>
+    </message>
+    <message>
+        <source>Эталон</source>
+        <translation>Reference</translation>
     </message>
 </context>
 </TS>

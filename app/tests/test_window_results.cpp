@@ -4,6 +4,7 @@
 // the report is written from the window.
 #include "window_fixture.h"
 
+#include "app/bench_status_bar.h"
 #include "app/results_dock.h"
 #include "fake_dialogs.h"
 #include "feedback/score_wrapper.h"
@@ -11,8 +12,11 @@
 #include "model/board_picture.h"
 #include "model/test_results.h"
 #include "model/ufiv.h"
+#include "session/reference_sights.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -67,6 +71,26 @@ TEST_F(WindowResults, RecordingColoursTheMarkerAndFillsTheRow) {
     action("record_result_action")->trigger();  // pin 2 has no reference
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(marker(2).fill(), untested);
+}
+
+// The scripted measurer's weak curves are blind at the default sensitivity.
+TEST_F(WindowResults, TestModeCountsTheBlindPinsWhichTheDockFilters) {
+    QLabel* label = window->bench_status_bar().blind_label();
+    QCoreApplication::processEvents();  // counted once the changes of a pass are in
+    const std::vector<int> blind = session->sights().blind_pins();
+    ASSERT_EQ(blind, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), "слепые точки: 2");
+    EXPECT_TRUE(label->toolTip().endsWith(": 0, 1")) << label->toolTip().toStdString();
+    EXPECT_EQ(row_text(0, ResultsTable::resolving), "не различает изменение 50 %");
+
+    QComboBox* filter = window->results_dock().filter_box();
+    filter->setCurrentIndex(filter->findData(static_cast<int>(ResultsFilterKind::blind)));
+    EXPECT_EQ(window->results_dock().table_view()->model()->rowCount(), 2);
+
+    action("writing_mode_action")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(label->isHidden());
 }
 
 TEST_F(WindowResults, ReportIsWrittenForTheSavedBoard) {

@@ -7,6 +7,7 @@
 #include "measurement/measurement_system.h"
 #include "measurement/reference_learner.h"
 #include "model/ufiv.h"
+#include "session/reference_sights.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,6 +22,7 @@ BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::uniq
       _loop(std::make_unique<BenchLoop>(std::move(msystem), std::move(product), std::move(comparator))),
       _plan(_fresh_plan()) {
     _rebuild_run();
+    _sights = std::make_unique<ReferenceSights>(*this);
     _editor.set_plan(_plan.get());
     connect(&_editor, &PlanEditor::about_to_edit, this, &BenchSession::_keep_results);
     connect(&_editor, &PlanEditor::plan_edited, this, &BenchSession::_on_plan_edited);

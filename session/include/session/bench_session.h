@@ -29,6 +29,7 @@ namespace ivora {
 
 class IVCComparator;
 class MeasurementSystem;
+class ReferenceSights;
 
 // What learning references from good boards gave, for the operator.
 struct LearnSummary {
@@ -92,6 +93,8 @@ public:
 
     // The test run over the open board, rebuilt whenever the plan changes.
     const TestRun& test_run() const { return *_run; }
+    // What the run's references can see, each estimated once.
+    ReferenceSights& sights() const { return *_sights; }
     // Test mode: stores the live curve with its settings as the current
     // pin's result, replacing an earlier one. ValueError in operator language
     // outside test mode, without a live curve or when the pin has no reference.
@@ -165,6 +168,7 @@ private:
     double _threshold = 0.5;
     std::optional<double> _fail_threshold;
     std::unique_ptr<TestRun> _run;
+    std::unique_ptr<ReferenceSights> _sights;
     std::optional<QString> _file_path;
     bool _modified = false;
     bool _unsaved_results = false;
