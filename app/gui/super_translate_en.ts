@@ -1537,5 +1537,97 @@
         <source>Эталон</source>
         <translation>Reference</translation>
     </message>
+    <message>
+        <source>Перенести план на новое фото…</source>
+        <translation>Move the plan onto a new photo…</translation>
+    </message>
+    <message>
+        <source>Перенос плана на новое фото</source>
+        <translation>Moving the plan onto a new photo</translation>
+    </message>
+    <message>
+        <source>Выберите точку в списке и щёлкните правой кнопкой по её месту на фото; нужно две точки (сдвиг, поворот, масштаб) или три и больше. Колесо мыши — масштаб, левая кнопка — сдвиг фото.</source>
+        <translation>Choose a pin in the list and right-click its place on the photo; two pins are needed (shift, turn, scale), or three and more. Mouse wheel: zoom; left button: pan the photo.</translation>
+    </message>
+    <message>
+        <source>Найти точку: U1.1</source>
+        <translation>Find a pin: U1.1</translation>
+    </message>
+    <message>
+        <source>Убрать последнюю точку</source>
+        <translation>Remove the last pin</translation>
+    </message>
+    <message>
+        <source>Перенести план</source>
+        <translation>Move the plan</translation>
+    </message>
+    <message>
+        <source>Щёлкните правой кнопкой по месту точки %1 на фото.</source>
+        <translation>Right-click the place of pin %1 on the photo.</translation>
+    </message>
+    <message>
+        <source>Сначала выберите точку в списке.</source>
+        <translation>Choose a pin in the list first.</translation>
+    </message>
+    <message>
+        <source>Щелчок за краем фото: точка не отмечена.</source>
+        <translation>The click was off the photo: no pin placed.</translation>
+    </message>
+    <message>
+        <source>отмечена на фото</source>
+        <translation>placed on the photo</translation>
+    </message>
+    <message>
+        <source>На плате нет точек: переносить нечего.</source>
+        <translation>The board has no pins: there is nothing to move.</translation>
+    </message>
+    <message>
+        <source>Новое фото платы</source>
+        <translation>New photo of the board</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть фото %1.</source>
+        <translation>Cannot open the photo %1.</translation>
+    </message>
+    <message>
+        <source>Не удалось перенести план на новое фото</source>
+        <translation>Cannot move the plan onto the new photo</translation>
+    </message>
+    <message>
+        <source>План перенесён на новое фото, невязка %1 пикс.</source>
+        <translation>The plan was moved onto the new photo, residual %1 px</translation>
+    </message>
+    <message>
+        <source> (%1 мм)</source>
+        <translation> (%1 mm)</translation>
+    </message>
+    <message>
+        <source>; Ctrl+Z отменяет перенос.</source>
+        <translation>; Ctrl+Z undoes the move.</translation>
+    </message>
+    <message>
+        <source>Точек на фото: %1. Выберите точку в списке и отметьте её место на фото; нужно не меньше двух.</source>
+        <translation>Pins on the photo: %1. Choose a pin in the list and mark its place on the photo; at least two are needed.</translation>
+    </message>
+    <message>
+        <source>Точек на фото: %1. Они лежат слишком близко друг к другу (или на одной прямой): отметьте точки подальше друг от друга.</source>
+        <translation>Pins on the photo: %1. They lie too close together (or on one line): mark pins farther apart.</translation>
+    </message>
+    <message>
+        <source>сдвиг, поворот, масштаб</source>
+        <translation>shift, turn, scale</translation>
+    </message>
+    <message>
+        <source>аффинное</source>
+        <translation>affine</translation>
+    </message>
+    <message>
+        <source>Точек на фото: %1 (%2). Невязка %3 пикс.</source>
+        <translation>Pins on the photo: %1 (%2). Residual %3 px</translation>
+    </message>
+    <message>
+        <source>, худшая точка %1 пикс.</source>
+        <translation>, worst pin %1 px</translation>
+    </message>
 </context>
 </TS>

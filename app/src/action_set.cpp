@@ -67,6 +67,13 @@ const std::vector<ActionSet::Entry>& ActionSet::entries() {
          {},
          std::nullopt,
          QT_TRANSLATE_NOOP("t", "Импорт из проекта платы…")},
+        {"register_photo_action",
+         Source::made,
+         "board_menu",
+         write,
+         {},
+         std::nullopt,
+         QT_TRANSLATE_NOOP("t", "Перенести план на новое фото…")},
 
         // Window actions, so that their keys work wherever the focus is; text
         // fields keep their own Delete and undo.

@@ -7,6 +7,7 @@
 #include "app/design_import.h"
 #include "app/dialog_folder.h"
 #include "app/file_filters.h"
+#include "app/photo_registration.h"
 #include "measurement/reference_learner.h"
 #include "session/bench_session.h"
 #include "ui/command_failure.h"
@@ -39,6 +40,8 @@ BoardCommands::BoardCommands(QWidget& window, BenchSession& session, const Actio
     auto* design_import = new DesignImport(
         &window, _folder, [this] { return may_discard_changes(); }, [this](const QString& path) { open_board(path); });
     connect(actions.action("import_design_action"), &QAction::triggered, design_import, &DesignImport::run);
+    auto* registration = new PhotoRegistration(window, session, _folder, status_bar);
+    connect(actions.action("register_photo_action"), &QAction::triggered, registration, &PhotoRegistration::run);
     connect(actions.action("save_file_action"), &QAction::triggered, this, [this] { _on_save_board(); });
     connect(actions.action("save_as_file_action"), &QAction::triggered, this, [this] { _on_save_board_as(); });
     // The dock shows the pins of a board without a picture too.

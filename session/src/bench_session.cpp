@@ -79,7 +79,16 @@ void BenchSession::_show_current_pin() {
     emit current_pin_changed();
     if (_work_mode == WorkMode::compare) return;
     // A loaded board may hold no pins at all; it then shows no reference.
-    _loop->show_reference(_plan->pin_count() > 0 ? _plan->get_current_pin().get_reference_measurement() : std::nullopt);
+    if (_plan->pin_count() == 0) {
+        _loop->show_reference(std::nullopt);
+        return;
+    }
+    // A pin tested without reference is measured as the rest of its net, so
+    // that the net check compares alike curves.
+    const std::optional<MeasurementSettings> net =
+        _work_mode == WorkMode::test ? design::net_settings(*_run, static_cast<std::size_t>(_plan->get_current_index()))
+                                     : std::nullopt;
+    _loop->show_reference(_plan->get_current_pin().get_reference_measurement(), net);
 }
 
 void BenchSession::go_next_pin() {
@@ -119,6 +128,11 @@ void BenchSession::_keep_results() {
 void BenchSession::_on_plan_edited() {
     _run.reset();  // its results are in the pins already
     _rebuild_run();
+    // A move onto another photo, or its undo, brings another picture.
+    if (_plan_picture_key() != _picture_key) {
+        _picture_key = _plan_picture_key();
+        emit board_changed();
+    }
     emit pins_changed();
     _show_current_pin();
 }
@@ -148,6 +162,7 @@ void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QS
     _modified = false;
     _unsaved_results = false;
     emit file_state_changed();
+    _picture_key = _plan_picture_key();
     emit board_changed();
     _show_current_pin();
 }
@@ -203,6 +218,7 @@ void BenchSession::start_next_unit() {
 void BenchSession::add_board_image(const QString& path) {
     add_image_to_ufiv(path.toStdString(), *_plan);
     _set_modified(true);
+    _picture_key = _plan_picture_key();
     emit board_changed();
     _show_current_pin();
 }
@@ -283,6 +299,10 @@ void BenchSession::_rebuild_run() {
 std::unique_ptr<TestRun> BenchSession::_new_run(const Board& board) const {
     return std::make_unique<TestRun>(board, comparator_scorer(_loop->comparator(), _loop->product()),
                                      _verdict_thresholds());
+}
+
+qint64 BenchSession::_plan_picture_key() const {
+    return _plan->image ? _plan->image->cacheKey() : 0;
 }
 
 void BenchSession::_set_modified(bool modified) {

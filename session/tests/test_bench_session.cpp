@@ -16,6 +16,9 @@
 #include "scripted_measurer.h"
 
 #include <gtest/gtest.h>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -510,6 +513,90 @@ TEST_F(Recording, LearnedReferencesNameThePinsToLookAt) {
               "Эталоны 2 точек записаны в reference.uzf; проверить точек: 2");
     EXPECT_EQ(session->file_path(), good.back()) << "the open board stays";
     EXPECT_THROW(session->learn_references_from(good, directory.filePath("missing/reference.uzf")), std::exception);
+}
+
+// A pin without reference on a net is tested at the settings of its net's
+// references, not at those the measurer happens to have.
+TEST_F(Recording, APinWithoutReferenceIsMeasuredAtItsNetsSettings) {
+    QTemporaryDir directory;
+    Board board = session->plan();
+    const MeasurementSettings present = test->settings;
+    MeasurementSettings net_settings = present;
+    net_settings.probe_signal_frequency /= 10;
+    Pin& referenced = board.elements[0].pins[0];
+    Measurement reference = *referenced.get_reference_measurement();
+    reference.settings = net_settings;
+    referenced.set_reference_measurement(reference);
+    for (Pin& pin : board.elements[0].pins) pin.net = "GND";
+    board.elements[0].pins.push_back(Pin(9, 9));  // on no net
+    const QString path = directory.filePath("nets.uzf");
+    save_board_to_ufiv(path.toStdString(), board);
+    session->open_board(path);
+    session->set_work_mode(WorkMode::write);
+    session->go_pin(1);
+    session->loop().apply_settings(present);  // pin 0's reference set the net's
+    session->set_work_mode(WorkMode::test);
+    EXPECT_EQ(test->settings, net_settings);
+    finish_and_wait({test.get()});  // dropped after the new settings
+    finish_and_wait({test.get()});
+    session->record_current_pin();
+    EXPECT_EQ(session->test_run().result(1)->recorded.settings, net_settings);
+
+    session->loop().apply_settings(present);
+    session->go_pin(2);
+    EXPECT_EQ(test->settings, present) << "a pin on no net keeps the present settings";
+}
+
+// A plan moved onto a retaken photo keeps its references and results; undo
+// puts back its places and its picture, and the views hear of both.
+TEST_F(Recording, MovingOntoARetakenPhotoKeepsResultsAndUndoes) {
+    auto png = [](QColor colour) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray old_photo = png(Qt::darkGreen), new_photo = png(Qt::darkBlue);
+    QTemporaryDir directory;
+    QFile old_file(directory.filePath("old.png"));
+    ASSERT_TRUE(old_file.open(QIODevice::WriteOnly) && old_file.write(old_photo) == old_photo.size());
+    old_file.close();
+    session->add_board_image(old_file.fileName());
+    session->record_current_pin();
+    const Board before = session->plan();
+    QSignalSpy board_changed(session.get(), &BenchSession::board_changed);
+    design::Transform shift;
+    shift.a = shift.d = 2;
+    shift.tx = 10;
+    const int edits = session->plan_editor().stack().count();
+    EXPECT_THROW(session->plan_editor().move_onto_photo("no picture", shift), ValueError);
+    EXPECT_EQ(session->plan_editor().stack().count(), edits);
+
+    session->plan_editor().move_onto_photo(new_photo, shift);
+    EXPECT_EQ(board_changed.count(), 1);
+    const Pin& moved = session->plan().elements[0].pins[0];
+    EXPECT_EQ(std::make_pair(moved.x, moved.y),
+              std::make_pair(before.elements[0].pins[0].x * 2 + 10, before.elements[0].pins[0].y * 2));
+    EXPECT_EQ(session->plan().image_file_bytes(), new_photo);
+    EXPECT_EQ(verdict(0), Verdict::pass) << "the result stays with its pin";
+    EXPECT_TRUE(session->plan().elements[0].pins[0].get_reference_measurement());
+    EXPECT_TRUE(session->modified());
+
+    session->plan_editor().stack().undo();
+    EXPECT_EQ(board_changed.count(), 2);
+    auto places = [](const Board& board) {
+        std::vector<std::pair<double, double>> found;
+        for (const Pin& pin : board.elements[0].pins) found.emplace_back(pin.x, pin.y);
+        return found;
+    };
+    EXPECT_EQ(places(session->plan()), places(before));
+    EXPECT_EQ(session->plan().image_file_bytes(), old_photo);
+    EXPECT_EQ(verdict(0), Verdict::pass);
+    session->plan_editor().stack().redo();
+    EXPECT_EQ(session->plan().image_file_bytes(), new_photo);
 }
 
 // A device that names itself, as the hardware does.

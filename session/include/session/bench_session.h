@@ -155,6 +155,7 @@ private:
     void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
     void _set_modified(bool modified);
     void _set_unsaved_results(bool unsaved);
+    qint64 _plan_picture_key() const;
     void _keep_results();
     void _on_plan_edited();
     VerdictThresholds _verdict_thresholds() const;
@@ -172,6 +173,7 @@ private:
     std::optional<QString> _file_path;
     bool _modified = false;
     bool _unsaved_results = false;
+    qint64 _picture_key = 0;  // of the plan's picture as last shown
 };
 
 }  // namespace ivora
