@@ -10,6 +10,7 @@
 #include "measurement/test_run.h"
 #include "scripted_measurer.h"
 #include "session/bench_session.h"
+#include "session/pin_writer.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -79,6 +80,8 @@ protected:
         session->append_pin(1, 1);
         session->append_pin(2, 2);
         session->go_pin(0);
+        // Writes here save the steady curve at once; the pin's settings search has tests of its own.
+        session->pin_writer().set_choice(false);
         probe->set_enabled(true);
     }
 
