@@ -202,7 +202,7 @@ std::optional<QString> take_recorded_failure() {
 }
 
 ErrorWindow::ErrorWindow(const QString& error, const QString& trace_back) {
-    setWindowTitle("Error");
+    setWindowTitle(QCoreApplication::translate("t", "Ошибка"));
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     auto* error_label = new QLabel(error, central);
