@@ -37,7 +37,7 @@ TEST(FailurePolicy, LaterFailureReplacesEarlierOne) {
 
 TEST(FailurePolicy, ErrorWindowShowsTextsAndItsButtonQuits) {
     ErrorWindow window("Validation error: bad", "ValueError: trace");
-    EXPECT_EQ(window.windowTitle(), "Error");
+    EXPECT_EQ(window.windowTitle(), "Ошибка") << "in the interface's language";
     QStringList texts;
     for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
     EXPECT_EQ(texts, QStringList({"Validation error: bad", "ValueError: trace"}));
