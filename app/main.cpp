@@ -3,6 +3,7 @@
 // output, the product, the bench session and the main window.
 #include "app/history_dock.h"
 #include "app/ivora_window.h"
+#include "app/next_unit_prompt.h"
 #include "app/startup.h"
 #include "app/window_layout.h"
 
@@ -20,6 +21,7 @@
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
 #include "session/bench_settings.h"
+#include "session/bench_unit.h"
 #include "session/run_history.h"
 #include "settings/settings.h"
 
@@ -60,12 +62,13 @@ ivora::history::HistoryLocation history_location(const ivora::CommandLine& argum
 // The recorded pins into the history; the history dock and the status-bar note
 // of the results not yet written.
 void add_history(ivora::IvoraWindow& window, ivora::BenchSession& session, ivora::BenchSettings& settings,
-                 ivora::history::HistoryRecorder& recorder, ivora::RunHistory& run_history,
+                 ivora::history::HistoryRecorder& recorder, ivora::BenchUnit& unit,
                  ivora::history::RunBrowserThread& browser) {
-    run_history.follow(session);
-    auto* dock = new ivora::HistoryDock(run_history, browser);
+    unit.history().follow(session);
+    auto* dock = new ivora::HistoryDock(unit.history(), browser);
     auto* waiting = new ivora::HistoryWaitingLabel;
     window.add_history(dock, waiting);
+    new ivora::NextUnitPrompt(window, *window.centralWidget(), session, unit, *dock);
     settings.add_part(*dock);
     // The recorder reports from its own thread; the receivers' context brings it to the GUI thread.
     waiting->show_backlog(recorder.backlog());
@@ -100,6 +103,7 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     const ivora::history::HistoryLocation history = history_location(arguments);
     ivora::history::HistoryRecorder recorder(history, ivora::history::HistoryRecorder::default_journal_path());
     ivora::RunHistory run_history(recorder);
+    ivora::BenchUnit unit(session, run_history);
     ivora::history::RunBrowserThread browser(history);
     ivora::AutoProbe auto_probe(session, std::make_unique<ivora::IVCComparator>(),
                                 ivora::auto_probe_parameters(ivora::Settings()));
@@ -109,11 +113,12 @@ void launch_ivora(QApplication& app, const ivora::CommandLine& arguments) {
     settings.attach_auto_probe(auto_probe);
     ivora::IvoraWindow window(session, settings);
     window.attach_auto_probe(auto_probe);
-    add_history(window, session, settings, recorder, run_history, browser);
+    add_history(window, session, settings, recorder, unit, browser);
     window.setGeometry(ivora::first_window_geometry(QGuiApplication::primaryScreen()->availableGeometry()));
-    // The window's size and docks as the operator left them.
+    // The window's size and docks, and the unit on the bench, as the operator left them.
     QSettings layout(QSettings::IniFormat, QSettings::UserScope, "Ivora", "window");
     window.use_layout_store(&layout);
+    unit.keep_in(layout);
     window.show();
     session.start();
     if (!arguments.board.isEmpty()) window.open_board(arguments.board);

@@ -178,6 +178,26 @@
         <source>отличается от своей цепи</source>
         <translation>differs from its net</translation>
     </message>
+    <message>
+        <source>различает изменение ≥ %1 %</source>
+        <translation>tells a change of ≥ %1 %</translation>
+    </message>
+    <message>
+        <source>не различает изменение %1 %</source>
+        <translation>cannot tell a %1 % change</translation>
+    </message>
+    <message>
+        <source>не отличается от обрыва при этих настройках</source>
+        <translation>cannot be told from open at these settings</translation>
+    </message>
+    <message>
+        <source>не отличается от замыкания при этих настройках</source>
+        <translation>cannot be told from short at these settings</translation>
+    </message>
+    <message>
+        <source>Слепые выводы, эталон не покажет неисправность (%1):</source>
+        <translation>Blind pins, the reference will not show a fault (%1):</translation>
+    </message>
 </context>
 <context>
     <name>t</name>
@@ -1214,10 +1234,6 @@
         <translation>Move pin to a new element</translation>
     </message>
     <message>
-        <source>Перенести в элемент</source>
-        <translation>Move to element</translation>
-    </message>
-    <message>
         <source>Новый элемент…</source>
         <translation>New element…</translation>
     </message>
@@ -1436,6 +1452,178 @@
     <message>
         <source>обрыв при этих настройках не измерен: поднимите щуп и измерьте обрыв</source>
         <translation>open circuit of these settings not measured: lift the probe and measure it</translation>
+    </message>
+    <message>
+        <source>Перенести точку в элемент</source>
+        <translation>Move pin to element</translation>
+    </message>
+    <message>
+        <source>Удалить элемент</source>
+        <translation>Delete element</translation>
+    </message>
+    <message>
+        <source>без номера</source>
+        <translation>without a number</translation>
+    </message>
+    <message>
+        <source>Следующая плата</source>
+        <translation>Next board</translation>
+    </message>
+    <message>
+        <source>Результаты платы %1 не сохранены. Сохранить их перед проверкой платы %2?</source>
+        <translation>The results of board %1 are not saved. Save them before testing board %2?</translation>
+    </message>
+    <message>
+        <source>Сохранить…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>Сохранить проверенную плату</source>
+        <translation>Save the tested board</translation>
+    </message>
+    <message>
+        <source>Архив платы UFIV (*.uzf)</source>
+        <translation>UFIV board archive (*.uzf)</translation>
+    </message>
+    <message>
+        <source>Файлы плат (*.uzf *.json)</source>
+        <translation>Board files (*.uzf *.json)</translation>
+    </message>
+    <message>
+        <source>Изображения (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Images (*.png *.jpg *.jpeg *.bmp)</translation>
+    </message>
+    <message>
+        <source>Изображение PNG (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>Файлы настроек (*.ini);;Все файлы (*)</source>
+        <translation>Settings files (*.ini);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Проекты плат (*.kicad_pcb *.ipc *.d356 *.356 *.pos *.csv)</source>
+        <translation>Board designs (*.kicad_pcb *.ipc *.d356 *.356 *.pos *.csv)</translation>
+    </message>
+    <message>
+        <source>, серийный номер </source>
+        <translation>, serial </translation>
+    </message>
+    <message>
+        <source>, прошивка </source>
+        <translation>, firmware </translation>
+    </message>
+    <message>
+        <source>слепые точки: %1</source>
+        <translation>blind pins: %1</translation>
+    </message>
+    <message>
+        <source>Эталоны этих точек не различают изменение 50 % или не отличаются от обрыва или замыкания при своих настройках: %1</source>
+        <translation>The references of these pins cannot tell a 50 % change or cannot be told from open or short at their settings: %1</translation>
+    </message>
+    <message>
+        <source>Слепые точки</source>
+        <translation>Blind pins</translation>
+    </message>
+    <message>
+        <source>Эталон</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>Перенести план на новое фото…</source>
+        <translation>Move the plan onto a new photo…</translation>
+    </message>
+    <message>
+        <source>Перенос плана на новое фото</source>
+        <translation>Moving the plan onto a new photo</translation>
+    </message>
+    <message>
+        <source>Выберите точку в списке и щёлкните правой кнопкой по её месту на фото; нужно две точки (сдвиг, поворот, масштаб) или три и больше. Колесо мыши — масштаб, левая кнопка — сдвиг фото.</source>
+        <translation>Choose a pin in the list and right-click its place on the photo; two pins are needed (shift, turn, scale), or three and more. Mouse wheel: zoom; left button: pan the photo.</translation>
+    </message>
+    <message>
+        <source>Найти точку: U1.1</source>
+        <translation>Find a pin: U1.1</translation>
+    </message>
+    <message>
+        <source>Убрать последнюю точку</source>
+        <translation>Remove the last pin</translation>
+    </message>
+    <message>
+        <source>Перенести план</source>
+        <translation>Move the plan</translation>
+    </message>
+    <message>
+        <source>Щёлкните правой кнопкой по месту точки %1 на фото.</source>
+        <translation>Right-click the place of pin %1 on the photo.</translation>
+    </message>
+    <message>
+        <source>Сначала выберите точку в списке.</source>
+        <translation>Choose a pin in the list first.</translation>
+    </message>
+    <message>
+        <source>Щелчок за краем фото: точка не отмечена.</source>
+        <translation>The click was off the photo: no pin placed.</translation>
+    </message>
+    <message>
+        <source>отмечена на фото</source>
+        <translation>placed on the photo</translation>
+    </message>
+    <message>
+        <source>На плате нет точек: переносить нечего.</source>
+        <translation>The board has no pins: there is nothing to move.</translation>
+    </message>
+    <message>
+        <source>Новое фото платы</source>
+        <translation>New photo of the board</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть фото %1.</source>
+        <translation>Cannot open the photo %1.</translation>
+    </message>
+    <message>
+        <source>Не удалось перенести план на новое фото</source>
+        <translation>Cannot move the plan onto the new photo</translation>
+    </message>
+    <message>
+        <source>План перенесён на новое фото, невязка %1 пикс.</source>
+        <translation>The plan was moved onto the new photo, residual %1 px</translation>
+    </message>
+    <message>
+        <source> (%1 мм)</source>
+        <translation> (%1 mm)</translation>
+    </message>
+    <message>
+        <source>; Ctrl+Z отменяет перенос.</source>
+        <translation>; Ctrl+Z undoes the move.</translation>
+    </message>
+    <message>
+        <source>Точек на фото: %1. Выберите точку в списке и отметьте её место на фото; нужно не меньше двух.</source>
+        <translation>Pins on the photo: %1. Choose a pin in the list and mark its place on the photo; at least two are needed.</translation>
+    </message>
+    <message>
+        <source>Точек на фото: %1. Они лежат слишком близко друг к другу (или на одной прямой): отметьте точки подальше друг от друга.</source>
+        <translation>Pins on the photo: %1. They lie too close together (or on one line): mark pins farther apart.</translation>
+    </message>
+    <message>
+        <source>сдвиг, поворот, масштаб</source>
+        <translation>shift, turn, scale</translation>
+    </message>
+    <message>
+        <source>аффинное</source>
+        <translation>affine</translation>
+    </message>
+    <message>
+        <source>Точек на фото: %1 (%2). Невязка %3 пикс.</source>
+        <translation>Pins on the photo: %1 (%2). Residual %3 px</translation>
+    </message>
+    <message>
+        <source>, худшая точка %1 пикс.</source>
+        <translation>, worst pin %1 px</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 #include "app/bench_status_bar.h"
 
 #include "session/bench_session.h"
+#include "session/reference_sights.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,7 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSizeGrip>
+#include <QStringList>
 #include <QStyleOption>
+#include <QTimer>
 
 namespace ivora {
 
@@ -58,9 +61,13 @@ BenchStatusBar::BenchStatusBar(QWidget* parent) : QStatusBar(parent) {
     _device = new ElidingLabel(this);
     _board = new ElidingLabel(this);
     _pin = new QLabel(this);
+    _blind = new QLabel(this);
+    _blind->setObjectName("blind_pins_label");
+    _blind->hide();
     // File names and device texts come from outside: "<b>x.uzf" is a name, not markup.
     for (QLabel* label : {_device, _board, _pin}) label->setTextFormat(Qt::PlainText);
-    for (QWidget* part : std::initializer_list<QWidget*>{_search_progress, _cancel_search, _device, _board, _pin})
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{_search_progress, _cancel_search, _blind, _device, _board, _pin})
         addPermanentWidget(part);
     hide_search_progress();
 }
@@ -84,6 +91,22 @@ void BenchStatusBar::follow(BenchSession& session) {
     connect(&session, &BenchSession::pin_recorded, this,
             [this] { showMessage(QCoreApplication::translate("t", "Результат точки записан"), message_ms); });
     connect(this, &BenchStatusBar::cancel_search_requested, &loop, &BenchLoop::cancel_optimal_search);
+    // Counted in test mode only, once per pass of the event loop however many
+    // changes come in it: the first count of a board estimates every pin.
+    const auto count_blind = [this, &session] {
+        if (_blind_pending) return;
+        _blind_pending = true;
+        QTimer::singleShot(0, this, [this, &session] {
+            _blind_pending = false;
+            show_blind_pins(session.work_mode() == WorkMode::test ? session.sights().blind_pins() : std::vector<int>{});
+        });
+    };
+    connect(&session, &BenchSession::work_mode_changed, this, count_blind);
+    connect(&session, &BenchSession::test_run_changed, this, count_blind);
+    connect(&session, &BenchSession::threshold_changed, this, count_blind);
+    connect(&session, &BenchSession::pin_threshold_changed, this, count_blind);
+    connect(&session.sights(), &ReferenceSights::changed, this, count_blind);
+    count_blind();
     show_file();
     show_current_pin();
     show_device(loop.device_description());
@@ -107,6 +130,21 @@ QString BenchStatusBar::pin_text(int index, int count) {
 
 void BenchStatusBar::show_pin(int index, int count) {
     _pin->setText(pin_text(index, count));
+}
+
+void BenchStatusBar::show_blind_pins(const std::vector<int>& pins) {
+    _blind->setVisible(!pins.empty());
+    _blind->setText(QCoreApplication::translate("t", "слепые точки: %1").arg(pins.size()));
+    // The tip names the first ones; the results dock's filter lists them all.
+    constexpr std::size_t named = 30;
+    QStringList numbers;
+    for (std::size_t k = 0; k < pins.size() && k < named; ++k) numbers << QString::number(pins[k]);
+    if (pins.size() > named) numbers << "…";
+    _blind->setToolTip(
+        QCoreApplication::translate("t",
+                                    "Эталоны этих точек не различают изменение 50 % или не отличаются от "
+                                    "обрыва или замыкания при своих настройках: %1")
+            .arg(numbers.join(", ")));
 }
 
 void BenchStatusBar::show_search_progress(int trials_done, int trial_count) {

@@ -6,6 +6,8 @@
 #include "app/board_dock.h"
 #include "app/design_import.h"
 #include "app/dialog_folder.h"
+#include "app/file_filters.h"
+#include "app/photo_registration.h"
 #include "measurement/reference_learner.h"
 #include "session/bench_session.h"
 #include "ui/command_failure.h"
@@ -18,8 +20,6 @@
 namespace ivora {
 
 namespace {
-
-const char* const board_file_filter = "UFIV Archived File (*.uzf)";
 
 QString error_title() {
     return QCoreApplication::translate("t", "Ошибка");
@@ -40,6 +40,8 @@ BoardCommands::BoardCommands(QWidget& window, BenchSession& session, const Actio
     auto* design_import = new DesignImport(
         &window, _folder, [this] { return may_discard_changes(); }, [this](const QString& path) { open_board(path); });
     connect(actions.action("import_design_action"), &QAction::triggered, design_import, &DesignImport::run);
+    auto* registration = new PhotoRegistration(window, session, _folder, status_bar);
+    connect(actions.action("register_photo_action"), &QAction::triggered, registration, &PhotoRegistration::run);
     connect(actions.action("save_file_action"), &QAction::triggered, this, [this] { _on_save_board(); });
     connect(actions.action("save_as_file_action"), &QAction::triggered, this, [this] { _on_save_board_as(); });
     // The dock shows the pins of a board without a picture too.
@@ -63,7 +65,7 @@ void BoardCommands::_on_new_board() {
     if (!may_discard_changes()) return;
     const QString path =
         _folder.remember(dialogs().save_file_name(&_window, QCoreApplication::translate("t", "Создать новую плату"),
-                                                  _folder.file_path("board.uzf"), board_file_filter));
+                                                  _folder.file_path("board.uzf"), board_archive_filter()));
     if (path.isEmpty()) return;
     run_operator_command(
         &_window, error_title(),
@@ -92,7 +94,7 @@ bool BoardCommands::_save_board_to(const QString& path) {
 bool BoardCommands::_on_save_board_as() {
     const QString path =
         _folder.remember(dialogs().save_file_name(&_window, QCoreApplication::translate("t", "Сохранить плату"),
-                                                  _folder.file_path("board.uzf"), board_file_filter));
+                                                  _folder.file_path("board.uzf"), board_archive_filter()));
     return !path.isEmpty() && _save_board_to(path);
 }
 
@@ -104,14 +106,14 @@ bool BoardCommands::_on_save_board() {
 void BoardCommands::_on_load_board() {
     if (!may_discard_changes()) return;
     const QString path = _folder.remember(dialogs().open_file_name(
-        &_window, QCoreApplication::translate("t", "Открыть плату"), _folder.folder(), "Board Files (*.json *.uzf)"));
+        &_window, QCoreApplication::translate("t", "Открыть плату"), _folder.folder(), board_files_filter()));
     if (!path.isEmpty()) open_board(path);
 }
 
 void BoardCommands::_on_learn_references() {
     const QStringList good_boards =
         dialogs().open_file_names(&_window, QCoreApplication::translate("t", "Платы, измеренные на исправных изделиях"),
-                                  _folder.folder(), "Board Files (*.json *.uzf)");
+                                  _folder.folder(), board_files_filter());
     if (good_boards.isEmpty()) return;
     if (static_cast<std::size_t>(good_boards.size()) < least_good_boards) {
         show_command_failure(&_window, error_title(),
@@ -124,7 +126,7 @@ void BoardCommands::_on_learn_references() {
     _folder.remember(good_boards.first());
     const QString out_path = _folder.remember(
         dialogs().save_file_name(&_window, QCoreApplication::translate("t", "Сохранить эталонную плату"),
-                                 _folder.file_path("reference.uzf"), board_file_filter));
+                                 _folder.file_path("reference.uzf"), board_archive_filter()));
     if (out_path.isEmpty()) return;
     std::optional<LearnSummary> summary;
     const bool done = run_operator_command(
@@ -148,7 +150,7 @@ void BoardCommands::open_board(const QString& path) {
 void BoardCommands::_on_load_board_image() {
     const QString path = _folder.remember(
         dialogs().open_file_name(&_window, QCoreApplication::translate("t", "Открыть изображение платы"),
-                                 _folder.folder(), "Image Files (*.png *.jpg *.bmp)"));
+                                 _folder.folder(), picture_files_filter()));
     if (path.isEmpty()) return;
     const bool added = run_operator_command(
         &_window, error_title(),

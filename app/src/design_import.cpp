@@ -2,6 +2,7 @@
 #include "app/design_import.h"
 
 #include "app/dialog_folder.h"
+#include "app/file_filters.h"
 #include "core/errors.h"
 #include "model/ufiv.h"
 #include "ui/command_failure.h"
@@ -23,8 +24,12 @@ namespace ivora {
 
 namespace {
 
-const char* const design_filter =
-    "Design Files (*.kicad_pcb *.ipc *.d356 *.356 *.pos *.csv);;KiCad (*.kicad_pcb);;IPC-D-356 (*.ipc *.d356 *.356)";
+// A file name as written, never read as markup.
+QLabel* plain_label(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
 
 }  // namespace
 
@@ -32,9 +37,9 @@ DesignImportDialog::DesignImportDialog(const QString& design_path, DialogFolder&
     : QDialog(parent), _design_path(design_path), _folder(folder) {
     setWindowTitle(QCoreApplication::translate("t", "Импорт из проекта платы"));
     auto* form = new QFormLayout(this);
-    form->addRow(QCoreApplication::translate("t", "Проект:"), new QLabel(QFileInfo(design_path).fileName(), this));
+    form->addRow(QCoreApplication::translate("t", "Проект:"), plain_label(QFileInfo(design_path).fileName(), this));
     _netlist = _file_row(QCoreApplication::translate("t", "Список цепей IPC-D-356:"),
-                         QCoreApplication::translate("t", "Список цепей"), "IPC-D-356 (*.ipc *.d356 *.356)");
+                         QCoreApplication::translate("t", "Список цепей"), netlist_filter());
     form->addRow(QCoreApplication::translate("t", "Список цепей IPC-D-356:"), _netlist->parentWidget());
     _side = new QComboBox(this);
     _side->addItem(QCoreApplication::translate("t", "Обе стороны"));
@@ -44,7 +49,7 @@ DesignImportDialog::DesignImportDialog(const QString& design_path, DialogFolder&
     _one_per_net = new QCheckBox(QCoreApplication::translate("t", "Одна точка на цепь"), this);
     form->addRow(QString(), _one_per_net);
     _photo = _file_row(QCoreApplication::translate("t", "Снимок платы:"),
-                       QCoreApplication::translate("t", "Снимок платы"), "Images (*.png *.jpg *.jpeg *.bmp)");
+                       QCoreApplication::translate("t", "Снимок платы"), picture_files_filter());
     form->addRow(QCoreApplication::translate("t", "Снимок платы:"), _photo->parentWidget());
     _pads = new QLineEdit(this);
     _pads->setPlaceholderText("U1.1=120,80 U5.3=900,410");
@@ -118,7 +123,7 @@ DesignImport::DesignImport(QWidget* window, DialogFolder& folder, std::function<
 void DesignImport::run() {
     if (!_may_discard()) return;
     const QString design_path = _folder.remember(dialogs().open_file_name(
-        _window, QCoreApplication::translate("t", "Проект платы"), _folder.folder(), design_filter));
+        _window, QCoreApplication::translate("t", "Проект платы"), _folder.folder(), design_files_filter()));
     if (design_path.isEmpty()) return;
     DesignImportDialog dialog(design_path, _folder, _window);
     if (dialog.exec() != QDialog::Accepted) return;
@@ -129,7 +134,7 @@ void DesignImport::run() {
         return;
     const QString plan_path = _folder.remember(dialogs().save_file_name(
         _window, QCoreApplication::translate("t", "Сохранить план"),
-        _folder.file_path(QFileInfo(design_path).completeBaseName() + ".uzf"), "UFIV Archived File (*.uzf)"));
+        _folder.file_path(QFileInfo(design_path).completeBaseName() + ".uzf"), board_archive_filter()));
     if (plan_path.isEmpty()) return;
     QString written;
     if (!run_operator_command(_window, QCoreApplication::translate("t", "Ошибка"),

@@ -111,6 +111,8 @@ HistoryDock::HistoryDock(RunHistory& bench, history::RunBrowserThread& browser, 
     _note->setWordWrap(true);
     _note->hide();
     layout->addWidget(_note);
+    // They name history files and servers, which are never read as markup.
+    for (QLabel* label : {_problem, _note}) label->setTextFormat(Qt::PlainText);
     auto* splitter = new QSplitter(Qt::Vertical, body);
     _runs_table =
         read_only_table({QCoreApplication::translate("t", "Серийный номер"), QCoreApplication::translate("t", "Дата"),
@@ -188,16 +190,22 @@ QWidget* HistoryDock::_build_fields() {
     map_row->addStretch(1);
     map_row->addWidget(_loading);
     form->addRow(map_row);
-    connect(_serial, &QLineEdit::editingFinished, this, [this] {
-        _bench.set_serial_number(_serial->text());
-        _serial->setText(_bench.serial_number());
-    });
+    connect(_serial, &QLineEdit::returnPressed, this, [this] { emit serial_entered(_serial->text()); });
+    // Left without Return: the field must not show a serial number the run is not under.
+    connect(_serial, &QLineEdit::editingFinished, this, &HistoryDock::show_unit);
     connect(_operator, &QLineEdit::editingFinished, this, [this] { set_operator_name(_operator->text()); });
     return fields;
 }
 
 void HistoryDock::set_operator_name(const QString& name) {
+    const QString before = _bench.operator_name();
     _bench.set_operator_name(name);
+    _operator->setText(_bench.operator_name());
+    if (_bench.operator_name() != before) emit operator_changed();
+}
+
+void HistoryDock::show_unit() {
+    _serial->setText(_bench.serial_number());
     _operator->setText(_bench.operator_name());
 }
 

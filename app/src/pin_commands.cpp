@@ -62,6 +62,9 @@ PinCommands::PinCommands(QWidget& window, BenchSession& session, ActionSet& acti
             [this](int number, QPointF point) { _session.move_pin(number, point.x(), point.y()); });
     _element_menus = new ElementMenus(&window, session.plan_editor(),
                                       [this]() -> const MeasurementPlan& { return _session.plan(); });
+    _element_menus->serve(actions, [this] { return _view_centre(); });
+    for (auto changed : {&BenchSession::current_pin_changed, &BenchSession::pins_changed})
+        connect(&session, changed, _element_menus, &ElementMenus::show_current_element);
     connect(view, &BoardView::on_right_click, this, &PinCommands::_board_right_click);
     connect(view, &BoardView::point_context_menu, this, &PinCommands::_board_context_menu);
 }
@@ -95,7 +98,7 @@ void PinCommands::_board_context_menu(int number, QPoint global_position) {
     for (const char* name : {"delete_point_action", "rename_element_action", "rename_pin_action"})
         menu.addAction(_actions.action(name));
     menu.addSeparator();
-    _element_menus->add_pin_commands(menu, number);
+    for (const char* name : {"move_pin_action", "delete_element_action"}) menu.addAction(_actions.action(name));
     menu.exec(global_position);
 }
 
@@ -123,10 +126,14 @@ void PinCommands::_rename(const QString& title, const QString& label, const std:
     if (entered) (_session.plan_editor().*rename)(number, entered->trimmed().toStdString());
 }
 
+QPointF PinCommands::_view_centre() const {
+    BoardView* view = _dock.board().workspace();
+    return view->mapToScene(view->width() / 2, view->height() / 2);
+}
+
 void PinCommands::_new_pin() {
     // A new pin starts in the middle of the visible part of the board.
-    BoardView* view = _dock.board().workspace();
-    const QPointF point = view->mapToScene(view->width() / 2, view->height() / 2);
+    const QPointF point = _view_centre();
     _session.append_pin(point.x(), point.y());
 }
 

@@ -5,6 +5,7 @@
 #include "model/board_picture.h"
 #include "report/test_report.h"
 #include "session/bench_session.h"
+#include "session/reference_sights.h"
 #include "ui/command_failure.h"
 #include "ui/dialogs.h"
 #include "views/board_view.h"
@@ -53,6 +54,7 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
                          static_cast<int>(ResultsFilterKind::failed_and_suspect));
     _filter_box->addItem(QCoreApplication::translate("t", "Не проверенные"),
                          static_cast<int>(ResultsFilterKind::untested));
+    _filter_box->addItem(QCoreApplication::translate("t", "Слепые точки"), static_cast<int>(ResultsFilterKind::blind));
     connect(_filter_box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this] { _filter.set_kind(static_cast<ResultsFilterKind>(_filter_box->currentData().toInt())); });
     _view = new QTableView(body);
@@ -142,7 +144,9 @@ void ResultsDock::_write_report() {
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += ".pdf";
     run_operator_command(this, error_title(), QCoreApplication::translate("t", "Не удалось сохранить отчёт"), [&] {
-        TestReport(board.filePath().toStdString(), _session.plan(), _session.test_run(), QDateTime::currentDateTime())
+        const ReferenceSights& sights = _session.sights();
+        TestReport(board.filePath().toStdString(), _session.plan(), _session.test_run(), QDateTime::currentDateTime(),
+                   [&sights](std::size_t pin) { return sights.of(static_cast<int>(pin)); })
             .write(path.toStdString());
     });
 }

@@ -2,6 +2,8 @@
 #include "app/score_panel.h"
 
 #include "feedback/score_wrapper.h"
+#include "measurement/verdict_rule.h"
+#include "model/board_picture.h"
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
 #include "views/steadiness_indicator.h"
@@ -17,12 +19,15 @@ namespace ivora {
 ScorePanel::ScorePanel(QLabel& score_label, BenchSession& session)
     : QObject(&score_label), _label(score_label), _score(std::make_unique<ScoreWrapper>(&score_label)) {
     BenchLoop& loop = session.loop();
-    connect(&loop, &BenchLoop::curves_changed, this, [this, &loop] {
-        if (const auto score = loop.score()) {
-            _score->set_score(*score);
-        } else {
-            _score->set_dummy_score();
+    connect(&loop, &BenchLoop::curves_changed, this, [this, &session, &loop] {
+        const std::optional<double> score = loop.score();
+        if (!score) return _score->set_dummy_score();
+        // Testing, the score reads as the verdict recording it would give, in the verdict's colour.
+        if (session.work_mode() == WorkMode::test && session.plan().pin_count() > 0) {
+            const auto pin = static_cast<std::size_t>(session.plan().get_current_index());
+            return _score->set_score(*score, verdict_colour(verdict_of(score, session.test_run().thresholds_of(pin))));
         }
+        _score->set_score(*score);
     });
     connect(&loop, &BenchLoop::connection_changed, this, [this](bool connected) {
         if (!connected) _score->set_dummy_score();

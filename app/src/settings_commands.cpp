@@ -3,6 +3,7 @@
 
 #include "app/bench_status_bar.h"
 #include "app/dialog_folder.h"
+#include "app/file_filters.h"
 #include "session/bench_session.h"
 #include "session/bench_settings.h"
 #include "settings/settings_window.h"
@@ -14,8 +15,6 @@
 namespace ivora {
 
 namespace {
-
-const char* const settings_file_filter = "Ini file (*.ini);;All Files (*)";
 
 QString error_title() {
     return QCoreApplication::translate("t", "Ошибка");
@@ -50,8 +49,9 @@ void SettingsCommands::open_dialog() {
 }
 
 void SettingsCommands::_load() {
-    const QString path = _folder.remember(dialogs().open_file_name(
-        &_dialog, QCoreApplication::translate("t", "Открыть файл настроек"), _folder.folder(), settings_file_filter));
+    const QString path =
+        _folder.remember(dialogs().open_file_name(&_dialog, QCoreApplication::translate("t", "Открыть файл настроек"),
+                                                  _folder.folder(), settings_files_filter()));
     if (path.isEmpty()) return;
     std::optional<SettingsFields> loaded;
     const bool read = run_operator_command(
@@ -65,7 +65,7 @@ void SettingsCommands::_load() {
 void SettingsCommands::_save() {
     QString path =
         _folder.remember(dialogs().save_file_name(&_dialog, QCoreApplication::translate("t", "Сохранить файл настроек"),
-                                                  _folder.file_path("settings.ini"), settings_file_filter));
+                                                  _folder.file_path("settings.ini"), settings_files_filter()));
     if (path.isEmpty()) return;
     if (!path.endsWith(".ini")) path += ".ini";
     run_operator_command(

@@ -2,6 +2,7 @@
 #include "app/tool_commands.h"
 
 #include "app/action_set.h"
+#include "app/file_filters.h"
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/program_paths.h"
@@ -50,22 +51,20 @@ void ToolCommands::_save_screenshot() {
     directory.mkpath("Screenshot");
     const QString proposed =
         QDir(directory.filePath("Screenshot")).filePath(screenshot_file_name(QDateTime::currentDateTime()));
-    QString path = dialogs().save_file_name(&_window, QCoreApplication::translate("t", "Сохранить ВАХ"), proposed,
-                                            "Image (*.png)");
+    QString path =
+        dialogs().save_file_name(&_window, QCoreApplication::translate("t", "Сохранить ВАХ"), proposed, png_filter());
     if (path.isEmpty()) return;
     if (!path.endsWith(".png")) path += ".png";
     QByteArray png;
     QBuffer buffer(&png);
-    try {
-        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-            throw ValueError("Cannot encode the picture as PNG");
-        write_file_atomically(path.toStdString(), png);
-    } catch (const std::exception& error) {
-        show_command_failure(
-            &_window, QCoreApplication::translate("t", "Ошибка"),
-            QCoreApplication::translate("t", "Не удалось сохранить снимок окна. Выберите другую папку или имя файла."),
-            error.what());
-    }
+    run_operator_command(
+        &_window, QCoreApplication::translate("t", "Ошибка"),
+        QCoreApplication::translate("t", "Не удалось сохранить снимок окна. Выберите другую папку или имя файла."),
+        [&] {
+            if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+                throw ValueError("Cannot encode the picture as PNG");
+            write_file_atomically(path.toStdString(), png);
+        });
 }
 
 void ToolCommands::_about() {

@@ -1,5 +1,6 @@
-// The element commands of the board's menus: what they offer and what each
-// entry does to the plan.
+// The element lists of the board's menus: what they offer and what each
+// entry does to the plan (the window's element actions are tried in the
+// window's own tests).
 #include "app/element_menus.h"
 #include "fake_dialogs.h"
 #include "measurement/measurement_plan.h"
@@ -60,25 +61,19 @@ TEST_F(Menus, ANewPinGoesToTheChosenElementTheCurrentOneFirst) {
     EXPECT_EQ(editor.stack().count(), 2);
 }
 
-TEST_F(Menus, APinMovesToAnotherElementAndAnElementGoesWithItsPins) {
+TEST_F(Menus, APinMovesToAnotherElementOrANewOne) {
     QMenu menu;
-    menus.add_pin_commands(menu, 1);
+    menus.fill_move_menu(menu, 1);
     EXPECT_FALSE(entry(menu, "move_pin_to_0")) << "not to its own element";
     entry(menu, "move_pin_to_1")->trigger();
     EXPECT_EQ(names(), (Names{"R1.1", "U1.1", "U1.2"}));
 
     QMenu second;
-    menus.add_pin_commands(second, 0);
+    menus.fill_move_menu(second, 0);
     dialogs.texts.push_back("Q1");
     entry(second, "move_pin_to_new_element")->trigger();
     EXPECT_EQ(names(), (Names{"U1.1", "U1.2", "Q1.1"}));
     EXPECT_EQ(element_display_name(plan, 0), "R1") << "left without pins, still there";
-
-    QMenu third;
-    menus.add_pin_commands(third, 0);
-    EXPECT_EQ(entry(third, "delete_element_action")->text(), "Удалить элемент U1 (точек: 2)");
-    entry(third, "delete_element_action")->trigger();
-    EXPECT_EQ(names(), (Names{"Q1.1"}));
     editor.stack().undo();
-    EXPECT_EQ(names(), (Names{"U1.1", "U1.2", "Q1.1"}));
+    EXPECT_EQ(names(), (Names{"R1.1", "U1.1", "U1.2"}));
 }

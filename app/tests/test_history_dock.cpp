@@ -1,6 +1,6 @@
 // The history dock over a small hand-made history in SQLite: the runs of the
 // open board type, a run's results read-only, the failure map on the board's
-// markers and the serial number handed to the bench.
+// markers, and the serial number and operator handed on.
 #include "app/history_dock.h"
 
 #include "history/failure_map.h"
@@ -171,9 +171,10 @@ TEST_F(HistoryDockTest, StaysUsableAndSaysSoWhileTheHistoryIsSlow) {
         bench.set_board(board, "/boards/psu.uzf");
         dock.show_board(board, markers.workspace());
         EXPECT_TRUE(QTest::qWaitFor([this] { return !dock.loading_label()->isHidden(); }, 5000));
+        QSignalSpy entered(&dock, &HistoryDock::serial_entered);
         dock.serial_field()->setText("SN-5");
-        emit dock.serial_field()->editingFinished();
-        EXPECT_EQ(bench.serial_number(), "SN-5");
+        emit dock.serial_field()->returnPressed();
+        EXPECT_EQ(entered.count(), 1);
         EXPECT_EQ(dock.runs_table()->rowCount(), 0);
         QSqlQuery(holder).exec("ROLLBACK");
         holder.close();
@@ -184,14 +185,25 @@ TEST_F(HistoryDockTest, StaysUsableAndSaysSoWhileTheHistoryIsSlow) {
     EXPECT_EQ(dock.runs_table()->rowCount(), 2);
 }
 
-TEST_F(HistoryDockTest, ScannedSerialAndOperatorReachTheBench) {
+TEST_F(HistoryDockTest, ASerialIsHandedOnWithItsReturnAndOperatorsReachTheBench) {
     show_board();
+    bench.set_serial_number("SN-1");
+    dock.show_unit();
+    QSignalSpy entered(&dock, &HistoryDock::serial_entered);
     dock.serial_field()->setText("  SN-77 ");
     emit dock.serial_field()->editingFinished();
-    EXPECT_EQ(bench.serial_number(), "SN-77");
-    EXPECT_EQ(dock.serial_field()->text(), "SN-77");
+    EXPECT_EQ(entered.count(), 0);
+    EXPECT_EQ(dock.serial_field()->text(), "SN-1") << "left unconfirmed: the run's serial number again";
+    dock.serial_field()->setText("  SN-77 ");
+    emit dock.serial_field()->returnPressed();
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered[0][0].toString(), "  SN-77 ");
+
+    QSignalSpy operators(&dock, &HistoryDock::operator_changed);
     dock.set_operator_name(" Петров ");
+    dock.set_operator_name("Петров");
     EXPECT_EQ(bench.operator_name(), "Петров");
+    EXPECT_EQ(operators.count(), 1);
 }
 
 TEST_F(HistoryDockTest, SettingsFilesCarryTheOperatorAndTheHistoryInUse) {

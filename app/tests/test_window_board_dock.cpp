@@ -1,13 +1,15 @@
 // The board dock of the main window: its place remembered between runs, the
 // keyboard focus kept on the window while walking pins, and plan edits from
-// the window with undo.
+// the window (pins and elements) with undo.
 #include "window_fixture.h"
 
 #include "app/board_dock.h"
 #include "fake_dialogs.h"
 #include "measurement/measurement_plan.h"
+#include "model/pin_names.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +119,42 @@ TEST_F(WindowBoardDock, ElementAndPinNamesShowOnTheMarkers) {
     EXPECT_EQ(plan().get_current_pin().name, "VCC");
     action("undo_action")->trigger();
     EXPECT_EQ(label(1), "1 U1.2");
+}
+
+TEST_F(WindowBoardDock, ElementsAreMadeMovedAndDeletedFromTheEditMenuAndItsKeys) {
+    add_pins(2);
+    QMenu* edit = window->findChild<QMenu*>("edit_menu");
+    for (const char* name : {"move_pin_action", "new_element_action", "delete_element_action"})
+        EXPECT_TRUE(edit->actions().contains(action(name))) << name;
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (std::size_t number = 0; number < plan().pin_count(); ++number)
+            shown.push_back(pin_display_name(plan(), number));
+        return shown;
+    };
+    using Names = std::vector<std::string>;
+    fake.texts = {"R1", "U1"};
+    action("rename_element_action")->trigger();
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(plot(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(names(), (Names{"R1.1", "R1.2", "U1.1"}));
+    EXPECT_EQ(action("delete_element_action")->text(), "Удалить элемент U1 (точек: 1)");
+
+    session->go_pin(0);
+    QMenu* to = action("move_pin_action")->menu();
+    emit to->aboutToShow();
+    ASSERT_TRUE(to->findChild<QAction*>("move_pin_to_1"));
+    to->findChild<QAction*>("move_pin_to_1")->trigger();
+    EXPECT_EQ(names(), (Names{"R1.1", "U1.1", "U1.2"}));
+    EXPECT_EQ(action("delete_element_action")->text(), "Удалить элемент U1 (точек: 2)")
+        << "the moved pin stays current";
+
+    QTest::keyClick(plot(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(names(), (Names{"R1.1"}));
+    action("testing_mode_action")->trigger();
+    EXPECT_FALSE(action("delete_element_action")->isEnabled()) << "the plan is edited in write mode only";
+    action("undo_action")->trigger();
+    EXPECT_EQ(names(), (Names{"R1.1", "U1.1", "U1.2"}));
 }
 
 }  // namespace

@@ -132,7 +132,8 @@ TEST_F(WindowCommands, FailureShowsAWarningAndChangesNothing) {
         EXPECT_EQ(fake.shown[0].icon, QMessageBox::Warning);
         EXPECT_EQ(fake.shown[0].title, "Ошибка");
         EXPECT_EQ(fake.shown[0].text, c.text);
-        EXPECT_FALSE(fake.shown[0].informative_text.isEmpty()) << "the reason is given";
+        EXPECT_FALSE(fake.shown[0].informative_text.isEmpty() && fake.shown[0].details.isEmpty())
+            << "the reason is given, in operator words or under the details";
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->measurement_plan().elements, elements);
         EXPECT_EQ(window->current_file_path(), directory.filePath("kept.uzf"));

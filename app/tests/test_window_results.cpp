@@ -1,16 +1,22 @@
 // The test run in the main window: recording a pin colours its marker and
 // fills its row, a pin without reference is refused in a message, the
-// next-untested action moves on, and the report is written from the window.
+// next-untested action moves on, the score takes its verdict's colour, and
+// the report is written from the window.
 #include "window_fixture.h"
 
+#include "app/bench_status_bar.h"
 #include "app/results_dock.h"
 #include "fake_dialogs.h"
+#include "feedback/score_wrapper.h"
 #include "measurement/measurement_plan.h"
 #include "model/board_picture.h"
 #include "model/test_results.h"
 #include "model/ufiv.h"
+#include "session/reference_sights.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -67,6 +73,26 @@ TEST_F(WindowResults, RecordingColoursTheMarkerAndFillsTheRow) {
     EXPECT_EQ(marker(2).fill(), untested);
 }
 
+// The scripted measurer's weak curves are blind at the default sensitivity.
+TEST_F(WindowResults, TestModeCountsTheBlindPinsWhichTheDockFilters) {
+    QLabel* label = window->bench_status_bar().blind_label();
+    QCoreApplication::processEvents();  // counted once the changes of a pass are in
+    const std::vector<int> blind = session->sights().blind_pins();
+    ASSERT_EQ(blind, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), "слепые точки: 2");
+    EXPECT_TRUE(label->toolTip().endsWith(": 0, 1")) << label->toolTip().toStdString();
+    EXPECT_EQ(row_text(0, ResultsTable::resolving), "не различает изменение 50 %");
+
+    QComboBox* filter = window->results_dock().filter_box();
+    filter->setCurrentIndex(filter->findData(static_cast<int>(ResultsFilterKind::blind)));
+    EXPECT_EQ(window->results_dock().table_view()->model()->rowCount(), 2);
+
+    action("writing_mode_action")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(label->isHidden());
+}
+
 TEST_F(WindowResults, ReportIsWrittenForTheSavedBoard) {
     QTemporaryDir directory;
     action("record_result_action")->trigger();
@@ -79,6 +105,28 @@ TEST_F(WindowResults, ReportIsWrittenForTheSavedBoard) {
     QFile report(directory.filePath("report.pdf"));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     EXPECT_TRUE(report.read(4) == "%PDF");
+}
+
+// The big score while testing reads as the verdict the current pin would get,
+// in the verdict's colour: the thresholds put the same live score in each band.
+TEST_F(WindowResults, TheScoreTakesTheColourOfItsVerdict) {
+    finish_and_wait({measurer.get()});
+    const std::optional<double> score = session->loop().score();
+    ASSERT_TRUE(score && *score > 0.0 && *score < 1.0) << "a live score inside the scale";
+    const std::vector<std::pair<VerdictThresholds, Verdict>> cases = {
+        {{1.0, 1.0}, Verdict::pass}, {{0.0, 1.0}, Verdict::suspect}, {{0.0, 0.0}, Verdict::fail}};
+    for (const auto& [thresholds, verdict] : cases) {
+        session->set_threshold(thresholds.pass);
+        session->set_fail_threshold(thresholds.fail);
+        finish_and_wait({measurer.get()});
+        EXPECT_TRUE(score_label()->text().contains("color:" + verdict_colour(verdict).name()))
+            << verdict_text(verdict).toStdString() << ": " << score_label()->text().toStdString();
+    }
+    action("writing_mode_action")->trigger();
+    finish_and_wait({measurer.get()});
+    finish_and_wait({measurer.get()});
+    EXPECT_TRUE(score_label()->text().contains(QString("color:") + ScoreWrapper::bad_color))
+        << "writing, the one threshold decides";
 }
 
 // A plan with nets: the markers of the pins that differ from their net carry

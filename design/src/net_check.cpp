@@ -133,4 +133,39 @@ void store_net_flags(const NetCheck& check, Board& board) {
         board.elements[locations[i].element].pins[locations[i].pin].differs_from_net = check.differs[i];
 }
 
+std::optional<MeasurementSettings> net_settings(const TestRun& run, std::size_t pin) {
+    const Pin& own = run.pin(pin);
+    if (!own.net || own.get_reference_measurement()) return std::nullopt;
+    // Counted in plan order, so that the first of tied settings comes first.
+    auto most_used = [&](auto settings_of) -> std::optional<MeasurementSettings> {
+        std::vector<std::pair<MeasurementSettings, std::size_t>> counts;
+        for (std::size_t i = 0; i < run.pin_count(); ++i) {
+            if (i == pin || run.pin(i).net != own.net) continue;
+            const std::optional<MeasurementSettings> settings = settings_of(i);
+            if (!settings) continue;
+            const auto known =
+                std::find_if(counts.begin(), counts.end(), [&](const auto& count) { return count.first == *settings; });
+            if (known == counts.end())
+                counts.emplace_back(*settings, 1);
+            else
+                ++known->second;
+        }
+        if (counts.empty()) return std::nullopt;
+        return std::max_element(counts.begin(), counts.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    };
+    auto reference_settings = [&](std::size_t i) -> std::optional<MeasurementSettings> {
+        const std::optional<Measurement> reference = run.pin(i).get_reference_measurement();
+        if (!reference) return std::nullopt;
+        return reference->settings;
+    };
+    auto recorded_settings = [&](std::size_t i) -> std::optional<MeasurementSettings> {
+        if (!run.result(i)) return std::nullopt;
+        return run.result(i)->recorded.settings;
+    };
+    if (std::optional<MeasurementSettings> settings = most_used(reference_settings)) return settings;
+    return most_used(recorded_settings);
+}
+
 }  // namespace ivora::design

@@ -63,7 +63,8 @@ Fit register_on_photo(Board& board, const std::vector<PadOnPhoto>& pins, const s
         if (!found) throw ValueError("The plan has no pin " + given.designator + "." + given.pad);
         pairs.push_back({{found->x, found->y}, given.pixel});
     }
-    const Fit fit = fit_transform(pairs, fit_for(pairs.size()), false);
+    Fit fit = fit_transform(pairs, fit_for(pairs.size()), false);
+    fit.residual_mm = residual_mm(fit, board.pixels_per_mm);
     Board moved = board;
     moved.set_image_from_file_bytes(photo_bytes(photo_path));
     move_plan(moved, fit.transform);
@@ -97,6 +98,7 @@ ImportedPlan import_plan(const ImportRequest& request) {
         drawing = std::move(picture.image);
     }
     imported.board = build_plan(design, request.options, to_picture);
+    imported.board.pixels_per_mm = to_picture.scale();
     if (drawing)
         imported.board.image = std::move(*drawing);
     else

@@ -107,7 +107,13 @@ Fit fit_transform(const std::vector<Correspondence>& pairs, FitKind kind, bool m
     return fit;
 }
 
+double residual_mm(const Fit& fit, std::optional<double> pixels_per_mm) {
+    const double scale = pixels_per_mm ? *pixels_per_mm * fit.transform.scale() : 0;
+    return scale > 0 ? fit.residual_px / scale : std::nan("");
+}
+
 void move_plan(Board& board, const Transform& transform) {
+    if (board.pixels_per_mm) *board.pixels_per_mm *= transform.scale();
     for (Element& element : board.elements) {
         for (Pin& pin : element.pins) std::tie(pin.x, pin.y) = transform.apply({pin.x, pin.y});
         if (element.center) element.center = transform.apply(*element.center);

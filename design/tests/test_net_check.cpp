@@ -99,3 +99,50 @@ TEST(NetCheck, PinsRecordedAgainOrClearedAreJudgedAfresh) {
     EXPECT_EQ(checker.check().nets[1].measured, (std::vector<std::size_t>{0, 2}));
     EXPECT_FALSE(checker.differs(3));
 }
+
+// The settings a pin without reference is measured at: its net's references
+// first, most used winning and a tie going to the pin first in the plan, then
+// its net's recorded curves; nothing where the present settings hold.
+TEST(NetSettings, FromTheNetsReferencesElseItsRecordedCurves) {
+    const MeasurementSettings a(10000, 475.0, 5.0, 100), b(100, 4750.0, 12.0, 100), c(1000, 47500.0, 3.3, 100);
+    auto referenced = [](const char* net, const MeasurementSettings& at) {
+        Pin pin(0, 0, {Measurement(at, curve(100), std::nullopt, std::nullopt, true)});
+        pin.net = net;
+        return pin;
+    };
+    auto recorded = [](const char* net, const MeasurementSettings& at) {
+        Pin pin(0, 0);
+        pin.net = net;
+        Measurement result(at, curve(100));
+        result.recorded_at = "2026-12-25T10:00:00Z";
+        set_test_result(pin, result);
+        return pin;
+    };
+    auto bare = [](const char* net) {
+        Pin pin(0, 0);
+        if (*net) pin.net = net;
+        return pin;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Pin> pins;  // the pin asked about comes first
+        std::optional<MeasurementSettings> expected;
+    };
+    const std::vector<Case> cases = {
+        {"references agree", {bare("N"), referenced("N", b), referenced("N", b), referenced("M", a)}, b},
+        {"most references win", {bare("N"), referenced("N", a), referenced("N", b), referenced("N", b)}, b},
+        {"a tie goes to the first",
+         {bare("N"), referenced("N", c), referenced("N", a), referenced("N", a), referenced("N", c)},
+         c},
+        {"references before curves", {bare("N"), recorded("N", a), recorded("N", a), referenced("N", b)}, b},
+        {"curves where no reference", {bare("N"), recorded("N", c), recorded("M", a)}, c},
+        {"its own reference holds", {referenced("N", a), referenced("N", b)}, std::nullopt},
+        {"no net", {bare(""), referenced("N", b)}, std::nullopt},
+        {"a net with neither", {bare("N"), bare("N"), referenced("M", b)}, std::nullopt},
+    };
+    for (const Case& one : cases) {
+        const Board board({Element(one.pins)});
+        const TestRun run(board, [](const Measurement&, const Measurement&) { return 0.0; }, {0.5, 0.75});
+        EXPECT_EQ(net_settings(run, 0), one.expected) << one.what;
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "core/number_format.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QSize>
@@ -30,9 +31,12 @@ ScoreWrapper::ScoreWrapper(QLabel* label, double score_threshold, double thresho
 
 void ScoreWrapper::set_score(double score) {
     // A score that is not a number never compares below, so it is shown red.
-    const char* color = score < _threshold ? good_color : bad_color;
+    set_score(score, QColor(score < _threshold ? good_color : bad_color));
+}
+
+void ScoreWrapper::set_score(double score, const QColor& colour) {
     _friendly_score = score_text(score);
-    _show(_friendly_score, color);
+    _show(_friendly_score, colour.name());
     _label->setToolTip(score_tool_tip(score));
 }
 
@@ -65,10 +69,10 @@ void ScoreWrapper::set_threshold(double value) {
     _threshold = std::clamp(value, 0.0, 1.0);
 }
 
-void ScoreWrapper::_show(const QString& text, const char* color) {
+void ScoreWrapper::_show(const QString& text, const QString& color) {
     _label->setText(QStringLiteral("<html><head/><body><p><span style=\"font-size:48pt;color:%1;\">%2</span></p>"
                                    "</body></html>")
-                        .arg(QLatin1String(color), text.toHtmlEscaped()));
+                        .arg(color, text.toHtmlEscaped()));
 }
 
 }  // namespace ivora

@@ -4,6 +4,8 @@
 #include "measurers/iv_measurer_base.h"
 #include "measurers/iv_measurer_virtual.h"
 
+#include <QCoreApplication>
+
 namespace ivora {
 
 namespace {
@@ -26,6 +28,14 @@ std::string recorded_with_of(const IVMeasurerBase& measurer, const IVMeasurerIde
     if (dynamic_cast<const IVMeasurerVirtual*>(&measurer)) return virtual_measurer;
     if (identity.device_class.empty() && identity.name.empty()) return measurer.name();
     return recorded_with_text(identity);
+}
+
+QString shown_recorded_with(const std::string& recorded_with) {
+    if (recorded_with == virtual_measurer) return QCoreApplication::translate("t", "виртуальный");
+    QString shown = QString::fromStdString(recorded_with);
+    shown.replace(QString::fromStdString(serial_mark), QCoreApplication::translate("t", ", серийный номер "));
+    shown.replace(QString::fromStdString(firmware_mark), QCoreApplication::translate("t", ", прошивка "));
+    return shown;
 }
 
 std::optional<std::string> unit_of(const std::string& recorded_with) {

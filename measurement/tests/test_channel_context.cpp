@@ -21,6 +21,10 @@ TEST(RecordedWith, NamesModelSerialAndFirmware) {
                                 "Kelt K10, serial 5", "test", ""}) {
         EXPECT_EQ(unit_of(unknown), std::nullopt) << unknown;
     }
+    EXPECT_EQ(shown_recorded_with("Kelt K10, serial 5678, firmware 1.2.7"),
+              "Kelt K10, серийный номер 5678, прошивка 1.2.7");
+    EXPECT_EQ(shown_recorded_with("virtual"), "виртуальный");
+    EXPECT_EQ(shown_recorded_with("test"), "test") << "a measurer's own name stays";
 }
 
 TEST(RecordedWith, OneUnitIsOneChannelAnythingElseTwo) {

@@ -227,7 +227,8 @@ QByteArray Board::image_file_bytes() const {
 }
 
 Json Board::to_json() const {
-    Json json = {{"elements", records_to_json(elements)}, {"version", version}};
+    Json json = {
+        {"elements", records_to_json(elements)}, {"version", version}, {"pixels_per_mm", optional_json(pixels_per_mm)}};
     return remove_unused(json);
 }
 
@@ -236,11 +237,15 @@ Board Board::create_from_json(const Json& json) {
     const std::string version_text = file_version.is_string() ? file_version.get<std::string>() : file_version.dump();
     if (version_text != version)
         qCWarning(ivoraLog, "Module version %s does not match version of file %s", version, version_text.c_str());
-    return Board(records_from_json<Element>(json, "elements"));
+    Board board(records_from_json<Element>(json, "elements"));
+    board.pixels_per_mm = optional_number(json, "pixels_per_mm");
+    return board;
 }
 
 bool Board::operator==(const Board& other) const {
-    if (elements != other.elements || image.has_value() != other.image.has_value()) return false;
+    if (elements != other.elements || pixels_per_mm != other.pixels_per_mm ||
+        image.has_value() != other.image.has_value())
+        return false;
     return !image || *image == *other.image;
 }
 

@@ -109,9 +109,9 @@ std::unique_ptr<FileUFIVFormat> open_board_file(const std::string& path, Formats
     } catch (const ValueError&) {
         // A board archive that is no zip file: the JSON reader's message would mislead.
         if (!QString::fromStdString(path).endsWith(".uzf", Qt::CaseInsensitive)) throw;
-        throw ValueError(QCoreApplication::translate("t", "Файл %1 не является архивом платы: это не zip-архив.")
-                             .arg(QString::fromStdString(path))
-                             .toStdString());
+        throw OperatorError(QCoreApplication::translate("t", "Файл %1 не является архивом платы: это не zip-архив.")
+                                .arg(QString::fromStdString(path))
+                                .toStdString());
     }
     format = detect_document_format(document);
     std::unique_ptr<FileUFIVFormat> file = formats_to_file(format, path);

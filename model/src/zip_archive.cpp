@@ -130,9 +130,9 @@ void check_directory(const std::string& path, std::uint64_t size_limit) {
     if (!file.open(QIODevice::ReadOnly)) throw OsError("Cannot open file " + path);
     const std::optional<ZipDirectorySummary> summary = read_zip_directory(file, max_archive_members);
     if (!summary)
-        throw ValueError(QCoreApplication::translate("t", "Файл %1 не является zip-архивом или повреждён.")
-                             .arg(QString::fromStdString(path))
-                             .toStdString());
+        throw OperatorError(QCoreApplication::translate("t", "Файл %1 не является zip-архивом или повреждён.")
+                                .arg(QString::fromStdString(path))
+                                .toStdString());
     if (summary->members > max_archive_members)
         throw ValueError("The archive has " + std::to_string(summary->members) + " members; refusing to extract it");
     if (summary->unpacked_size > size_limit)

@@ -515,21 +515,27 @@ TEST_F(UfivFiles, DesignKeysRoundTripAndOtherFilesKeepTheirBytes) {
     EXPECT_FALSE(with_nets.contains("differs_from_net"));
 
     imported.elements[0].pins[0].differs_from_net = true;
+    imported.pixels_per_mm = 11.8;
     const Json json = imported.to_json();
+    EXPECT_EQ(json["pixels_per_mm"], 11.8);
     EXPECT_EQ(json["elements"][0]["side"], "bottom");
     EXPECT_EQ(json["elements"][0]["pins"][0]["net"], "GND");
     EXPECT_EQ(json["elements"][0]["pins"][0]["differs_from_net"], true);
     save_board_to_ufiv(path("imported"), imported);
-    EXPECT_EQ(load_board_from_ufiv(path("imported.uzf")).elements, imported.elements);
+    EXPECT_EQ(load_board_from_ufiv(path("imported.uzf")), imported);
     // A reader whose schema does not know the flag still takes the pin.
     Json older_schema = read_json_file(path_to_ufiv_schema());
     older_schema["definitions"]["pin"]["properties"].erase("differs_from_net");
+    older_schema["properties"].erase("pixels_per_mm");
     EXPECT_TRUE(_validate_json_with_schema(json, older_schema).first);
 
     Json worded_flag = json;
     worded_flag["elements"][0]["pins"][0]["differs_from_net"] = "yes";
     EXPECT_TRUE(_validate_json_with_schema(worded_flag, read_json_file(path_to_ufiv_schema())).second);
     EXPECT_THROW(Board::create_from_json(worded_flag), ValueError);
+    Json no_scale = json;
+    no_scale["pixels_per_mm"] = 0;
+    EXPECT_TRUE(_validate_json_with_schema(no_scale, read_json_file(path_to_ufiv_schema())).second);
 
     Json wrong_side = json;
     wrong_side["elements"][0]["side"] = "left";

@@ -4,6 +4,7 @@
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "design/net_check.h"
+#include "measurement/channel_context.h"
 #include "model/board_picture.h"
 #include "model/pin_names.h"
 #include "pdf_pages.h"
@@ -75,7 +76,7 @@ QString measurers_of(const TestRun& run) {
     for (std::size_t index = 0; index < run.pin_count(); ++index) {
         const std::optional<PinResult>& result = run.result(index);
         if (!result || !result->recorded.recorded_with) continue;
-        const QString measurer = QString::fromStdString(*result->recorded.recorded_with);
+        const QString measurer = shown_recorded_with(*result->recorded.recorded_with);
         if (!measurers.contains(measurer)) measurers.push_back(measurer);
     }
     return measurers.join('\n');
@@ -93,7 +94,8 @@ ReportRow row_of(const TestRun& run, const Board& board, std::size_t index) {
                      run.verdict(index),
                      result ? result->time : QDateTime(),
                      QString::fromStdString(pin.net.value_or("")),
-                     false};
+                     false,
+                     std::nullopt};
 }
 
 QString png_data_uri(const QImage& image) {
@@ -165,15 +167,20 @@ QString summary_table(const ReportFacts& facts) {
            "</tr></table>";
 }
 
+bool blind(const ReportRow& row) {
+    return row.resolution && is_blind(*row.resolution);
+}
+
 // "Неисправные выводы (2): U1.3, U2.1": how many, then which, by the names
 // the pins table and the window use. A long list is cut so that the first
 // page keeps its photo; the table names every pin.
-QString pins_with(const ReportFacts& facts, Verdict verdict, const char* title) {
+QString pins_listed(const ReportFacts& facts, const std::function<bool(const ReportRow&)>& listed_row,
+                    const char* title) {
     constexpr int listed = 40;
     QStringList names;
     int count = 0;
     for (const ReportRow& row : facts.rows) {
-        if (row.verdict != verdict) continue;
+        if (!listed_row(row)) continue;
         if (++count <= listed) names.push_back(row.name);
     }
     QString list = names.isEmpty() ? QCoreApplication::translate("report", "нет") : names.join(", ");
@@ -181,8 +188,18 @@ QString pins_with(const ReportFacts& facts, Verdict verdict, const char* title) 
     return "<b>" + translated(title).arg(count).toHtmlEscaped() + "</b> " + list.toHtmlEscaped();
 }
 
+QString pins_with(const ReportFacts& facts, Verdict verdict, const char* title) {
+    return pins_listed(
+        facts, [verdict](const ReportRow& row) { return row.verdict == verdict; }, title);
+}
+
 bool has_nets(const ReportFacts& facts) {
     return std::any_of(facts.rows.begin(), facts.rows.end(), [](const ReportRow& row) { return !row.net.isEmpty(); });
+}
+
+bool has_resolutions(const ReportFacts& facts) {
+    return std::any_of(facts.rows.begin(), facts.rows.end(),
+                       [](const ReportRow& row) { return row.resolution.has_value(); });
 }
 
 // "Цепи, где выводы отличаются от своей цепи (2): GND: U1.3; SIG: U2.1, U2.2 (нет большинства)".
@@ -207,6 +224,11 @@ QString summary_html(const ReportFacts& facts) {
            pins_with(facts, Verdict::fail, QT_TRANSLATE_NOOP("report", "Неисправные выводы (%1):")) + "<br>" +
            pins_with(facts, Verdict::suspect, QT_TRANSLATE_NOOP("report", "Подозрительные выводы (%1):")) + "<br>" +
            pins_with(facts, Verdict::untested, QT_TRANSLATE_NOOP("report", "Непроверенные выводы (%1):")) +
+           (has_resolutions(facts)
+                ? "<br>" +
+                      pins_listed(facts, blind,
+                                  QT_TRANSLATE_NOOP("report", "Слепые выводы, эталон не покажет неисправность (%1):"))
+                : QString()) +
            (has_nets(facts) ? "<br>" + flagged_nets_html(facts) : QString()) + "</p>";
 }
 
@@ -223,11 +245,19 @@ std::vector<QString> pins_table_header(const ReportFacts& facts) {
                               QT_TRANSLATE_NOOP("report", "Различие"), QT_TRANSLATE_NOOP("report", "Результат"),
                               QT_TRANSLATE_NOOP("report", "Время")})
         header.push_back(translated(title));
+    if (has_resolutions(facts)) header.push_back(QCoreApplication::translate("report", "Эталон"));
     if (has_nets(facts)) header.push_back(QCoreApplication::translate("report", "Цепь"));
     return header;
 }
 
-std::vector<TableCell> pins_table_row(const ReportRow& row, bool nets) {
+// What the reference can see; a warning stands out like a verdict.
+TableCell resolution_cell(const ReportRow& row) {
+    if (!row.resolution) return TableCell{};
+    return blind(row) ? TableCell{resolution_text(*row.resolution), QColor(0xb0, 0x50, 0x00), true, true}
+                      : TableCell{resolution_text(*row.resolution), QColor(), false, true};
+}
+
+std::vector<TableCell> pins_table_row(const ReportRow& row, bool resolutions, bool nets) {
     std::vector<TableCell> cells = {
         {QString::number(row.number)},
         {row.name},
@@ -237,6 +267,7 @@ std::vector<TableCell> pins_table_row(const ReportRow& row, bool nets) {
         {verdict_text(row.verdict), verdict_colour(row.verdict), true},
         {time_text(row.time)},
     };
+    if (resolutions) cells.push_back(resolution_cell(row));
     if (nets) {
         cells.push_back(
             row.differs_from_net
@@ -251,10 +282,10 @@ QString pins_table(const ReportFacts& facts) {
     QString html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"font-size:8pt\"><tr>";
     for (const QString& title : pins_table_header(facts)) html += "<th>" + title.toHtmlEscaped() + "</th>";
     html += "</tr>";
-    const bool nets = has_nets(facts);
+    const bool resolutions = has_resolutions(facts), nets = has_nets(facts);
     for (const ReportRow& row : facts.rows) {
         html += "<tr>";
-        for (const TableCell& cell : pins_table_row(row, nets)) html += html_cell(cell);
+        for (const TableCell& cell : pins_table_row(row, resolutions, nets)) html += html_cell(cell);
         html += "</tr>";
     }
     return html + "</table>";
@@ -276,7 +307,8 @@ QString plots_heading() {
 
 TestReport::~TestReport() = default;
 
-TestReport::TestReport(const std::string& board_path, const Board& board, const TestRun& run, const QDateTime& created)
+TestReport::TestReport(const std::string& board_path, const Board& board, const TestRun& run, const QDateTime& created,
+                       const PinResolutions& resolutions)
     : _board(board), _run(run) {
     _facts.file_name = QFileInfo(QString::fromStdString(board_path)).fileName();
     _facts.file_sha256 = file_sha256(board_path);
@@ -292,7 +324,10 @@ TestReport::TestReport(const std::string& board_path, const Board& board, const 
         for (const std::size_t pin : net->flagged) flagged.pins.push_back(_facts.rows[pin].name);
         _facts.flagged_nets.push_back(std::move(flagged));
     }
-    for (ReportRow& row : _facts.rows) row.differs_from_net = nets.differs[row.number];
+    for (ReportRow& row : _facts.rows) {
+        row.differs_from_net = nets.differs[row.number];
+        if (resolutions) row.resolution = resolutions(row.number);
+    }
 }
 
 std::vector<std::size_t> TestReport::plotted_pins() const {
@@ -417,8 +452,8 @@ QByteArray TestReport::pdf() const {
     pages.add_html(heading(2, pins_heading()));
     std::vector<std::vector<TableCell>> rows;
     rows.reserve(_facts.rows.size());
-    const bool nets = has_nets(_facts);
-    for (const ReportRow& row : _facts.rows) rows.push_back(pins_table_row(row, nets));
+    const bool resolutions = has_resolutions(_facts), nets = has_nets(_facts);
+    for (const ReportRow& row : _facts.rows) rows.push_back(pins_table_row(row, resolutions, nets));
     pages.add_table(pins_table_header(_facts), rows, 8);
     const std::vector<std::size_t> plotted = plotted_pins();
     if (!plotted.empty()) {

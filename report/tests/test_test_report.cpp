@@ -85,7 +85,7 @@ TEST(TestReport, FactsNameTheFileRunAndEveryPin) {
     const ReportFacts& facts = report.facts();
     EXPECT_EQ(facts.file_name, "board.uzf");
     EXPECT_EQ(facts.file_sha256.size(), 64);
-    EXPECT_EQ(facts.measurers, "KELT 77, firmware 1.4");
+    EXPECT_EQ(facts.measurers, "KELT 77, прошивка 1.4") << "the stored words in the interface's language";
     EXPECT_EQ(facts.counts, (VerdictCounts{1, 2, 1, 2}));
     ASSERT_EQ(facts.rows.size(), 6u);
     EXPECT_EQ(facts.rows[3].verdict, Verdict::fail);
@@ -172,4 +172,37 @@ TEST(TestReport, PinsThatDifferFromTheirNet) {
         html.contains("Цепи, где выводы отличаются от своей цепи (2):</b> A: U1.3; B: U1.4, U1.5 (нет большинства)"))
         << html.toStdString();
     EXPECT_TRUE(html.contains("<td nowrap><b>A — отличается от своей цепи</b></td>"));
+}
+
+// With what the references can see: a column of the pins table (the warnings
+// stand out), the blind pins named in the summary, in both forms; a report
+// without estimates has neither.
+TEST(TestReport, WhatTheReferencesCanSee) {
+    RunFixture fixture;
+    EXPECT_FALSE(
+        QString::fromUtf8(TestReport(fixture.path, fixture.board, fixture.run, morning).html()).contains("различает"));
+
+    const auto resolutions = [](std::size_t pin) -> std::optional<Resolution> {
+        switch (pin) {
+            case 0:
+                return Resolution{Sight::resolves, 0.2};
+            case 1:
+                return Resolution{Sight::blind, std::nullopt};
+            case 3:
+                return Resolution{Sight::open_like, std::nullopt};
+            default:
+                return std::nullopt;
+        }
+    };
+    const TestReport report(fixture.path, fixture.board, fixture.run, morning, resolutions);
+    const QString html = QString::fromUtf8(report.html());
+    EXPECT_TRUE(html.contains("<td>различает изменение ≥ 20 %</td>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<td style=\"background-color:#b05000;color:white\"><b>не различает изменение 50 %</b>"));
+    EXPECT_TRUE(html.contains("Слепые выводы, эталон не покажет неисправность (2):</b> U1.2, U1.4"));
+
+    const QString pdf = fixture.dir.filePath("report.pdf");
+    report.write(pdf.toStdString());
+    const QString text = run_program("pdftotext", {pdf, "-"}).simplified();
+    EXPECT_TRUE(text.contains("Слепые выводы, эталон не покажет неисправность (2): U1.2, U1.4")) << text.toStdString();
+    EXPECT_TRUE(text.contains("обрыва при этих настройках"));  // the cell wraps
 }

@@ -8,6 +8,7 @@
 #include "measurement/test_run.h"
 #include "session/bench_loop.h"
 #include "session/bench_session.h"
+#include "session/reference_sights.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -30,15 +31,14 @@ AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> compa
         _next.reset();
         if (_recorder) _recorder->release();
     });
-    // What reads as open depends on the references, the pins' thresholds and the open curves.
-    const auto forget_open_like = [this] { _current_open_like.reset(); };
-    connect(&_session, &BenchSession::test_run_changed, this, forget_open_like);
-    connect(&_session, &BenchSession::pin_threshold_changed, this, forget_open_like);
-    connect(&_session, &BenchSession::threshold_changed, this, forget_open_like);
-    connect(this, &AutoProbe::open_curve_measured, this, forget_open_like);
+    // What reads as open is judged against the open curves measured here.
+    _session.sights().set_open_curves([this](const MeasurementSettings& settings) { return open_curve(settings); });
+    connect(this, &AutoProbe::open_curve_measured, &_session.sights(), &ReferenceSights::forget);
 }
 
-AutoProbe::~AutoProbe() = default;
+AutoProbe::~AutoProbe() {
+    _session.sights().set_open_curves(nullptr);
+}
 
 void AutoProbe::set_enabled(bool enabled) {
     if (_enabled == enabled) return;
@@ -81,23 +81,9 @@ std::optional<double> AutoProbe::open_hold_left() const {
     return _enabled && _recorder ? _recorder->open_hold_left() : std::nullopt;
 }
 
-bool AutoProbe::open_like(int pin) {
-    const TestRun& run = _session.test_run();
-    if (pin < 0 || static_cast<std::size_t>(pin) >= run.pin_count()) return false;
-    const auto& reference = run.pin(static_cast<std::size_t>(pin)).get_reference_measurement();
-    if (!reference) return false;
-    const auto [voltage_noise, current_noise] = _session.loop().product().adjust_noise_amplitude(reference->settings);
-    _comparator->set_min_ivc(voltage_noise, current_noise);
-    _comparator->set_channel_bounds(ChannelBounds::one_channel());
-    const bool open = reads_as_open(*_comparator, open_curve(reference->settings), reference->ivc,
-                                    run.thresholds_of(static_cast<std::size_t>(pin)).pass);
-    // The noise amplitude holds for every comparison: the live curves' again.
-    if (_settings) {
-        const auto [live_voltage_noise, live_current_noise] =
-            _session.loop().product().adjust_noise_amplitude(*_settings);
-        _comparator->set_min_ivc(live_voltage_noise, live_current_noise);
-    }
-    return open;
+bool AutoProbe::open_like(int pin) const {
+    const std::optional<Resolution> resolution = _session.sights().of(pin);
+    return resolution && resolution->sight == Sight::open_like;
 }
 
 IVCurve AutoProbe::open_curve(const MeasurementSettings& settings) const {
@@ -166,10 +152,14 @@ void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& set
         emit state_changed();
         return;
     }
-    // Every curve here comes through the one channel that measures now; the
-    // loop sets the bounds afresh before each score of its own.
-    _comparator->set_channel_bounds(ChannelBounds::one_channel());
     _recorder->set_open_hold(_open_hold());
+    // The comparison library's noise amplitude and bounds hold for every
+    // comparison in the process, and the loop and the reference estimates set
+    // theirs: these are the live curve's, through the one channel that
+    // measures now.
+    const auto [voltage_amplitude, current_amplitude] = _session.loop().product().adjust_noise_amplitude(settings);
+    _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
+    _comparator->set_channel_bounds(ChannelBounds::one_channel());
     const Record record = _recorder->update(curve, _clock.elapsed() / 1000.0);
     _follow_lift();
     emit state_changed();
@@ -183,8 +173,6 @@ void AutoProbe::_follow_settings(const MeasurementSettings& settings) {
     if (_settings == settings) return;
     _settings = settings;
     _open_unknown = !open_curve_known(settings);
-    const auto [voltage_amplitude, current_amplitude] = _session.loop().product().adjust_noise_amplitude(settings);
-    _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
     if (_recorder) {
         // Curves of other settings do not compare; the wait for a lift stays.
         _recorder->detector().set_open_curve(open_curve(settings));
@@ -201,8 +189,7 @@ OpenHold AutoProbe::_open_hold() {
     if (_session.plan().pin_count() == 0) return OpenHold::never;
     if (_session.work_mode() == WorkMode::write) return OpenHold::writing;
     const int pin = _session.plan().get_current_index();
-    if (!_current_open_like || _current_open_like->first != pin) _current_open_like = {pin, open_like(pin)};
-    return _current_open_like->second ? OpenHold::expected : OpenHold::never;
+    return open_like(pin) ? OpenHold::expected : OpenHold::never;
 }
 
 void AutoProbe::_record(bool open) {

@@ -236,17 +236,19 @@ void BenchLoop::show_second_probe() {
     if (measurer_count() < 2) _reference_curve.reset();
 }
 
-void BenchLoop::show_reference(const std::optional<Measurement>& reference) {
+void BenchLoop::show_reference(const std::optional<Measurement>& reference,
+                               const std::optional<MeasurementSettings>& settings) {
     _second_probe = false;
     if (!reference) _reference_curve.reset();
     _reference_recorded_with = reference ? reference->recorded_with : std::nullopt;
+    const std::optional<MeasurementSettings> wanted = reference ? reference->settings : settings;
     _device_calls([&] {
         CurveUpdate curves;
-        if (reference) {
-            _set_settings(reference->settings);
-            _show_options(_product->settings_to_options(reference->settings));
-            curves.ref = reference->ivc;
+        if (wanted) {
+            _set_settings(*wanted);
+            _show_options(_product->settings_to_options(*wanted));
         }
+        if (reference) curves.ref = reference->ivc;
         _take_curves(curves, _msystem->measurers()[0]->get_settings());
     });
 }

@@ -7,6 +7,7 @@
 #include "measurement/measurement_system.h"
 #include "measurement/reference_learner.h"
 #include "model/ufiv.h"
+#include "session/reference_sights.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,6 +22,7 @@ BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::uniq
       _loop(std::make_unique<BenchLoop>(std::move(msystem), std::move(product), std::move(comparator))),
       _plan(_fresh_plan()) {
     _rebuild_run();
+    _sights = std::make_unique<ReferenceSights>(*this);
     _editor.set_plan(_plan.get());
     connect(&_editor, &PlanEditor::about_to_edit, this, &BenchSession::_keep_results);
     connect(&_editor, &PlanEditor::plan_edited, this, &BenchSession::_on_plan_edited);
@@ -77,7 +79,16 @@ void BenchSession::_show_current_pin() {
     emit current_pin_changed();
     if (_work_mode == WorkMode::compare) return;
     // A loaded board may hold no pins at all; it then shows no reference.
-    _loop->show_reference(_plan->pin_count() > 0 ? _plan->get_current_pin().get_reference_measurement() : std::nullopt);
+    if (_plan->pin_count() == 0) {
+        _loop->show_reference(std::nullopt);
+        return;
+    }
+    // A pin tested without reference is measured as the rest of its net, so
+    // that the net check compares alike curves.
+    const std::optional<MeasurementSettings> net =
+        _work_mode == WorkMode::test ? design::net_settings(*_run, static_cast<std::size_t>(_plan->get_current_index()))
+                                     : std::nullopt;
+    _loop->show_reference(_plan->get_current_pin().get_reference_measurement(), net);
 }
 
 void BenchSession::go_next_pin() {
@@ -117,6 +128,11 @@ void BenchSession::_keep_results() {
 void BenchSession::_on_plan_edited() {
     _run.reset();  // its results are in the pins already
     _rebuild_run();
+    // A move onto another photo, or its undo, brings another picture.
+    if (_plan_picture_key() != _picture_key) {
+        _picture_key = _plan_picture_key();
+        emit board_changed();
+    }
     emit pins_changed();
     _show_current_pin();
 }
@@ -144,7 +160,9 @@ void BenchSession::_install_plan(std::unique_ptr<MeasurementPlan> plan, const QS
     emit test_run_changed();
     _file_path = path;
     _modified = false;
+    _unsaved_results = false;
     emit file_state_changed();
+    _picture_key = _plan_picture_key();
     emit board_changed();
     _show_current_pin();
 }
@@ -166,13 +184,41 @@ void BenchSession::save_board(const QString& path) {
     design::store_net_flags(design::run_net_check(*_run).check(), *_plan);
     _file_path = QString::fromStdString(save_board_to_ufiv(path.toStdString(), *_plan));
     _modified = false;
+    _unsaved_results = false;
     _editor.stack().setClean();
     emit file_state_changed();
+}
+
+QString BenchSession::save_copy(const QString& path) {
+    Board walked = *_plan;
+    _run->save_into(walked);
+    const QString written = QString::fromStdString(save_board_to_ufiv(path.toStdString(), walked));
+    _set_unsaved_results(false);
+    return written;
+}
+
+void BenchSession::start_next_unit() {
+    bool file_held_results = false;
+    for (Element& element : _plan->elements) {
+        for (Pin& pin : element.pins) {
+            if (!test_result(pin)) continue;
+            set_test_result(pin, std::nullopt);
+            file_held_results = true;
+        }
+    }
+    _run = _new_run(*_plan);
+    emit test_run_changed();
+    if (file_held_results) _modified = true;
+    _unsaved_results = false;
+    emit file_state_changed();
+    if (_plan->pin_count() > 0) _plan->go_pin(0);
+    _show_current_pin();
 }
 
 void BenchSession::add_board_image(const QString& path) {
     add_image_to_ufiv(path.toStdString(), *_plan);
     _set_modified(true);
+    _picture_key = _plan_picture_key();
     emit board_changed();
     _show_current_pin();
 }
@@ -210,21 +256,24 @@ std::vector<int> BenchSession::pins_without_measurements() const {
 
 void BenchSession::record_current_pin() {
     if (_work_mode != WorkMode::test)
-        throw ValueError(QCoreApplication::translate("t", "Результат точки записывается только в режиме тестирования")
-                             .toStdString());
-    if (_plan->pin_count() == 0) throw ValueError(QCoreApplication::translate("t", "На плате нет точек").toStdString());
+        throw OperatorError(
+            QCoreApplication::translate("t", "Результат точки записывается только в режиме тестирования")
+                .toStdString());
+    if (_plan->pin_count() == 0)
+        throw OperatorError(QCoreApplication::translate("t", "На плате нет точек").toStdString());
     const std::optional<IVCurve>& live = _loop->test_curve();
     if (!live)
-        throw ValueError(QCoreApplication::translate("t", "Нет измеренной кривой: дождитесь измерения").toStdString());
+        throw OperatorError(
+            QCoreApplication::translate("t", "Нет измеренной кривой: дождитесь измерения").toStdString());
     const int number = _plan->get_current_index();
     if (!_plan->get_current_pin().get_reference_measurement() && !_plan->get_current_pin().net)
-        throw ValueError(
+        throw OperatorError(
             QCoreApplication::translate("t", "У точки %1 нет эталона: сначала сохраните его в режиме записи")
                 .arg(number)
                 .toStdString());
     _run->record(static_cast<std::size_t>(number), *live, *_loop->test_curve_settings(),
                  QDateTime::currentDateTimeUtc(), _loop->test_measurer_identity());
-    _set_modified(true);
+    _set_unsaved_results(true);
     emit pin_recorded(number);
 }
 
@@ -252,9 +301,19 @@ std::unique_ptr<TestRun> BenchSession::_new_run(const Board& board) const {
                                      _verdict_thresholds());
 }
 
+qint64 BenchSession::_plan_picture_key() const {
+    return _plan->image ? _plan->image->cacheKey() : 0;
+}
+
 void BenchSession::_set_modified(bool modified) {
     if (_modified == modified) return;
     _modified = modified;
+    emit file_state_changed();
+}
+
+void BenchSession::_set_unsaved_results(bool unsaved) {
+    if (_unsaved_results == unsaved) return;
+    _unsaved_results = unsaved;
     emit file_state_changed();
 }
 

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace ivora {
 
@@ -197,6 +199,62 @@ void PlanEditor::rename_pin(int number, const std::string& name) {
     _push(
         QCoreApplication::translate("t", "Имя точки"), [put, after = name_or_none(name)] { put(after); },
         [put, before] { put(before); });
+}
+
+namespace {
+
+// Where a plan lies on its picture, and the picture: what a move onto another
+// photo changes.
+struct PlanPlacing {
+    std::vector<std::vector<Point>> pins;
+    std::vector<std::optional<Point>> centres;
+    std::vector<std::optional<std::vector<Point>>> zones;
+    std::optional<double> pixels_per_mm;
+    std::optional<QImage> image;
+    QByteArray image_bytes;
+};
+
+PlanPlacing placing_of(const Board& board) {
+    PlanPlacing placing{{}, {}, {}, board.pixels_per_mm, board.image, board.image_file_bytes()};
+    for (const Element& element : board.elements) {
+        placing.pins.emplace_back();
+        for (const Pin& pin : element.pins) placing.pins.back().push_back({pin.x, pin.y});
+        placing.centres.push_back(element.center);
+        placing.zones.push_back(element.bounding_zone);
+    }
+    return placing;
+}
+
+void put_back(Board& board, const PlanPlacing& placing) {
+    for (std::size_t e = 0; e < board.elements.size(); ++e) {
+        Element& element = board.elements[e];
+        for (std::size_t p = 0; p < element.pins.size(); ++p)
+            std::tie(element.pins[p].x, element.pins[p].y) = placing.pins[e][p];
+        element.center = placing.centres[e];
+        element.bounding_zone = placing.zones[e];
+    }
+    board.pixels_per_mm = placing.pixels_per_mm;
+    // Decoded again from its file, so that saving stores that file unchanged.
+    if (!placing.image_bytes.isEmpty())
+        board.set_image_from_file_bytes(placing.image_bytes);
+    else
+        board.image = placing.image;
+}
+
+}  // namespace
+
+void PlanEditor::move_onto_photo(const QByteArray& photo, const design::Transform& transform) {
+    Board{}.set_image_from_file_bytes(photo);  // refused here, before anything is recorded
+    MeasurementPlan& plan = *_plan;
+    const PlanPlacing before = placing_of(plan);
+    _push(
+        QCoreApplication::translate("t", "Перенос плана на новое фото"),
+        [&plan, before, photo, transform] {
+            put_back(plan, before);
+            design::move_plan(plan, transform);
+            plan.set_image_from_file_bytes(photo);
+        },
+        [&plan, before] { put_back(plan, before); });
 }
 
 }  // namespace ivora

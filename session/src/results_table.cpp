@@ -3,6 +3,7 @@
 
 #include "model/pin_names.h"
 #include "session/bench_session.h"
+#include "session/reference_sights.h"
 
 #include <QCoreApplication>
 
@@ -26,6 +27,7 @@ ResultsTable::ResultsTable(const BenchSession& session, QObject* parent)
     connect(&session, &BenchSession::threshold_changed, this, &ResultsTable::_refresh_verdicts);
     connect(&session, &BenchSession::fail_threshold_changed, this, &ResultsTable::_refresh_verdicts);
     connect(&session, &BenchSession::test_run_changed, this, &ResultsTable::_reset);
+    connect(&session.sights(), &ReferenceSights::changed, this, &ResultsTable::_refresh_sights);
     _check_nets();
 }
 
@@ -50,6 +52,10 @@ QVariant ResultsTable::data(const QModelIndex& index, int role) const {
     const int pin = index.row();
     if (role == verdict_role) return static_cast<int>(_session.test_run().verdict(static_cast<std::size_t>(pin)));
     if (role == net_differs_role) return _nets->differs(static_cast<std::size_t>(pin));
+    if (role == blind_role) {
+        const std::optional<Resolution> resolution = _session.sights().of(pin);
+        return resolution && is_blind(*resolution);
+    }
     if (role == Qt::DisplayRole) return _text(pin, index.column());
     return {};
 }
@@ -75,6 +81,10 @@ QVariant ResultsTable::_text(int pin, int column) const {
             return verdict_text(run.verdict(index));
         case own_threshold:
             return stored.pass_threshold ? percent_text(*stored.pass_threshold) : QString();
+        case resolving: {
+            const std::optional<Resolution> resolution = _session.sights().of(pin);
+            return resolution ? resolution_text(*resolution) : QString();
+        }
         case time:
             return result ? result->time.toLocalTime().toString("yyyy-MM-dd HH:mm:ss") : QString();
         case net:
@@ -92,7 +102,8 @@ QVariant ResultsTable::headerData(int section, Qt::Orientation orientation, int 
     static const char* const titles[column_count] = {
         QT_TRANSLATE_NOOP("t", "Точка"),       QT_TRANSLATE_NOOP("t", "Элемент"), QT_TRANSLATE_NOOP("t", "Вывод"),
         QT_TRANSLATE_NOOP("t", "Комментарий"), QT_TRANSLATE_NOOP("t", "Оценка"),  QT_TRANSLATE_NOOP("t", "Вердикт"),
-        QT_TRANSLATE_NOOP("t", "Свой порог"),  QT_TRANSLATE_NOOP("t", "Время"),   QT_TRANSLATE_NOOP("t", "Цепь"),
+        QT_TRANSLATE_NOOP("t", "Свой порог"),  QT_TRANSLATE_NOOP("t", "Эталон"),  QT_TRANSLATE_NOOP("t", "Время"),
+        QT_TRANSLATE_NOOP("t", "Цепь"),
     };
     if (section < 0 || section >= column_count) return {};
     return QCoreApplication::translate("t", titles[section]);
@@ -111,7 +122,12 @@ void ResultsTable::_refresh_row(int pin) {
 
 void ResultsTable::_refresh_verdicts() {
     _check_nets();
+    // The pass threshold decides what the references can tell as well.
     if (rowCount() > 0) emit dataChanged(index(0, verdict), index(rowCount() - 1, net));
+}
+
+void ResultsTable::_refresh_sights() {
+    if (rowCount() > 0) emit dataChanged(index(0, resolving), index(rowCount() - 1, resolving));
 }
 
 void ResultsTable::_reset() {
@@ -124,8 +140,10 @@ QString net_differs_text() {
     return QCoreApplication::translate("t", "отличается от своей цепи");
 }
 
-bool filter_keeps(ResultsFilterKind kind, Verdict verdict) {
+bool filter_keeps(ResultsFilterKind kind, Verdict verdict, bool blind) {
     switch (kind) {
+        case ResultsFilterKind::blind:
+            return blind;
         case ResultsFilterKind::failed_and_suspect:
             return verdict == Verdict::fail || verdict == Verdict::suspect;
         case ResultsFilterKind::untested:
@@ -158,7 +176,9 @@ void ResultsFilter::set_kind(ResultsFilterKind kind) {
 
 bool ResultsFilter::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const {
     const QModelIndex index = sourceModel()->index(source_row, 0, source_parent);
-    return filter_keeps(_kind, static_cast<Verdict>(sourceModel()->data(index, ResultsTable::verdict_role).toInt()));
+    // Only the blind filter asks for the estimates, which cost comparisons the first time.
+    const bool blind = _kind == ResultsFilterKind::blind && index.data(ResultsTable::blind_role).toBool();
+    return filter_keeps(_kind, static_cast<Verdict>(index.data(ResultsTable::verdict_role).toInt()), blind);
 }
 
 }  // namespace ivora

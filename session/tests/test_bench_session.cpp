@@ -6,14 +6,20 @@
 
 #include "history/history_recorder.h"
 #include "history/history_store.h"
+#include "session/bench_unit.h"
 #include "session/run_history.h"
 
 #include "event_wait.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
+#include "model/ufiv.h"
 #include "scripted_measurer.h"
 
 #include <gtest/gtest.h>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -509,6 +515,90 @@ TEST_F(Recording, LearnedReferencesNameThePinsToLookAt) {
     EXPECT_THROW(session->learn_references_from(good, directory.filePath("missing/reference.uzf")), std::exception);
 }
 
+// A pin without reference on a net is tested at the settings of its net's
+// references, not at those the measurer happens to have.
+TEST_F(Recording, APinWithoutReferenceIsMeasuredAtItsNetsSettings) {
+    QTemporaryDir directory;
+    Board board = session->plan();
+    const MeasurementSettings present = test->settings;
+    MeasurementSettings net_settings = present;
+    net_settings.probe_signal_frequency /= 10;
+    Pin& referenced = board.elements[0].pins[0];
+    Measurement reference = *referenced.get_reference_measurement();
+    reference.settings = net_settings;
+    referenced.set_reference_measurement(reference);
+    for (Pin& pin : board.elements[0].pins) pin.net = "GND";
+    board.elements[0].pins.push_back(Pin(9, 9));  // on no net
+    const QString path = directory.filePath("nets.uzf");
+    save_board_to_ufiv(path.toStdString(), board);
+    session->open_board(path);
+    session->set_work_mode(WorkMode::write);
+    session->go_pin(1);
+    session->loop().apply_settings(present);  // pin 0's reference set the net's
+    session->set_work_mode(WorkMode::test);
+    EXPECT_EQ(test->settings, net_settings);
+    finish_and_wait({test.get()});  // dropped after the new settings
+    finish_and_wait({test.get()});
+    session->record_current_pin();
+    EXPECT_EQ(session->test_run().result(1)->recorded.settings, net_settings);
+
+    session->loop().apply_settings(present);
+    session->go_pin(2);
+    EXPECT_EQ(test->settings, present) << "a pin on no net keeps the present settings";
+}
+
+// A plan moved onto a retaken photo keeps its references and results; undo
+// puts back its places and its picture, and the views hear of both.
+TEST_F(Recording, MovingOntoARetakenPhotoKeepsResultsAndUndoes) {
+    auto png = [](QColor colour) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray old_photo = png(Qt::darkGreen), new_photo = png(Qt::darkBlue);
+    QTemporaryDir directory;
+    QFile old_file(directory.filePath("old.png"));
+    ASSERT_TRUE(old_file.open(QIODevice::WriteOnly) && old_file.write(old_photo) == old_photo.size());
+    old_file.close();
+    session->add_board_image(old_file.fileName());
+    session->record_current_pin();
+    const Board before = session->plan();
+    QSignalSpy board_changed(session.get(), &BenchSession::board_changed);
+    design::Transform shift;
+    shift.a = shift.d = 2;
+    shift.tx = 10;
+    const int edits = session->plan_editor().stack().count();
+    EXPECT_THROW(session->plan_editor().move_onto_photo("no picture", shift), ValueError);
+    EXPECT_EQ(session->plan_editor().stack().count(), edits);
+
+    session->plan_editor().move_onto_photo(new_photo, shift);
+    EXPECT_EQ(board_changed.count(), 1);
+    const Pin& moved = session->plan().elements[0].pins[0];
+    EXPECT_EQ(std::make_pair(moved.x, moved.y),
+              std::make_pair(before.elements[0].pins[0].x * 2 + 10, before.elements[0].pins[0].y * 2));
+    EXPECT_EQ(session->plan().image_file_bytes(), new_photo);
+    EXPECT_EQ(verdict(0), Verdict::pass) << "the result stays with its pin";
+    EXPECT_TRUE(session->plan().elements[0].pins[0].get_reference_measurement());
+    EXPECT_TRUE(session->modified());
+
+    session->plan_editor().stack().undo();
+    EXPECT_EQ(board_changed.count(), 2);
+    auto places = [](const Board& board) {
+        std::vector<std::pair<double, double>> found;
+        for (const Pin& pin : board.elements[0].pins) found.emplace_back(pin.x, pin.y);
+        return found;
+    };
+    EXPECT_EQ(places(session->plan()), places(before));
+    EXPECT_EQ(session->plan().image_file_bytes(), old_photo);
+    EXPECT_EQ(verdict(0), Verdict::pass);
+    session->plan_editor().stack().redo();
+    EXPECT_EQ(session->plan().image_file_bytes(), new_photo);
+}
+
 // A device that names itself, as the hardware does.
 class RecordingNamedDevice : public Recording {
 protected:
@@ -564,6 +654,97 @@ TEST_F(RecordingNamedDevice, RecordedPinsReachTheHistoryWithTheOpenBoardAndTheDe
     ASSERT_EQ(pins.size(), 1u);
     EXPECT_EQ(pins[0].pin_index, 0);
     EXPECT_EQ(pins[0].verdict, Verdict::pass);
+}
+
+// The serial number of the unit on the bench, typed or scanned: another one
+// offers the walked board's unsaved results for saving, then starts the next
+// unit without results; the serial number and operator outlive a restart in
+// the window's store.
+TEST_F(Recording, ANewSerialNumberEndsTheUnitAfterTheSaveOffer) {
+    QTemporaryDir directory;
+    const auto location = history::parse_history_location(directory.filePath("history.sqlite"));
+    QSettings store(directory.filePath("window.ini"), QSettings::IniFormat);
+    session->save_board(directory.filePath("plan"));
+    std::vector<BenchUnit::Answer> answers;
+    int offers = 0;
+    const auto offer = [&] {
+        ++offers;
+        const BenchUnit::Answer answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
+    QString copy;
+    const auto save_copy = [&] {
+        copy = session->save_copy(BenchUnit::copy_path(session->file_path(), "B 1/..", directory.path()));
+        return true;
+    };
+    {
+        history::HistoryRecorder recorder(location, QString());
+        RunHistory bench(recorder);
+        bench.follow(*session);
+        BenchUnit unit(*session, bench);
+        unit.keep_in(store);
+        bench.set_operator_name("Иванова");
+        unit.remember();
+        EXPECT_EQ(unit.confirm_serial_number("A-1", offer, save_copy), BenchUnit::Change::next_unit);
+        EXPECT_EQ(offers, 0) << "nothing to save yet";
+        session->record_current_pin();
+        EXPECT_TRUE(session->holds_unsaved_results());
+        EXPECT_EQ(unit.confirm_serial_number(" A-1 ", offer, save_copy), BenchUnit::Change::same);
+
+        answers = {BenchUnit::Answer::cancel, BenchUnit::Answer::save};
+        EXPECT_EQ(unit.confirm_serial_number("B 1/..", offer, save_copy), BenchUnit::Change::kept);
+        EXPECT_EQ(unit.serial_number(), "A-1");
+        EXPECT_TRUE(session->test_run().result(0)) << "cancelled: the unit and its results stay";
+        EXPECT_EQ(unit.confirm_serial_number("B 1/..", offer, [] { return false; }), BenchUnit::Change::kept)
+            << "not saved: the unit stays";
+
+        answers = {BenchUnit::Answer::save};
+        session->go_pin(1);
+        EXPECT_EQ(unit.confirm_serial_number("B 1/..", offer, save_copy), BenchUnit::Change::next_unit);
+        EXPECT_EQ(unit.serial_number(), "B 1/..");
+        EXPECT_FALSE(session->test_run().result(0));
+        EXPECT_EQ(session->plan().get_current_index(), 0) << "the walk starts again";
+        EXPECT_FALSE(session->modified()) << "the plan file held no results";
+        EXPECT_EQ(session->file_path(), directory.filePath("plan.uzf"));
+        EXPECT_EQ(copy, directory.filePath("plan_B_1_...uzf"));
+        EXPECT_TRUE(test_result(load_board_from_ufiv(copy.toStdString()).elements[0].pins[0]));
+
+        session->record_current_pin();
+        answers = {BenchUnit::Answer::discard};
+        EXPECT_EQ(unit.confirm_serial_number("C-3", offer, save_copy), BenchUnit::Change::next_unit);
+        EXPECT_FALSE(session->test_run().result(0));
+
+        session->record_current_pin();
+        session->save_board(directory.filePath("plan"));
+        EXPECT_EQ(unit.confirm_serial_number("D-4", offer, save_copy), BenchUnit::Change::next_unit);
+        EXPECT_EQ(offers, 4) << "saved results are not offered again";
+        EXPECT_TRUE(session->modified()) << "the file holds results the board no longer has";
+    }
+    history::HistoryStore runs_store(location);
+    std::vector<QString> serials;
+    for (const history::RunSummary& run : runs_store.runs({})) serials.push_back(run.run.serial_number);
+    std::sort(serials.begin(), serials.end());
+    EXPECT_EQ(serials, (std::vector<QString>{"A-1", "B 1/..", "C-3"}));
+
+    history::HistoryRecorder recorder(location, QString());
+    RunHistory bench(recorder);
+    BenchUnit restarted(*session, bench);
+    restarted.keep_in(store);
+    EXPECT_EQ(restarted.serial_number(), "D-4");
+    EXPECT_EQ(restarted.operator_name(), "Иванова");
+}
+
+TEST(BenchUnitCopy, TheWalkedBoardIsProposedBesideThePlanUnderASafeName) {
+    const std::vector<std::tuple<std::optional<QString>, QString, QString>> cases = {
+        {QString("/boards/psu.uzf"), "SN-0042", "/boards/psu_SN-0042.uzf"},
+        {QString("/boards/psu.v2.uzf"), " Плата №5 ", "/boards/psu.v2_Плата__5.uzf"},
+        {std::nullopt, "../../etc/passwd", "/runs/__.._etc_passwd.uzf"},
+        {std::nullopt, "a\\b:c*?", "/runs/a_b_c__.uzf"},
+        {std::nullopt, "", "/runs/_.uzf"},
+    };
+    for (const auto& [board, serial, proposed] : cases)
+        EXPECT_EQ(BenchUnit::copy_path(board, serial, "/runs"), proposed) << serial.toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "csv_cells.h"
 
 #include "core/number_format.h"
+#include "measurement/contact_detector.h"
+#include "measurement/resolution.h"
 #include "model/pin_names.h"
 #include "model/ufiv.h"
 #include "scoring.h"
@@ -95,9 +97,47 @@ void move_export(const QString& staging, const QString& directory, const std::ve
     }
 }
 
+struct BlindPin {
+    std::size_t number;
+    std::string name;
+    Resolution resolution;
+};
+
+// The pins whose reference cannot show a fault of its part, judged against
+// the computed open curves of their settings.
+std::vector<BlindPin> blind_pins(const Board& board, double pass_threshold) {
+    Scoring scoring;
+    VerdictThresholds thresholds;
+    thresholds.pass = pass_threshold;
+    const TestRun run(board, scoring.scorer(), thresholds);
+    std::vector<BlindPin> blind;
+    for (std::size_t pin = 0; pin < run.pin_count(); ++pin) {
+        const std::optional<Measurement> reference = run.pin(pin).get_reference_measurement();
+        if (!reference) continue;
+        const Resolution resolution =
+            estimate_resolution(scoring.comparator, scoring.product, *reference, run.thresholds_of(pin).pass,
+                                open_circuit_curve(reference->settings));
+        if (is_blind(resolution)) blind.push_back({pin, pin_display_name(board, run.location(pin)), resolution});
+    }
+    return blind;
+}
+
+const char* blind_reason(const Resolution& resolution) {
+    switch (resolution.sight) {
+        case Sight::open_like:
+            return "cannot be told from the open circuit at its settings";
+        case Sight::short_like:
+            return "cannot be told from the short circuit at its settings";
+        case Sight::blind:
+        case Sight::resolves:
+            break;
+    }
+    return "cannot tell a 50 % change of its part";
+}
+
 }  // namespace
 
-int info(const std::string& path, std::ostream& out, std::ostream& errors) {
+int info(const std::string& path, double pass_threshold, std::ostream& out, std::ostream& errors) {
     try {
         const auto [format, board] = read_board_file(path);
         std::size_t with_reference = 0;
@@ -122,6 +162,10 @@ int info(const std::string& path, std::ostream& out, std::ostream& errors) {
             out << board.image->width() << " x " << board.image->height() << " pixels\n";
         else
             out << "none\n";
+        const std::vector<BlindPin> blind = blind_pins(board, pass_threshold);
+        out << "Blind pins: " << blind.size() << "\n";
+        for (const BlindPin& pin : blind)
+            out << "  " << pin.number << " " << pin.name << ": " << blind_reason(pin.resolution) << "\n";
         return 0;
     } catch (const std::exception& error) {
         errors << "ivora-board: cannot read " << path << ": " << error.what() << "\n";
@@ -139,6 +183,26 @@ int validate(const std::vector<std::string>& paths, std::ostream& out) {
             out << path << ": " << error.what() << "\n";
             status = 1;
         }
+    }
+    return status;
+}
+
+int validate_blind(const std::vector<std::string>& paths, double pass_threshold, std::ostream& out) {
+    int status = 0;
+    for (const std::string& path : paths) {
+        try {
+            const std::vector<BlindPin> blind = blind_pins(load_board_from_ufiv(path, true), pass_threshold);
+            if (blind.empty()) {
+                out << path << ": ok\n";
+                continue;
+            }
+            out << path << ": " << blind.size() << " blind pin(s):";
+            for (const BlindPin& pin : blind) out << " " << pin.number;
+            out << "\n";
+        } catch (const std::exception& error) {
+            out << path << ": " << error.what() << "\n";
+        }
+        status = 1;
     }
     return status;
 }

@@ -8,6 +8,7 @@
 #include "model/ufiv.h"
 #include "scoring.h"
 
+#include <cmath>
 #include <iomanip>
 #include <optional>
 
@@ -188,7 +189,9 @@ int register_plan(const std::vector<std::string>& given, std::ostream& out, std:
         Board board = load_board_from_ufiv(absolute_paths(operands)[0]);
         const design::Fit fit = design::register_on_photo(board, pins, absolute_paths({*picture})[0]);
         out << "fit: " << (pins.size() == 2 ? "similarity" : "affine") << ", residual " << std::fixed
-            << std::setprecision(2) << fit.residual_px << " px, worst pin " << fit.max_residual_px << " px\n";
+            << std::setprecision(2) << fit.residual_px << " px";
+        if (!std::isnan(fit.residual_mm)) out << " (" << std::setprecision(3) << fit.residual_mm << " mm)";
+        out << ", worst pin " << std::setprecision(2) << fit.max_residual_px << " px\n";
         out << "written " << save_board_to_ufiv(absolute_paths({*out_path})[0], board) << "\n";
         return 0;
     } catch (const std::exception& failure) {

@@ -27,8 +27,10 @@ const char* const general_help =
     "usage: ivora-board COMMAND [ARGS...]\n\n"
     "Inspect, validate, export, compare, learn from and report on board files (.uzf, .json and Vanta documents).\n\n"
     "commands:\n"
-    "  info FILE                    format, elements, pins, references, settings in use, image size\n"
-    "  validate FILE...             load each file with validation; exit status 0 only when all are valid\n"
+    "  info FILE                    format, elements, pins, references, settings in use, image size,\n"
+    "                               blind pins\n"
+    "  validate FILE... [--blind]   load each file with validation; exit status 0 only when all are valid\n"
+    "                               (and, with --blind, have no blind pin)\n"
     "  export-csv FILE DIR          one CSV per measurement and an index.csv in DIR\n"
     "  compare REFERENCE TESTED     score every tested pin against the reference board\n"
     "  learn GOOD... --out FILE     a reference board learned from boards measured on good units\n"
@@ -42,14 +44,19 @@ const char* const general_help =
     "Run 'ivora-board COMMAND --help' for the help of a command.\n";
 
 const char* const info_help =
-    "usage: ivora-board info FILE\n\n"
+    "usage: ivora-board info FILE [--threshold T]\n\n"
     "Prints the detected format, the element and pin counts, the pins with and without a reference,\n"
-    "the measurement settings in use and the image size of a board file.\n";
+    "the measurement settings in use, the image size of a board file and its blind pins: pins whose\n"
+    "reference, at its own settings and the pass threshold, cannot tell a 50 % change of its part or\n"
+    "cannot be told from the open or short circuit, each with the reason. T is the pass threshold in\n"
+    "percent (default 50); a pin's own pass threshold replaces it.\n";
 
 const char* const validate_help =
-    "usage: ivora-board validate FILE...\n\n"
+    "usage: ivora-board validate FILE... [--blind] [--threshold T]\n\n"
     "Loads each file with schema validation and prints \"ok\" or the error message per file.\n"
-    "The exit status is 0 only when every file is valid.\n";
+    "With --blind a valid file with blind pins (see info) prints their count and numbers instead of\n"
+    "\"ok\": a plan to check before a test run. T as for info.\n"
+    "The exit status is 0 only when every file is valid (and, with --blind, has no blind pin).\n";
 
 const char* const export_help =
     "usage: ivora-board export-csv FILE DIR [--threshold T] [--fail-threshold F]\n\n"
@@ -112,6 +119,7 @@ struct Arguments {
     std::optional<std::string> fail_threshold;
     std::optional<std::string> channels;
     bool english = false;
+    bool blind = false;
 };
 
 // Splits the options from the operands; an unknown option or one without
@@ -128,6 +136,10 @@ std::optional<Arguments> parse(const std::vector<std::string>& given, std::strin
         const std::string& argument = given[i];
         if (argument == "--en") {
             arguments.english = true;
+            continue;
+        }
+        if (argument == "--blind") {
+            arguments.blind = true;
             continue;
         }
         if (argument.rfind("--", 0) != 0) {
@@ -233,9 +245,10 @@ const char* help_of(const std::string& command) {
 
 // The options each command takes besides its operands.
 bool takes_options(const std::string& command, const Arguments& arguments) {
-    const bool any_threshold = arguments.threshold || arguments.fail_threshold;
     if (arguments.channels && command != "compare" && command != "learn") return false;
-    if (command == "info" || command == "validate") return !any_threshold && !arguments.out && !arguments.english;
+    if (arguments.blind && command != "validate") return false;
+    if (command == "info" || command == "validate")
+        return !arguments.fail_threshold && !arguments.out && !arguments.english;
     if (command == "export-csv" || command == "compare") return !arguments.out && !arguments.english;
     if (command == "learn") return !arguments.english;
     return true;
@@ -252,10 +265,11 @@ int run(const std::string& command, const Arguments& arguments, const ivora::Ver
     const std::vector<std::string>& operands = arguments.positional;
     if (command == "info") {
         if (operands.size() != 1) return usage_error("info takes exactly one FILE", help);
-        return tool::info(operands[0], std::cout, std::cerr);
+        return tool::info(operands[0], thresholds.pass, std::cout, std::cerr);
     }
     if (command == "validate") {
         if (operands.empty()) return usage_error("validate needs at least one FILE", help);
+        if (arguments.blind) return tool::validate_blind(operands, thresholds.pass, std::cout);
         return tool::validate(operands, std::cout);
     }
     if (command == "export-csv") {

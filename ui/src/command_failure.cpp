@@ -1,6 +1,7 @@
 // Warning boxes of failed operator commands.
 #include "ui/command_failure.h"
 
+#include "core/errors.h"
 #include "ui/dialogs.h"
 
 #include <exception>
@@ -18,8 +19,9 @@ QString shown_reason(const std::string& reason) {
 
 }  // namespace
 
-void show_command_failure(QWidget* parent, const QString& title, const QString& text, const std::string& reason) {
-    dialogs().message(parent, QMessageBox::Warning, title, text, shown_reason(reason));
+void show_command_failure(QWidget* parent, const QString& title, const QString& text, const std::string& reason,
+                          const std::string& details) {
+    dialogs().message(parent, QMessageBox::Warning, title, text, shown_reason(reason), QString::fromStdString(details));
 }
 
 bool run_operator_command(QWidget* parent, const QString& title, const QString& text,
@@ -27,8 +29,12 @@ bool run_operator_command(QWidget* parent, const QString& title, const QString& 
     try {
         command();
         return true;
+    } catch (const OperatorError& refusal) {
+        show_command_failure(parent, title, text, refusal.what());
+    } catch (const DeviceLostError& lost) {
+        show_command_failure(parent, title, text, lost.reason(), lost.what());
     } catch (const std::exception& error) {
-        show_command_failure(parent, title, text, error.what());
+        show_command_failure(parent, title, text, "", error.what());
     }
     return false;
 }

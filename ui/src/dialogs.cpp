@@ -10,15 +10,19 @@
 namespace ivora {
 
 void Dialogs::message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                      const QString& informative_text) {
+                      const QString& informative_text, const QString& details) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    // File names, serial numbers and device messages are shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     if (!informative_text.isEmpty()) box.setInformativeText(informative_text);
+    if (!details.isEmpty()) box.setDetailedText(details);
     box.exec();
 }
 
 int Dialogs::ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                  const QStringList& buttons, int default_button, const QString& informative_text) {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
     if (!informative_text.isEmpty()) box.setInformativeText(informative_text);
     std::vector<QAbstractButton*> added;
     for (const QString& label : buttons) added.push_back(box.addButton(label, QMessageBox::ActionRole));

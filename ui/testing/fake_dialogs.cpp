@@ -14,13 +14,13 @@ T pop_or(std::deque<T>& queue, T fallback) {
 }  // namespace
 
 void FakeDialogs::message(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
-                          const QString& informative_text) {
-    shown.push_back({icon, title, text, informative_text, {}});
+                          const QString& informative_text, const QString& details) {
+    shown.push_back({icon, title, text, informative_text, {}, details});
 }
 
 int FakeDialogs::ask(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                      const QStringList& buttons, int, const QString& informative_text) {
-    shown.push_back({icon, title, text, informative_text, buttons});
+    shown.push_back({icon, title, text, informative_text, buttons, {}});
     return pop_or(answers, -1);
 }
 
@@ -36,7 +36,7 @@ QStringList FakeDialogs::open_file_names(QWidget*, const QString& caption, const
 }
 
 std::optional<QString> FakeDialogs::text(QWidget*, const QString& title, const QString& label, const QString&) {
-    shown.push_back({QMessageBox::NoIcon, title, label, QString(), {}});
+    shown.push_back({QMessageBox::NoIcon, title, label, QString(), {}, {}});
     if (texts.empty()) return std::nullopt;
     return pop_or(texts, QString());
 }

@@ -17,6 +17,7 @@ struct ShownDialog {
     QString text;
     QString informative_text;
     QStringList buttons;  // empty for plain messages
+    QString details;      // under the box's details button
 };
 
 class FakeDialogs : public Dialogs {
@@ -27,7 +28,7 @@ public:
     FakeDialogs& operator=(const FakeDialogs&) = delete;
 
     void message(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
-                 const QString& informative_text) override;
+                 const QString& informative_text, const QString& details) override;
     int ask(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text, const QStringList& buttons,
             int default_button, const QString& informative_text) override;
     QString open_file_name(QWidget*, const QString& caption, const QString& directory, const QString& filter) override;

@@ -1,14 +1,17 @@
 // The main window's status bar: the device, the board file and the position
-// of the current pin stay on its right; save, calibration and search report
-// their completion as messages, cut to the room left of them (the whole text
-// in the tool-tip); a running optimal-settings search shows its progress with
-// a button to cancel it.
+// of the current pin stay on its right, and in test mode the count of the
+// plan's blind pins (references that cannot tell a 50 % change of their part
+// or read as open or short); save, calibration and search report their
+// completion as messages, cut to the room left of them (the whole text in the
+// tool-tip); a running optimal-settings search shows its progress with a
+// button to cancel it.
 #pragma once
 
 #include <QStatusBar>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -40,7 +43,10 @@ public:
     void hide_search_progress();
 
     static QString pin_text(int index, int count);
+    // "слепые точки: 3", the pins' numbers in the tip; nothing shown for none.
+    void show_blind_pins(const std::vector<int>& pins);
     QLabel* pin_label() const { return _pin; }
+    QLabel* blind_label() const { return _blind; }
     // Where a message shows: as much of it as fits beside the other widgets.
     QLabel* message_label() const { return _message; }
     QPushButton* cancel_search_button() const { return _cancel_search; }
@@ -56,6 +62,8 @@ private:
     QLabel* _device = nullptr;
     QLabel* _board = nullptr;
     QLabel* _pin = nullptr;
+    QLabel* _blind = nullptr;
+    bool _blind_pending = false;  // a count is due in the next event-loop pass
     QProgressBar* _search_progress = nullptr;
     QPushButton* _cancel_search = nullptr;
 };

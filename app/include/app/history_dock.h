@@ -43,6 +43,8 @@ public:
     // activated. The list is replaced when the answer comes.
     void refresh();
     void set_operator_name(const QString& name);
+    // The serial number and operator the bench's history holds, in their fields.
+    void show_unit();
     // The operator and a history other than the default one go into a
     // settings file, never its password, which the dock then says; one read
     // back gives the operator again. The history itself stays where the
@@ -70,6 +72,11 @@ public:
 signals:
     // The failure map was taken off the markers, which are plain again.
     void failure_map_hidden();
+    // A serial number confirmed with Return (a scanner's too); the field
+    // shows the bench's serial number again when it is left unconfirmed.
+    void serial_entered(const QString& serial);
+    // The run's operator changed, from the field or a settings file.
+    void operator_changed();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -46,6 +46,8 @@ private:
     // Asks a new name, starting from `name`, and gives it to the current pin by `rename`.
     void _rename(const QString& title, const QString& label, const std::string& name,
                  void (PlanEditor::*rename)(int, const std::string&));
+    // Where a pin made without a click goes: the middle of the visible part of the board.
+    QPointF _view_centre() const;
     void _new_pin();
     void _save_pin();
 

@@ -1,6 +1,7 @@
 // The score of the main window: the big coloured percentage of the form's
 // score label, following the loop's scores, the threshold and the
-// connection; with hands-free probing, the steadiness bar under it and the
+// connection (in test mode in the colour of the verdict the current pin
+// would get, pass, suspect or fail); with hands-free probing, the steadiness bar under it and the
 // probe's state in the status bar.
 #pragma once
 

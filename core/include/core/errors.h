@@ -36,6 +36,10 @@ IVORA_ERROR_KIND(OsError, Error);
 IVORA_ERROR_KIND(ValueError, Error);
 IVORA_ERROR_KIND(LookupError, Error);
 IVORA_ERROR_KIND(KeyError, LookupError);
+// A refusal whose message is already in the operator's words (translated):
+// a warning box shows it as it is, where any other error's message, a
+// library's or device's own wording, goes under the box's details.
+IVORA_ERROR_KIND(OperatorError, ValueError);
 
 // A measurer that has lost its device: the device is gone, silent, answers
 // with errors, or refuses or lacks a call that measuring needs. what() names

@@ -69,6 +69,15 @@ NetChecker run_net_check(const TestRun& run);
 // The check of a board's stored results (walked and saved).
 NetCheck check_nets(const Board& board, const CurveScorer& scorer, double threshold);
 
+// The settings to measure a pin without reference at, so that its curve can
+// be compared with the rest of its net: those most of the net's references
+// were taken at; on a net without references, those most of its recorded
+// curves were. Settings that disagree are counted, the most used win and a tie
+// goes to the pin first in the plan, as the walk reaches it first. Nothing for
+// a pin with a reference or on no net, and for a net with neither (the present
+// settings hold then). The recorded curves are the run's.
+std::optional<MeasurementSettings> net_settings(const TestRun& run, std::size_t pin);
+
 // Writes the check's flags into the board's pins (`Pin::differs_from_net`),
 // every pin's afresh; the check must be of a plan with the board's pins.
 void store_net_flags(const NetCheck& check, Board& board);

@@ -52,7 +52,8 @@ ImportedPlan import_plan(const ImportRequest& request);
 // Moves a plan onto a retaken photo of the same side: `pins` are plan pins
 // ("U1.1", element and pin name) found on it; two fit a similarity, three or
 // more an affine map from the old photo's pixels. References, results and
-// names stay as they are; the photo becomes the board's picture. ValueError
+// names stay as they are; the photo becomes the board's picture. The fit's
+// residual in mm is NaN unless the plan knows its picture scale. ValueError
 // for a pin the plan lacks, too few pins or a photo that is no picture.
 Fit register_on_photo(Board& board, const std::vector<PadOnPhoto>& pins, const std::string& photo_path);
 

@@ -4,6 +4,7 @@
 
 #include "model/board.h"
 
+#include <optional>
 #include <vector>
 
 namespace ivora::design {
@@ -40,8 +41,13 @@ struct Fit {
 // on one spot (or, for an affine fit, on one line).
 Fit fit_transform(const std::vector<Correspondence>& pairs, FitKind kind, bool mirrored);
 
+// The residual of a fit from a plan's picture onto another in millimetres,
+// from the plan's picture scale; NaN when the plan does not know it.
+double residual_mm(const Fit& fit, std::optional<double> pixels_per_mm);
+
 // Moves every pin and element centre of `board` by `transform` (the old
-// picture onto a retaken one); references, results and names stay as they are.
+// picture onto a retaken one), its picture scale with them; references,
+// results and names stay as they are.
 void move_plan(Board& board, const Transform& transform);
 
 }  // namespace ivora::design

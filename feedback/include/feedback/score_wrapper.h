@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QColor;
 class QLabel;
 
 namespace ivora {
@@ -17,6 +18,8 @@ public:
     // it on; "-" (red) with a tool-tip for a score that is not a number,
     // "Inf" / "-Inf" for infinite ones.
     void set_score(double score);
+    // The same in `colour`, which another rule chose (a verdict's).
+    void set_score(double score, const QColor& colour);
     // The text last shown: "-", a percentage such as "38%".
     QString get_score() const { return _friendly_score; }
     // "-" in the good colour, for cycles without both curves.
@@ -39,7 +42,7 @@ public:
     static constexpr const char* bad_color = "#cc0000";
 
 private:
-    void _show(const QString& text, const char* color);
+    void _show(const QString& text, const QString& color);
 
     QLabel* _label;
     double _threshold;

@@ -5,6 +5,8 @@
 
 #include "measurement/ivc_comparator.h"
 
+#include <QString>
+
 #include <optional>
 #include <string>
 
@@ -26,6 +28,11 @@ std::string recorded_with_of(const IVMeasurerBase& measurer, const IVMeasurerIde
 // of its own to differ by). Older records, made before the serial was kept,
 // name no unit.
 std::optional<std::string> unit_of(const std::string& recorded_with);
+
+// A "recorded_with" as the operator reads it, in the interface's language
+// ("Kelt 1234, серийный номер 5678, прошивка 2.1.0", "виртуальный"); the
+// stored value itself never changes.
+QString shown_recorded_with(const std::string& recorded_with);
 
 // Where two curves came from, as the operator or the program knows it.
 enum class ChannelChoice {

@@ -7,10 +7,14 @@
 #include "measurement/ivc_comparator.h"
 #include "model/measurement.h"
 
+#include <QString>
+
 #include <array>
 #include <optional>
 
 namespace ivora {
+
+class ProductBase;
 
 enum class Sight {
     resolves,    // tells a change of its part of 50 % or less
@@ -43,8 +47,8 @@ IVCurve short_circuit_curve(const MeasurementSettings& settings);
 // by `factor`. The probe drives the sine source through the internal
 // resistance R into the load, so at every instant the source is
 // s = v + R·i. Over one period (the curve's samples) the voltage and current
-// are taken as analytic signals V, I (the curve's spectrum without its
-// negative frequencies, whose real parts are the curve); the load's impedance
+// are taken as analytic signals V, I (the curve as real part, the quadrature
+// of its lower harmonics as imaginary part); the load's impedance
 // at that instant is V / I, and the changed load k·V / I under the same
 // source gives
 //     V' = s·k·V / (k·V + R·I),   I' = s·I / (k·V + R·I),
@@ -60,15 +64,32 @@ IVCurve changed_part_curve(const IVCurve& reference, const MeasurementSettings& 
 // caller sets it) and one channel's bounds (set here, and left set for later
 // comparisons): a change x is told when the part with its impedance
 // multiplied by 1 + x and by 1 - x both score at or above the pass threshold
-// against the reference (for a resistor, its value x higher and x lower). open_like when it scores below the
-// threshold against `open_curve` (the open-circuit curve of its settings:
-// computed, or measured where the device's own capacitance shows), short_like
-// against the short-circuit curve, blind when it does not tell 50 %. A NaN
-// score tells nothing and is not open- or short-like.
+// against the reference (for a resistor, its value x higher and x lower).
+// open_like when it scores below the threshold against `open_curve` (the
+// open-circuit curve of its settings: computed, or measured where the
+// device's own capacitance shows), short_like against the short-circuit
+// curve, blind when it does not tell 50 %. A NaN score tells nothing and is
+// not open- or short-like.
 Resolution estimate_resolution(IVCComparator& comparator, const IVCurve& reference, const MeasurementSettings& settings,
                                double pass_threshold, const IVCurve& open_curve);
 // The same against the computed open-circuit curve of the settings.
 Resolution estimate_resolution(IVCComparator& comparator, const IVCurve& reference, const MeasurementSettings& settings,
                                double pass_threshold);
+// A stored reference under the noise amplitude `product` gives for its
+// settings (set here, for later comparisons too).
+Resolution estimate_resolution(IVCComparator& comparator, const ProductBase& product, const Measurement& reference,
+                               double pass_threshold, const IVCurve& open_curve);
+
+// A reference that cannot be trusted to show a fault of its part: blind,
+// open-like or short-like.
+inline bool is_blind(const Resolution& resolution) {
+    return resolution.sight != Sight::resolves;
+}
+
+// The estimate in operator words, for tables and reports: "различает
+// изменение ≥ 20 %", or the warning "не различает изменение 50 %", "не
+// отличается от обрыва при этих настройках", "не отличается от замыкания при
+// этих настройках".
+QString resolution_text(const Resolution& resolution);
 
 }  // namespace ivora

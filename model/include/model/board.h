@@ -93,6 +93,10 @@ public:
 
     std::vector<Element> elements;
     std::optional<QImage> image;
+    // Pixels of the picture per millimetre of the board's design (key
+    // "pixels_per_mm"), set by design imports and kept by moves onto another
+    // photo, so that a fit can be told in millimetres; other readers ignore it.
+    std::optional<double> pixels_per_mm;
 
     // Makes the picture decoded from `bytes` (PNG, JPEG or BMP) the board's
     // image and remembers the bytes, so that saving stores the file unchanged

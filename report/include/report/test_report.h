@@ -2,6 +2,7 @@
 // the pictures it shows, and its HTML and PDF forms.
 #pragma once
 
+#include "measurement/resolution.h"
 #include "measurement/test_run.h"
 
 #include <QByteArray>
@@ -34,7 +35,12 @@ struct ReportRow {
     QDateTime time;  // recording time (UTC), null for an untested pin
     QString net;     // the pin's net in plans imported with nets, else empty
     bool differs_from_net = false;
+    // What the pin's reference can see; nothing without a reference or an estimate.
+    std::optional<Resolution> resolution;
 };
+
+// What the reference of a run's pin can see, by pin number.
+using PinResolutions = std::function<std::optional<Resolution>(std::size_t pin)>;
 
 // A net whose pins do not all agree: the pins that differ, by name.
 struct FlaggedNet {
@@ -57,8 +63,11 @@ struct ReportFacts {
 class TestReport {
 public:
     // Reads the board file for its hash (OsError when it cannot be read).
-    // Board and run must outlive the report.
-    TestReport(const std::string& board_path, const Board& board, const TestRun& run, const QDateTime& created);
+    // Board and run must outlive the report. With `resolutions` the pins
+    // table says what each reference can see and the summary names the blind
+    // pins.
+    TestReport(const std::string& board_path, const Board& board, const TestRun& run, const QDateTime& created,
+               const PinResolutions& resolutions = {});
 
     ~TestReport();
     TestReport(const TestReport&) = delete;

@@ -59,7 +59,8 @@ public:
     // Whether a pin's reference cannot be told from the open circuit of its
     // settings: such a pin reads the same as a lifted probe, so holding the
     // probe in the air over it records it. False for a pin without reference.
-    bool open_like(int pin);
+    // The session's estimate of what the reference can see decides.
+    bool open_like(int pin) const;
     // The open-circuit curve of `settings`: the one measured with the probe
     // lifted, or else the one computed from them.
     IVCurve open_curve(const MeasurementSettings& settings) const;
@@ -117,7 +118,6 @@ private:
     std::optional<int> _held;
     bool _held_open = false;  // the held pin was recorded by the open hold
     std::optional<int> _next;
-    std::optional<std::pair<int, bool>> _current_open_like;  // the current pin and whether it reads as open
 };
 
 }  // namespace ivora

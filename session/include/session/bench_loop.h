@@ -84,9 +84,12 @@ public:
     std::optional<double> score() const { return _score; }
 
     // Curve B from now on: the second probe (none with a single measurer), or
-    // a pin's reference, whose settings then hold (none: no curve B).
+    // a pin's reference, whose settings then hold (none: no curve B, and the
+    // measurers at `settings` when given, as a pin without reference is
+    // measured at its net's settings).
     void show_second_probe();
-    void show_reference(const std::optional<Measurement>& reference);
+    void show_reference(const std::optional<Measurement>& reference,
+                        const std::optional<MeasurementSettings>& settings = std::nullopt);
 
     // Settings. Commands that reach the device fail with the device's
     // message; the device then counts as lost.

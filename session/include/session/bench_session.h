@@ -29,6 +29,7 @@ namespace ivora {
 
 class IVCComparator;
 class MeasurementSystem;
+class ReferenceSights;
 
 // What learning references from good boards gave, for the operator.
 struct LearnSummary {
@@ -92,6 +93,8 @@ public:
 
     // The test run over the open board, rebuilt whenever the plan changes.
     const TestRun& test_run() const { return *_run; }
+    // What the run's references can see, each estimated once.
+    ReferenceSights& sights() const { return *_sights; }
     // Test mode: stores the live curve with its settings as the current
     // pin's result, replacing an earlier one. ValueError in operator language
     // outside test mode, without a live curve or when the pin has no reference.
@@ -101,13 +104,24 @@ public:
 
     // Board files. Every failure passes on and leaves the plan as it was.
     const std::optional<QString>& file_path() const { return _file_path; }
-    // Changed since opened or saved, by a change that cannot be undone or by
-    // edits that have not all been undone.
-    bool modified() const { return _modified || !_editor.stack().isClean(); }
+    // Changed since opened or saved, by a change that cannot be undone, by
+    // edits that have not all been undone or by results not saved.
+    bool modified() const { return _modified || _unsaved_results || !_editor.stack().isClean(); }
+    // Pins were recorded since the board was opened or saved (a copy too) or
+    // the unit on the bench last changed.
+    bool holds_unsaved_results() const { return _unsaved_results; }
     // A fresh board without pins, written to `path` at once.
     void new_board(const QString& path);
     void open_board(const QString& path);
     void save_board(const QString& path);
+    // Writes the board with its results to `path` (".uzf" appended when
+    // missing) and returns the path written; the open file stays the board's
+    // file: the walked unit is kept apart from the plan.
+    QString save_copy(const QString& path);
+    // Another unit on the bench: every result goes, from the run and from the
+    // board, and the walk starts again at the first pin. The board counts as
+    // changed when its file held results.
+    void start_next_unit();
     void add_board_image(const QString& path);
     // Learns a reference board from boards measured on good units (each pin's
     // recorded curve, else its reference) under the present thresholds and
@@ -140,6 +154,8 @@ private:
     std::unique_ptr<MeasurementPlan> _fresh_plan() const;
     void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
     void _set_modified(bool modified);
+    void _set_unsaved_results(bool unsaved);
+    qint64 _plan_picture_key() const;
     void _keep_results();
     void _on_plan_edited();
     VerdictThresholds _verdict_thresholds() const;
@@ -153,8 +169,11 @@ private:
     double _threshold = 0.5;
     std::optional<double> _fail_threshold;
     std::unique_ptr<TestRun> _run;
+    std::unique_ptr<ReferenceSights> _sights;
     std::optional<QString> _file_path;
     bool _modified = false;
+    bool _unsaved_results = false;
+    qint64 _picture_key = 0;  // of the plan's picture as last shown
 };
 
 }  // namespace ivora

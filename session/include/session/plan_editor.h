@@ -1,10 +1,14 @@
 // Edits of the measurement plan that the operator can undo: adding, deleting
-// and moving pins, making and deleting elements, naming elements and pins.
+// and moving pins, making and deleting elements, naming elements and pins,
+// moving the plan onto a retaken photo.
 // Pins carry their recorded results through every edit. Every edit is a command on the
 // editor's undo stack (QUndoStack lives in Qt Widgets but needs no widget);
 // the commands change only the plan.
 #pragma once
 
+#include "design/registration.h"
+
+#include <QByteArray>
 #include <QObject>
 #include <QUndoStack>
 
@@ -60,6 +64,11 @@ public:
     // The comment of pin `number`; an empty one removes it, the same one
     // records nothing.
     void set_comment(int number, const std::string& comment);
+    // The plan moved onto a retaken photo (`photo` the picture file's bytes):
+    // every pin and element centre by `transform`, the photo becomes the
+    // board's picture. Undo puts back the places and the picture before.
+    // ValueError, and nothing recorded, when the bytes are no picture.
+    void move_onto_photo(const QByteArray& photo, const design::Transform& transform);
 
 signals:
     // Right before and right after an edit, its undo or its redo changes the plan's pins.

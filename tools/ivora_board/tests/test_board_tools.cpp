@@ -1,6 +1,7 @@
 // The board tools run as processes: vanta-convert with its options and
 // ivora-board with its three commands, their output files and exit statuses.
 #include "model/ufiv.h"
+#include "resistor_reference.h"
 #include "small_file_system.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace ivora;
+using ivora::test_support::resistor_reference;
 
 namespace {
 
@@ -202,4 +204,36 @@ TEST(IvoraBoard, ExportCsvReplacesOnlyItsOwnFilesAndFailsWithoutATrace) {
     const QString fresh = QDir(disk).filePath("fresh");
     EXPECT_EQ(run_tool("ivora-board", {"export-csv", large_board, fresh}).status, 1);
     EXPECT_FALSE(QFileInfo::exists(fresh));
+}
+
+// 1.4 kohm resolved at 4.75 kohm, blind at 475 ohm, and an open pin.
+TEST(IvoraBoard, InfoAndValidateNameTheBlindPins) {
+    QTemporaryDir dir;
+    const MeasurementSettings low(10000, 475.0, 5.0, 100), middle(10000, 4750.0, 5.0, 100);
+    Board plan({Element({Pin(1, 1, {resistor_reference(1400.0, middle)}), Pin(2, 1, {resistor_reference(1400.0, low)}),
+                         Pin(3, 1, {resistor_reference(1e9, low)}), Pin(4, 1, {})},
+                        std::string("U1"))});
+    const QString blind = QString::fromStdString(save_board_to_ufiv(dir.filePath("blind").toStdString(), plan));
+    plan.elements[0].pins.erase(plan.elements[0].pins.begin() + 1, plan.elements[0].pins.end());
+    const QString seeing = QString::fromStdString(save_board_to_ufiv(dir.filePath("seeing").toStdString(), plan));
+
+    ToolRun run = run_tool("ivora-board", {"info", blind});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.out.endsWith("Blind pins: 2\n"
+                         "  1 U1.2: cannot tell a 50 % change of its part\n"
+                         "  2 U1.3: cannot be told from the open circuit at its settings\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run_tool("ivora-board", {"info", seeing}).out.endsWith("Blind pins: 0\n"));
+
+    run = run_tool("ivora-board", {"validate", "--blind", seeing, blind});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, seeing + ": ok\n" + blind + ": 2 blind pin(s): 1 2\n");
+    EXPECT_EQ(run_tool("ivora-board", {"validate", "--blind", seeing}).status, 0);
+    // At a pass threshold of 1 % the 475 ohm reference tells a 50 % change.
+    run = run_tool("ivora-board", {"validate", "--blind", "--threshold", "1", blind});
+    EXPECT_EQ(run.out, blind + ": 1 blind pin(s): 2\n");
+    // Without --blind only the format counts.
+    EXPECT_EQ(run_tool("ivora-board", {"validate", blind}).status, 0);
+    EXPECT_EQ(run_tool("ivora-board", {"info", "--blind", blind}).status, 2);
 }

@@ -79,6 +79,8 @@ TEST(DesignCommands, ImportRegisterAndCheckNets) {
     EXPECT_NE(run.out.find("fit: affine, residual 0.00 px"), std::string::npos) << run.out;
     const Board registered = load_board_from_ufiv(dir.filePath("photo_plan.uzf").toStdString());
     ASSERT_EQ(registered.elements.size(), plan.elements.size());
+    ASSERT_TRUE(plan.pixels_per_mm && registered.pixels_per_mm);
+    EXPECT_NEAR(*registered.pixels_per_mm, *plan.pixels_per_mm, 1e-6) << "the photo is the drawing";
     for (std::size_t e = 0; e < plan.elements.size(); ++e)
         for (std::size_t p = 0; p < plan.elements[e].pins.size(); ++p) {
             EXPECT_NEAR(registered.elements[e].pins[p].x, plan.elements[e].pins[p].x, 0.01);
@@ -94,13 +96,14 @@ TEST(DesignCommands, ImportRegisterAndCheckNets) {
     arguments.replaceInStrings("photo_plan.uzf", "moved.uzf");
     run = ivora_board(arguments);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("fit: affine, residual 0.00 px"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("fit: affine, residual 0.00 px (0.000 mm)"), std::string::npos) << run.out;
     const Board moved = load_board_from_ufiv(dir.filePath("moved.uzf").toStdString());
     for (std::size_t e = 0; e < plan.elements.size(); ++e)
         for (std::size_t p = 0; p < plan.elements[e].pins.size(); ++p) {
             EXPECT_NEAR(moved.elements[e].pins[p].x, registered.elements[e].pins[p].x, 0.01);
             EXPECT_EQ(moved.elements[e].pins[p].measurements, measured.elements[e].pins[p].measurements);
         }
+    EXPECT_NEAR(*moved.pixels_per_mm, *plan.pixels_per_mm, 1e-6);
     EXPECT_EQ(ivora_board({"register", drawn, "--picture", photo, "--align", "U1.1=1,2", "--out", drawn}).status, 2);
 
     // Walked: every GND pin alike but one open; every VCC pin open (the net agrees).

@@ -17,11 +17,12 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // A modal message box with one OK button.
+    // A modal message box with one OK button, its texts plain; `details`
+    // (a library's or device's own words) only under the box's details button.
     virtual void message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                         const QString& informative_text = {});
+                         const QString& informative_text = {}, const QString& details = {});
 
-    // A modal question with the given button texts; returns the index of the
+    // A modal question (plain texts) with the given button texts; returns the index of the
     // button pressed. Esc or closing the box counts as pressing the last button,
     // which should therefore be the one that changes nothing ("Отмена", "ОК").
     virtual int ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
