@@ -18,17 +18,20 @@ bool close(double a, double b) {
 
 // Lower is better: a setting that tells a change before one that does not,
 // before one where the pin looks like the open or the short circuit; then the
-// smaller change told.
-std::pair<int, double> rank(const Resolution& sight) {
-    const int kind = sight.sight == Sight::resolves ? 0 : sight.sight == Sight::blind ? 1 : 2;
-    return {kind, sight.smallest_change.value_or(std::numeric_limits<double>::infinity())};
+// smaller change told, then the clearer.
+std::tuple<int, double, double> rank(const TrialSight& sight) {
+    const Resolution& resolution = sight.resolution;
+    const int kind = resolution.sight == Sight::resolves ? 0 : resolution.sight == Sight::blind ? 1 : 2;
+    const double infinity = std::numeric_limits<double>::infinity();
+    return {kind, resolution.smallest_change.value_or(infinity),
+            std::isnan(sight.change_score) ? infinity : -sight.change_score};
 }
 
 }  // namespace
 
 bool PinSearchFindings::saw_contact() const {
     return std::any_of(trials.begin(), trials.end(),
-                       [](const SearchTrial& trial) { return trial.sight.sight != Sight::open_like; });
+                       [](const SearchTrial& trial) { return trial.sight.resolution.sight != Sight::open_like; });
 }
 
 PinSettingsSearch::PinSettingsSearch(IVMeasurerBase& measurer, const ProductBase::ParameterMap& parameters,

@@ -28,7 +28,9 @@ PinWriter::SearchMaker PinWriter::resolving_search(BenchSession& session) {
             IVCComparator& comparator = loop.comparator();
             const auto [voltage_noise, current_noise] = loop.product().adjust_noise_amplitude(settings);
             comparator.set_min_ivc(voltage_noise, current_noise);
-            return estimate_resolution(comparator, curve, settings, pass);
+            const Resolution resolution = estimate_resolution(comparator, curve, settings, pass);
+            const double change = resolution.smallest_change.value_or(tried_changes.back());
+            return TrialSight{resolution, change_score(comparator, curve, settings, change)};
         };
         auto allowed = [](const MeasurementSettings& settings) { return !open_curve_needs_measuring(settings); };
         return std::make_unique<PinSettingsSearch>(loop.test_measurer(), loop.product().mparams, live, judge, allowed);

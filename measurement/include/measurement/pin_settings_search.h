@@ -21,11 +21,19 @@
 
 namespace ivora {
 
+// How a trial's curve was judged as a reference under its settings: what it
+// resolves, and how clearly its smallest change told (the largest tried when
+// none is) shows, as change_score() gives it: the higher the clearer.
+struct TrialSight {
+    Resolution resolution;
+    double change_score = 0.0;
+};
+
 // One curve the search measured, with the settings it was measured under and how it was judged.
 struct SearchTrial {
     MeasurementSettings settings;
     IVCurve curve;
-    Resolution sight;  // what the curve could tell as a reference under its settings
+    TrialSight sight;
 };
 
 // What a search found, kept apart from the search so that it outlives the
@@ -39,7 +47,7 @@ struct PinSearchFindings {
 
 class PinSettingsSearch : public TrialSearch {
 public:
-    using Judge = std::function<Resolution(const IVCurve&, const MeasurementSettings&)>;
+    using Judge = std::function<TrialSight(const IVCurve&, const MeasurementSettings&)>;
     using Allowed = std::function<bool(const MeasurementSettings&)>;
 
     // `live` are the settings the pin is seen under now; they are the first
