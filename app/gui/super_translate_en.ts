@@ -1625,5 +1625,9 @@
         <source>, худшая точка %1 пикс.</source>
         <translation>, worst pin %1 px</translation>
     </message>
+    <message>
+        <source>Это не изображение PNG, JPEG или BMP.</source>
+        <translation>It is no PNG, JPEG or BMP picture.</translation>
+    </message>
 </context>
 </TS>
