@@ -184,8 +184,9 @@ void ResultsDock::_paint_marker(int pin) {
     const auto index = static_cast<std::size_t>(pin);
     const Verdict verdict = run.verdict(index);
     QString tip = verdict_text(verdict);
-    if (const std::optional<PinResult>& result = run.result(index))
-        tip += QString(", %1 %").arg(std::round(result->score * 100.0));
+    // A pin recorded without reference has no score (NaN), only its net check.
+    const std::optional<PinResult>& result = run.result(index);
+    if (result && !std::isnan(result->score)) tip += QString(", %1 %").arg(std::round(result->score * 100.0));
     // The net as the results' net column names it, with the check's flag.
     if (run.pin(index).net) tip += "\n" + _table.index(pin, ResultsTable::net).data().toString();
     _board.workspace()->set_point_style(pin, verdict_colour(verdict), tip);
