@@ -1626,6 +1626,58 @@
         <translation>, worst pin %1 px</translation>
     </message>
     <message>
+        <source>Подбирать настройки для каждой точки</source>
+        <translation>Pick the settings for each pin</translation>
+    </message>
+    <message>
+        <source>Перед записью эталона точки подбирать частоту, напряжение и чувствительность, при которых видно изменение её компонента</source>
+        <translation>Before a pin&apos;s reference is saved, pick the frequency, voltage and sensitivity at which a change of its part shows</translation>
+    </message>
+    <message>
+        <source>в авторежиме</source>
+        <translation>in auto mode</translation>
+    </message>
+    <message>
+        <source>всегда</source>
+        <translation>always</translation>
+    </message>
+    <message>
+        <source>никогда</source>
+        <translation>never</translation>
+    </message>
+    <message>
+        <source>Перед записью эталона точки подбирать частоту, напряжение и чувствительность, при которых видно изменение её компонента; без выбора — в авторежиме</source>
+        <translation>Before a pin&apos;s reference is saved, pick the frequency, voltage and sensitivity at which a change of its part shows; unless chosen, in auto mode</translation>
+    </message>
+    <message>
+        <source>Подбор настроек точки %1: держите щуп на выводе</source>
+        <translation>Picking the settings of pin %1: keep the probe on the pin</translation>
+    </message>
+    <message>
+        <source>подбор настроек точки: держите щуп</source>
+        <translation>picking the pin&apos;s settings: keep the probe on</translation>
+    </message>
+    <message>
+        <source>Идёт подбор параметров: дождитесь его конца</source>
+        <translation>A settings search is under way: wait for it to end</translation>
+    </message>
+    <message>
+        <source>Эталон точки %1 не записан: щуп сдвинулся или поднят во время подбора настроек</source>
+        <translation>Reference of pin %1 not saved: the probe moved or was lifted during the settings search</translation>
+    </message>
+    <message>
+        <source>Запись эталона точки %1 отменена</source>
+        <translation>Saving the reference of pin %1 cancelled</translation>
+    </message>
+    <message>
+        <source>Эталон точки %1 записан</source>
+        <translation>Reference of pin %1 saved</translation>
+    </message>
+    <message>
+        <source>Эталон точки %1 записан: %2</source>
+        <translation>Reference of pin %1 saved: %2</translation>
+    </message>
+    <message>
         <source>Это не изображение PNG, JPEG или BMP.</source>
         <translation>It is no PNG, JPEG or BMP picture.</translation>
     </message>

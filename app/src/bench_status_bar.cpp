@@ -2,6 +2,7 @@
 #include "app/bench_status_bar.h"
 
 #include "session/bench_session.h"
+#include "session/pin_writer.h"
 #include "session/reference_sights.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,12 @@ void BenchStatusBar::follow(BenchSession& session) {
                             : QCoreApplication::translate("t", "Подбор параметров отменён, параметры прежние"),
                     message_ms);
     });
+    const PinWriter& writer = session.pin_writer();
+    connect(&writer, &PinWriter::write_started, this, [this](int pin) {
+        showMessage(QCoreApplication::translate("t", "Подбор настроек точки %1: держите щуп на выводе").arg(pin));
+    });
+    connect(&writer, &PinWriter::write_finished, this,
+            [this, &writer](int pin, PinWrite outcome) { showMessage(writer.outcome_text(pin, outcome), message_ms); });
     connect(&session, &BenchSession::pin_recorded, this,
             [this] { showMessage(QCoreApplication::translate("t", "Результат точки записан"), message_ms); });
     connect(this, &BenchStatusBar::cancel_search_requested, &loop, &BenchLoop::cancel_optimal_search);

@@ -22,6 +22,7 @@
 #include "core/program_paths.h"
 #include "session/bench_session.h"
 #include "session/bench_settings.h"
+#include "session/displayed_curves.h"
 #include "settings/low_settings_panel.h"
 #include "settings/settings_window.h"
 
@@ -54,7 +55,8 @@ IvoraWindow::~IvoraWindow() = default;
 void IvoraWindow::_build_parts() {
     load_main_window_form(*this, main_window_form_path, main_window_form_objects());
     _actions = new ActionSet(*this);
-    _score = new ScorePanel(*findChild<QLabel*>("score_label"), _session);
+    _displayed = new DisplayedCurves(_session, this);
+    _score = new ScorePanel(*findChild<QLabel*>("score_label"), _session, *_displayed);
     setWindowIcon(QIcon(QString::fromStdString(data_path("media/ico.png"))));
     _base_title = windowTitle() + " " + QString::fromStdString(Version::full());
     _update_title();

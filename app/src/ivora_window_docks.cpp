@@ -14,6 +14,7 @@
 #include "app/window_layout.h"
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
+#include "session/displayed_curves.h"
 #include "views/board_view.h"
 
 #include <QAction>
@@ -92,6 +93,7 @@ void IvoraWindow::attach_auto_probe(AutoProbe& probe) {
         statusBar()->showMessage(QCoreApplication::translate("t", "Все выводы записаны, авторежим выключен"), 10000);
     });
     _score->attach_auto_probe(probe, *statusBar(), *_actions->action("measure_open_action"));
+    _displayed->follow(probe);
 }
 
 SteadinessIndicator* IvoraWindow::steadiness_indicator() const {

@@ -3,17 +3,17 @@
 #include "app/ivora_window.h"
 
 #include "app/curve_controls.h"
+#include "app/option_panel.h"
 #include "app/score_panel.h"
-#include "core/number_format.h"
 #include "session/bench_session.h"
 #include "session/bench_settings.h"
+#include "session/displayed_curves.h"
 #include "settings/low_settings_panel.h"
 #include "views/ivc_viewer.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,6 +29,10 @@ void IvoraWindow::_create_plot() {
     _reference_curve->set_curve_params(QColor(0, 128, 255, 200));
     _test_curve = _viewer->plot()->add_curve();
     _test_curve->set_curve_params(QColor(255, 0, 0, 200));
+    // The live curve while a recorded result is held on screen: faint, so
+    // that the curves recorded stand out.
+    _live_curve = _viewer->plot()->add_curve();
+    _live_curve->set_curve_params(QColor(255, 0, 0, 90));
     _viewer->layout()->setContentsMargins(0, 0, 0, 0);
     _parameter_panel = std::make_unique<LowSettingsPanel>(this);
     auto* plot_and_panel = new QVBoxLayout();
@@ -43,7 +47,7 @@ void IvoraWindow::_create_plot() {
 void IvoraWindow::_connect_plot() {
     BenchLoop& loop = _session.loop();
     new CurveControls(*_actions, loop, _settings, *_viewer->plot());
-    connect(&loop, &BenchLoop::curves_changed, this, &IvoraWindow::_show_curves);
+    connect(_displayed, &DisplayedCurves::changed, this, &IvoraWindow::_show_curves);
     connect(&loop, &BenchLoop::plot_settings_changed, this, [this](const MeasurementSettings& settings) {
         _adjust_plot_params(settings);
         _viewer->plot()->redraw_cursors();
@@ -53,9 +57,11 @@ void IvoraWindow::_connect_plot() {
 }
 
 void IvoraWindow::_show_curves(const MeasurementSettings& settings) {
-    const auto& test = _session.loop().test_curve();
-    const auto& reference = _session.loop().reference_curve();
+    const auto& test = _displayed->test_curve();
+    const auto& reference = _displayed->reference_curve();
+    const auto& live = _displayed->live_curve();
     _test_curve->set_curve(_settings.curve_hidden(0) || !test ? std::nullopt : std::optional<Curve>(*test));
+    _live_curve->set_curve(_settings.curve_hidden(0) || !live ? std::nullopt : std::optional<Curve>(*live));
     _reference_curve->set_curve(_settings.curve_hidden(1) || !reference ? std::nullopt
                                                                         : std::optional<Curve>(*reference));
     _show_panel_parameters(settings);
@@ -67,8 +73,7 @@ void IvoraWindow::_show_connection(bool connected) {
         return;
     }
     _parameter_panel->set_score(_score->score_text());
-    _test_curve->clear_curve();
-    _reference_curve->clear_curve();
+    for (PlotCurve* curve : {_test_curve, _reference_curve, _live_curve}) curve->clear_curve();
     QString text = QCoreApplication::translate("t", "НЕТ ПОДКЛЮЧЕНИЯ");
     const QString reason = _session.loop().disconnect_reason();
     if (!reason.isEmpty()) text += "\n" + reason;
@@ -98,14 +103,7 @@ void IvoraWindow::_show_panel_parameters(const MeasurementSettings& settings) {
     fields.voltage = voltage_step;
     fields.current = current_step;
     fields.score = _score->score_text();
-    const Ivora::Options options = _session.loop().product().settings_to_options(settings);
-    const auto sensitivity = options.find(Ivora::Parameter::sensitive);
-    QRadioButton* button =
-        sensitivity == options.end() ? nullptr : option_button(Ivora::Parameter::sensitive, sensitivity->second);
-    // Settings outside the option table still tell the operator the resistance in use.
-    fields.sensity = button ? button->text()
-                            : QString::fromStdString(format_number(settings.internal_resistance)) + " " +
-                                  QCoreApplication::translate("t", "Ом");
+    fields.sensity = _options->sensitivity_text(settings);
     fields.max_voltage = std::round(settings.max_voltage * 10.0) / 10.0;
     fields.probe_signal_frequency = settings.probe_signal_frequency;
     _parameter_panel->set_all_parameters(fields);

@@ -1,8 +1,10 @@
 // The option buttons of the main window.
 #include "app/option_panel.h"
 
+#include "core/number_format.h"
 #include "session/bench_session.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QRadioButton>
@@ -63,6 +65,15 @@ void OptionPanel::_show(const Ivora::Options& options) {
     for (const auto& [parameter, option_name] : options) {
         if (QRadioButton* checked = button(parameter, option_name)) checked->setChecked(true);
     }
+}
+
+QString OptionPanel::sensitivity_text(const MeasurementSettings& settings) const {
+    const Ivora::Options options = _session.loop().product().settings_to_options(settings);
+    const auto sensitivity = options.find(Ivora::Parameter::sensitive);
+    if (QRadioButton* option = sensitivity == options.end() ? nullptr : button(sensitivity->first, sensitivity->second))
+        return option->text();
+    return QString::fromStdString(format_number(settings.internal_resistance)) + " " +
+           QCoreApplication::translate("t", "Ом");
 }
 
 }  // namespace ivora

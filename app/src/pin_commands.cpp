@@ -6,6 +6,7 @@
 #include "app/comment_panel.h"
 #include "app/element_menus.h"
 #include "session/bench_session.h"
+#include "session/pin_writer.h"
 #include "session/plan_editor.h"
 #include "ui/command_failure.h"
 #include "ui/dialogs.h"
@@ -53,6 +54,12 @@ PinCommands::PinCommands(QWidget& window, BenchSession& session, ActionSet& acti
         {"rename_pin_action", &PinCommands::_rename_current_pin},
     };
     for (const auto& [name, command] : commands) connect(actions.action(name), &QAction::triggered, this, command);
+    QAction* pick = actions.action("pick_settings_action");
+    PinWriter& writer = session.pin_writer();
+    pick->setChecked(writer.picks_settings());
+    // A click is the operator's choice from now on; the auto mode no longer decides.
+    connect(pick, &QAction::triggered, &writer, [&writer](bool checked) { writer.set_choice(checked); });
+    connect(&writer, &PinWriter::picks_settings_changed, pick, &QAction::setChecked);
     connect(actions.action("last_point_action"), &QAction::triggered, &session, &BenchSession::go_prev_pin);
     connect(actions.action("next_point_action"), &QAction::triggered, &session, &BenchSession::go_next_pin);
 
@@ -141,7 +148,7 @@ void PinCommands::_save_pin() {
     run_operator_command(&_window, QCoreApplication::translate("t", "Ошибка"),
                          QCoreApplication::translate(
                              "t", "Не удалось сохранить эталон точки. Проверьте подключение устройства и повторите."),
-                         [&] { _session.save_current_pin(_comment.text().toStdString()); });
+                         [&] { _session.pin_writer().write(_comment.text().toStdString(), false); });
 }
 
 }  // namespace ivora

@@ -6,6 +6,7 @@
 #include "model/board_picture.h"
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
+#include "session/displayed_curves.h"
 #include "views/steadiness_indicator.h"
 
 #include <QAction>
@@ -16,11 +17,11 @@
 
 namespace ivora {
 
-ScorePanel::ScorePanel(QLabel& score_label, BenchSession& session)
+ScorePanel::ScorePanel(QLabel& score_label, BenchSession& session, const DisplayedCurves& displayed)
     : QObject(&score_label), _label(score_label), _score(std::make_unique<ScoreWrapper>(&score_label)) {
     BenchLoop& loop = session.loop();
-    connect(&loop, &BenchLoop::curves_changed, this, [this, &session, &loop] {
-        const std::optional<double> score = loop.score();
+    connect(&displayed, &DisplayedCurves::changed, this, [this, &session, &displayed] {
+        const std::optional<double> score = displayed.score();
         if (!score) return _score->set_dummy_score();
         // Testing, the score reads as the verdict recording it would give, in the verdict's colour.
         if (session.work_mode() == WorkMode::test && session.plan().pin_count() > 0) {

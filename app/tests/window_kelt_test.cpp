@@ -177,21 +177,27 @@ TEST(KeltWindow, ScriptedTouchesWriteThreePinsHandsFree) {
     ASSERT_EQ(times.size(), 3u);
     EXPECT_GT(times[1] - times[0], 3500);
 
-    // Three different loads, none of them a bounce's open frame.
-    std::vector<IVCurve> references;
+    // Three different loads, none of them a bounce's open frame, each at the
+    // settings its search found (the auto mode picks them).
+    std::vector<Measurement> references;
     for (const auto& [number, pin] : session.plan().all_pins_iterator()) {
         ASSERT_TRUE(pin->get_reference_measurement()) << "pin " << number;
-        references.push_back(pin->get_reference_measurement()->ivc);
+        references.push_back(*pin->get_reference_measurement());
     }
-    const MeasurementSettings settings = session.loop().device_settings();
     IVCComparator comparator;
-    const auto [voltage_noise, current_noise] = session.loop().product().adjust_noise_amplitude(settings);
-    comparator.set_min_ivc(voltage_noise, current_noise);
+    const auto use_noise_of = [&](const MeasurementSettings& settings) {
+        const auto [voltage_noise, current_noise] = session.loop().product().adjust_noise_amplitude(settings);
+        comparator.set_min_ivc(voltage_noise, current_noise);
+    };
     for (std::size_t a = 0; a < references.size(); ++a) {
-        EXPECT_FALSE(reads_as_open(comparator, open_circuit_curve(settings), references[a], defaults.score_threshold))
+        const MeasurementSettings& settings = references[a].settings;
+        use_noise_of(settings);
+        EXPECT_FALSE(
+            reads_as_open(comparator, open_circuit_curve(settings), references[a].ivc, defaults.score_threshold))
             << "pin " << a;
         for (std::size_t b = a + 1; b < references.size(); ++b) {
-            EXPECT_GT(comparator.compare_ivc(references[a], references[b]), defaults.steadiness_threshold)
+            if (!(references[b].settings == settings)) continue;
+            EXPECT_GT(comparator.compare_ivc(references[a].ivc, references[b].ivc), defaults.steadiness_threshold)
                 << "pins " << a << " and " << b;
         }
     }

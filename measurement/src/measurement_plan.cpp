@@ -129,7 +129,11 @@ void MeasurementPlan::go_pin(int pin_number) {
 void MeasurementPlan::save_last_measurement_as_reference(std::optional<std::string> recorded_with) {
     if (!measurer) throw RuntimeError("The measurement plan has no measurer");
     IVCurve curve = measurer->get_last_cached_iv_curve();
-    MeasurementSettings settings = measurer->get_settings();
+    save_reference(std::move(curve), measurer->get_settings(), std::move(recorded_with));
+}
+
+void MeasurementPlan::save_reference(IVCurve curve, MeasurementSettings settings,
+                                     std::optional<std::string> recorded_with) {
     Pin& pin = get_current_pin();
     Measurement reference(std::move(settings), std::move(curve), std::nullopt, std::nullopt, true);
     reference.recorded_with = std::move(recorded_with);

@@ -76,9 +76,12 @@ private:
     double _source_scale = 0.0;  // for telling a vanishing divisor
 };
 
-bool told(IVCComparator& comparator, const IVCurve& reference, const IVCurve& other, double pass_threshold) {
-    // NaN: the comparator cannot tell, so the change is not told.
-    return comparator.compare_ivc(reference, other) >= pass_threshold;
+// The lesser score of the part changed by `change` either way; NaN when the comparator cannot tell.
+double scored_change(IVCComparator& comparator, const IVCurve& reference, const ChangedPart& part, double change) {
+    const double higher = comparator.compare_ivc(reference, part.curve(1.0 + change));
+    const double lower = comparator.compare_ivc(reference, part.curve(1.0 - change));
+    if (std::isnan(higher) || std::isnan(lower)) return std::nan("");
+    return std::min(higher, lower);
 }
 
 }  // namespace
@@ -96,6 +99,12 @@ IVCurve changed_part_curve(const IVCurve& reference, const MeasurementSettings& 
     return ChangedPart(reference, settings.internal_resistance).curve(factor);
 }
 
+double change_score(IVCComparator& comparator, const IVCurve& reference, const MeasurementSettings& settings,
+                    double change) {
+    comparator.set_channel_bounds(ChannelBounds::one_channel());
+    return scored_change(comparator, reference, ChangedPart(reference, settings.internal_resistance), change);
+}
+
 Resolution estimate_resolution(IVCComparator& comparator, const IVCurve& reference, const MeasurementSettings& settings,
                                double pass_threshold, const IVCurve& open_curve) {
     comparator.set_channel_bounds(ChannelBounds::one_channel());
@@ -103,9 +112,8 @@ Resolution estimate_resolution(IVCComparator& comparator, const IVCurve& referen
     Resolution resolution;
     // Largest first: a change smaller than one not told is not tried.
     for (auto change = tried_changes.rbegin(); change != tried_changes.rend(); ++change) {
-        if (!told(comparator, reference, part.curve(1.0 + *change), pass_threshold) ||
-            !told(comparator, reference, part.curve(1.0 - *change), pass_threshold))
-            break;
+        // NaN: the comparator cannot tell, so the change is not told.
+        if (!(scored_change(comparator, reference, part, *change) >= pass_threshold)) break;
         resolution.smallest_change = *change;
     }
     if (reads_as_open(comparator, open_curve, reference, pass_threshold)) {

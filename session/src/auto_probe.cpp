@@ -8,6 +8,7 @@
 #include "measurement/test_run.h"
 #include "session/bench_loop.h"
 #include "session/bench_session.h"
+#include "session/pin_writer.h"
 #include "session/reference_sights.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,17 @@ AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> compa
     // What reads as open is judged against the open curves measured here.
     _session.sights().set_open_curves([this](const MeasurementSettings& settings) { return open_curve(settings); });
     connect(this, &AutoProbe::open_curve_measured, &_session.sights(), &ReferenceSights::forget);
+    // The pin's settings are picked while the probe is on, unless the operator chose otherwise.
+    PinWriter& writer = _session.pin_writer();
+    writer.follow_auto_mode(_enabled);
+    connect(this, &AutoProbe::enabled_changed, &writer, &PinWriter::follow_auto_mode);
+    connect(&writer, &PinWriter::write_finished, this, [this](int pin, PinWrite outcome) {
+        if (!_writing || _writing->first != pin) return;
+        const bool open = _writing->second;
+        _writing.reset();
+        if (outcome == PinWrite::saved && _probing()) _recorded(pin, open, true);
+        emit state_changed();
+    });
 }
 
 AutoProbe::~AutoProbe() {
@@ -43,6 +55,8 @@ AutoProbe::~AutoProbe() {
 void AutoProbe::set_enabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    // A write of the probe's own ends with it; one by key goes on.
+    if (!enabled && _writing) _session.pin_writer().cancel();
     _held.reset();
     _next.reset();
     if (_recorder) _recorder->rearm();
@@ -118,6 +132,8 @@ QString AutoProbe::state_text(ContactState state) {
 
 QString AutoProbe::status_text() const {
     if (_measuring_open) return QCoreApplication::translate("t", "поднимите щуп: измеряется обрыв");
+    if (_writing && _session.pin_writer().writing())
+        return QCoreApplication::translate("t", "подбор настроек точки: держите щуп");
     if (_enabled && _open_unknown) {
         return QCoreApplication::translate("t", "обрыв при этих настройках не измерен: поднимите щуп и измерьте обрыв");
     }
@@ -198,15 +214,22 @@ void AutoProbe::_record(bool open) {
     const bool writing = _session.work_mode() == WorkMode::write;
     try {
         if (writing) {
-            _session.save_current_pin(_session.plan().get_current_pin().comment.value_or(""));
+            // Goes on in _recorded once the writer has saved, perhaps after its settings search.
+            _writing = {pin, open};
+            _session.pin_writer().write(_session.plan().get_current_pin().comment.value_or(""), !open);
+            emit state_changed();
         } else {
             _session.record_current_pin();
+            _recorded(pin, open, false);
         }
     } catch (const Error&) {
-        // A lost device (the session shows it) or a pin without a reference
-        // to test against: the touch goes unrecorded.
-        return;
+        // A lost device (the session shows it), a search under way or a pin
+        // without a reference to test against: the touch goes unrecorded.
+        _writing.reset();
     }
+}
+
+void AutoProbe::_recorded(int pin, bool open, bool writing) {
     emit pin_recorded(pin, writing || _session.test_run().verdict(static_cast<std::size_t>(pin)) == Verdict::pass);
     const std::optional<int> next = writing ? _next_pin_to_write(pin) : _next_pin_to_test(pin);
     if (!next) {

@@ -5,6 +5,7 @@
 #include "measurement/channel_context.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
+#include "measurement/searcher.h"
 #include "session/stepwise_search.h"
 
 #include <QCoreApplication>
@@ -286,9 +287,13 @@ void BenchLoop::calibrate() {
 }
 
 void BenchLoop::start_optimal_search() {
+    start_search([this] { return std::make_unique<Searcher>(test_measurer(), _product->mparams); });
+}
+
+void BenchLoop::start_search(const std::function<std::unique_ptr<TrialSearch>()>& make_search) {
     if (_search) return;
-    device_command([&] { _search = std::make_unique<StepwiseSearch>(*_msystem->measurers()[0], _product->mparams); });
-    emit search_progress(0, StepwiseSearch::trial_count);
+    device_command([&] { _search = std::make_unique<StepwiseSearch>(test_measurer(), make_search()); });
+    emit search_progress(0, _search->most_trials());
 }
 
 void BenchLoop::cancel_optimal_search() {
@@ -305,7 +310,7 @@ void BenchLoop::cancel_optimal_search() {
 void BenchLoop::_search_step() {
     const int done = _search->trials_done();
     const std::optional<MeasurementSettings> chosen = _search->step();
-    if (_search->trials_done() != done) emit search_progress(_search->trials_done(), StepwiseSearch::trial_count);
+    if (_search->trials_done() != done) emit search_progress(_search->trials_done(), _search->most_trials());
     if (!chosen) return;
     _search.reset();
     _set_settings(*chosen);

@@ -7,6 +7,7 @@
 #include "measurement/measurement_system.h"
 #include "measurement/reference_learner.h"
 #include "model/ufiv.h"
+#include "session/pin_writer.h"
 #include "session/reference_sights.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ BenchSession::BenchSession(std::unique_ptr<MeasurementSystem> msystem, std::uniq
     _rebuild_run();
     _sights = std::make_unique<ReferenceSights>(*this);
     _editor.set_plan(_plan.get());
+    _writer = new PinWriter(*this);
     connect(&_editor, &PlanEditor::about_to_edit, this, &BenchSession::_keep_results);
     connect(&_editor, &PlanEditor::plan_edited, this, &BenchSession::_on_plan_edited);
     connect(&_editor.stack(), &QUndoStack::cleanChanged, this, &BenchSession::file_state_changed);
@@ -140,6 +142,17 @@ void BenchSession::_on_plan_edited() {
 void BenchSession::save_current_pin(const std::string& comment) {
     if (_plan->pin_count() == 0) return;  // a new board has none until the operator adds one
     _loop->device_command([&] { _plan->save_last_measurement_as_reference(_loop->test_measurer_identity()); });
+    _reference_saved(comment);
+}
+
+void BenchSession::save_current_pin_curve(const std::string& comment, const IVCurve& curve,
+                                          const MeasurementSettings& settings) {
+    if (_plan->pin_count() == 0) return;
+    _plan->save_reference(curve, settings, _loop->test_measurer_identity());
+    _reference_saved(comment);
+}
+
+void BenchSession::_reference_saved(const std::string& comment) {
     _plan->get_current_pin().comment = comment;
     _rebuild_run();  // the pin's result is scored against its new reference
     _set_modified(true);

@@ -3,6 +3,7 @@
 
 #include "session/auto_probe.h"
 #include "session/bench_session.h"
+#include "session/pin_writer.h"
 #include "settings/settings.h"
 #include "settings/settings_check.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 SettingsFields fields_of(const Settings& settings) {
     return {settings.score_threshold, settings.fail_threshold, settings.key_bindings,
-            auto_mode_fields(auto_probe_parameters(settings))};
+            auto_mode_fields(auto_probe_parameters(settings)), settings.pick_settings_per_pin};
 }
 
 }  // namespace
@@ -65,7 +66,8 @@ SettingsFields BenchSettings::fields_in_use() {
 SettingsFields BenchSettings::_fields_in_use() const {
     const Settings defaults;
     return {_session.threshold(), _session.fail_threshold_setting(), _key_bindings,
-            auto_mode_fields(_auto_probe ? _auto_probe->parameters() : auto_probe_parameters(defaults))};
+            auto_mode_fields(_auto_probe ? _auto_probe->parameters() : auto_probe_parameters(defaults)),
+            _session.pin_writer().choice()};
 }
 
 SettingsFields BenchSettings::load_file(const QString& path) {
@@ -98,6 +100,7 @@ void BenchSettings::apply(const SettingsFields& edited) {
     // The fields show a loaded file's values or the operator's edits: either way they hold now.
     set_key_bindings(edited.key_bindings);
     _session.set_fail_threshold(edited.fail_threshold);
+    _session.pin_writer().set_choice(edited.pick_settings_per_pin);
     if (_auto_probe) _auto_probe->set_parameters(auto_probe_parameters(edited.auto_mode));
     if (device_failure) std::rethrow_exception(device_failure);
 }
@@ -117,6 +120,7 @@ void BenchSettings::_store_fields(const SettingsFields& fields, Settings& settin
     settings.score_threshold = fields.threshold;
     settings.fail_threshold = fields.fail_threshold;
     settings.key_bindings = fields.key_bindings;
+    settings.pick_settings_per_pin = fields.pick_settings_per_pin;
     // Without the probe the file keeps the defaults it was made with.
     if (!_auto_probe) return;
     const ContactDetectorParameters parameters = auto_probe_parameters(fields.auto_mode);
@@ -142,6 +146,7 @@ void BenchSettings::apply_file(const Settings& loaded) {
     _session.set_threshold(loaded.score_threshold);
     _session.set_fail_threshold(loaded.fail_threshold);
     set_key_bindings(loaded.key_bindings);
+    _session.pin_writer().set_choice(loaded.pick_settings_per_pin);
     for (SettingsPart* part : _parts) part->take_from(loaded);
     if (_auto_probe) {
         // The settings file checked the number of steady turns when it was read.

@@ -1,13 +1,13 @@
-// The optimal-settings search one step at a time.
+// A settings search one step at a time.
 #include "session/stepwise_search.h"
 
 namespace ivora {
 
-StepwiseSearch::StepwiseSearch(IVMeasurerBase& measurer, const ProductBase::ParameterMap& parameters)
+StepwiseSearch::StepwiseSearch(IVMeasurerBase& measurer, std::unique_ptr<TrialSearch> search)
     : _measurer(measurer),
-      _searcher(measurer, parameters),
+      _search(std::move(search)),
       _initial(measurer.get_settings()),
-      _trial(_searcher.first_trial()) {}
+      _trial(_search->first_trial()) {}
 
 std::optional<MeasurementSettings> StepwiseSearch::step() {
     if (!_measuring) {
@@ -22,10 +22,10 @@ std::optional<MeasurementSettings> StepwiseSearch::step() {
     const IVCurve curve = frozen ? _measurer.get_last_cached_iv_curve() : _measurer.get_last_iv_curve();
     _measuring = false;
     ++_trials_done;
-    _trial = _searcher.take_curve(curve);
+    _trial = _search->take_curve(curve);
     if (_trial) return std::nullopt;
     _measurer.set_settings(_initial);
-    return _searcher.result();
+    return _search->result();
 }
 
 }  // namespace ivora

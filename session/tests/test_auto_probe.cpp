@@ -10,6 +10,8 @@
 #include "measurement/test_run.h"
 #include "scripted_measurer.h"
 #include "session/bench_session.h"
+#include "session/displayed_curves.h"
+#include "session/pin_writer.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -79,6 +81,8 @@ protected:
         session->append_pin(1, 1);
         session->append_pin(2, 2);
         session->go_pin(0);
+        // Writes here save the steady curve at once; the pin's settings search has tests of its own.
+        session->pin_writer().set_choice(false);
         probe->set_enabled(true);
     }
 
@@ -243,6 +247,56 @@ TEST_F(AutoProbeTest, TestModeRecordsOpenLikePinsByHoldingAndOthersOnlyByContact
     play("bbbbb");  // the contact moves the plan on; going to the pin drops one measurement
     EXPECT_EQ(records.back(), (std::pair<int, bool>{3, true}));
     EXPECT_FALSE(probe->enabled());
+}
+
+TEST_F(AutoProbeTest, ARecordStaysOnScreenAsRecordedWithItsScoreUntilTheLift) {
+    DisplayedCurves shown(*session);
+    shown.follow(*probe);
+    // Written: the curve saved is the pin's reference, with no score to show.
+    play("ooaaa");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(shown.held_pin(), 0);
+    EXPECT_EQ(shown.test_curve(), load_curve('a'));
+    EXPECT_EQ(shown.reference_curve(), load_curve('a'));
+    EXPECT_FALSE(shown.score());
+    play("ooo");
+    EXPECT_FALSE(shown.held_pin());
+    EXPECT_EQ(shown.test_curve(), session->loop().test_curve());
+    EXPECT_FALSE(shown.live_curve());
+
+    probe->set_enabled(false);
+    for (const auto& [pin, load] : std::vector<std::pair<int, char>>{{1, 'b'}, {2, 'c'}}) {
+        session->go_pin(pin);
+        play(std::string(1, load));
+        session->save_current_pin("");
+    }
+    session->set_work_mode(WorkMode::test);
+    session->go_pin(0);
+    probe->set_enabled(true);
+    play("ooaaa");
+    ASSERT_EQ(records.size(), 2u);
+    // The probe slides onto another load without a lift: the live score
+    // against pin 0's reference is a fail, the result shown stays the pass recorded.
+    play("bbbb");
+    EXPECT_EQ(session->loop().score(), 1.0);
+    EXPECT_EQ(shown.held_pin(), 0);
+    EXPECT_EQ(shown.test_curve(), load_curve('a'));
+    EXPECT_EQ(shown.reference_curve(), load_curve('a'));
+    EXPECT_EQ(shown.score(), 0.0);
+    EXPECT_EQ(shown.live_curve(), load_curve('b'));
+    // Lifted: the live curves of the next pin.
+    play("ooo");
+    EXPECT_EQ(current(), 1);
+    EXPECT_FALSE(shown.held_pin());
+    EXPECT_EQ(shown.reference_curve(), load_curve('b'));
+    EXPECT_EQ(shown.score(), session->loop().score());
+
+    // A pin chosen by hand ends the hold at once.
+    play("bbbb");
+    ASSERT_EQ(shown.held_pin(), 1);
+    session->go_pin(0);
+    EXPECT_FALSE(shown.held_pin());
+    EXPECT_EQ(shown.reference_curve(), load_curve('a'));
 }
 
 TEST_F(AutoProbeTest, AMeasuredOpenCurveStandsForTheOpenCircuitOfItsSettings) {

@@ -3,6 +3,7 @@
 // own threshold, refused files, a device lost while applying, and the parts
 // with settings of their own.
 #include "session/bench_settings.h"
+#include "session/pin_writer.h"
 
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_system.h"
@@ -74,6 +75,7 @@ TEST_F(BenchSettingsTest, SavedFileBringsTheBenchBackAfterChanges) {
     edited.fail_threshold = 0.9;
     edited.key_bindings.set_keys(KeyBindings::Command::record, {QKeySequence(Qt::Key_F9)});
     edited.auto_mode = {6, 0.2, 1.5, 0.3, 0.25, 7.5};
+    edited.pick_settings_per_pin = false;
     const QString path = directory.filePath("bench.ini");
     settings->save_file(path, edited);
     EXPECT_DOUBLE_EQ(session->threshold(), 0.5) << "saving applies nothing";
@@ -90,6 +92,7 @@ TEST_F(BenchSettingsTest, SavedFileBringsTheBenchBackAfterChanges) {
     EXPECT_EQ(loaded.fail_threshold, 0.9);
     EXPECT_EQ(loaded.key_bindings, edited.key_bindings);
     EXPECT_EQ(loaded.auto_mode.steady_turns, 6);
+    EXPECT_EQ(loaded.pick_settings_per_pin, false);
     EXPECT_EQ(session->work_mode(), WorkMode::compare) << "loading applies nothing";
     settings->apply(loaded);
     EXPECT_EQ(measurer->settings, saved);
@@ -106,6 +109,9 @@ TEST_F(BenchSettingsTest, SavedFileBringsTheBenchBackAfterChanges) {
     EXPECT_DOUBLE_EQ(probe->parameters().min_steady_time, 0.3);
     EXPECT_DOUBLE_EQ(probe->parameters().min_lift_time, 0.25);
     EXPECT_DOUBLE_EQ(probe->parameters().write_open_hold_time, 7.5);
+    // Chosen off: the auto mode switched on again does not pick.
+    EXPECT_EQ(session->pin_writer().choice(), false);
+    EXPECT_FALSE(session->pin_writer().picks_settings());
     EXPECT_EQ(part.name, "Петров");
 }
 

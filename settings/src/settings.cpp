@@ -400,6 +400,9 @@ void Settings::_read(QSettings& store) {
     min_steady_time = real_or(store, "min_steady_time", defaults.min_steady_time);
     min_lift_time = real_or(store, "min_lift_time", defaults.min_lift_time);
     write_open_hold_time = real_or(store, "write_open_hold_time", defaults.write_open_hold_time);
+    pick_settings_per_pin = store.contains("pick_settings_per_pin")
+                                ? std::optional<bool>(flag(store, "pick_settings_per_pin"))
+                                : std::nullopt;
     key_bindings = defaults.key_bindings;
     key_bindings.read(store);
     operator_name = get_parameter(store, "operator_name", {}, false, QString()).toString();
@@ -440,6 +443,11 @@ void Settings::_write(QSettings& store) {
     set_parameter(store, "min_steady_time", float_to_str(min_steady_time));
     set_parameter(store, "min_lift_time", float_to_str(min_lift_time));
     set_parameter(store, "write_open_hold_time", float_to_str(write_open_hold_time));
+    if (pick_settings_per_pin) {
+        set_parameter(store, "pick_settings_per_pin", *pick_settings_per_pin);
+    } else {
+        remove_parameter(store, "pick_settings_per_pin");
+    }
     key_bindings.write(store);
     set_optional_text(store, "operator_name", operator_name);
     set_optional_text(store, "history_url", _history_url);

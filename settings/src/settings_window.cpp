@@ -3,6 +3,7 @@
 
 #include "ui/form_loader.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QKeySequenceEdit>
@@ -55,6 +56,7 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent) {
     _min_steady_time_field = form_child<QDoubleSpinBox>(*form, form_path, "min_steady_time_spinBox");
     _min_lift_time_field = form_child<QDoubleSpinBox>(*form, form_path, "min_lift_time_spinBox");
     _write_open_hold_time_field = form_child<QDoubleSpinBox>(*form, form_path, "write_open_hold_time_spinBox");
+    _pick_settings_field = form_child<QComboBox>(*form, form_path, "pick_settings_comboBox");
     _build_key_table(form);
 }
 
@@ -68,11 +70,15 @@ void SettingsWindow::show_fields(const SettingsFields& fields) {
     _fail_threshold_field->setText(fields.fail_threshold ? threshold_to_text(*fields.fail_threshold) : QString());
     show_key_bindings(fields.key_bindings);
     show_auto_mode_fields(fields.auto_mode);
+    // The choices in the form's order: with the auto mode, always, never.
+    _pick_settings_field->setCurrentIndex(fields.pick_settings_per_pin ? (*fields.pick_settings_per_pin ? 1 : 2) : 0);
 }
 
 SettingsFields SettingsWindow::edited_fields() const {
+    const int pick = _pick_settings_field->currentIndex();
     return {threshold_from_text(_threshold_field->text()), optional_threshold_from_text(_fail_threshold_field->text()),
-            edited_key_bindings(), edited_auto_mode_fields()};
+            edited_key_bindings(), edited_auto_mode_fields(),
+            pick == 0 ? std::nullopt : std::optional<bool>(pick == 1)};
 }
 
 void SettingsWindow::show_auto_mode_fields(const AutoModeFields& fields) {

@@ -84,6 +84,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         written.min_steady_time = 0.3;
         written.min_lift_time = 0.25;
         written.write_open_hold_time = 7.5;
+        written.pick_settings_per_pin = mode == WorkMode::write;
         written.key_bindings.set_keys(KeyBindings::Command::record, {QKeySequence(Qt::Key_F9)});
         written.key_bindings.set_keys(KeyBindings::Command::next_pin, {QKeySequence(Qt::Key_Space)});
         const QString file = path(QString("round_trip_%1.ini").arg(to_string(mode)));
@@ -105,6 +106,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackEqual) {
         EXPECT_DOUBLE_EQ(read.min_steady_time, 0.3);
         EXPECT_DOUBLE_EQ(read.min_lift_time, 0.25);
         EXPECT_DOUBLE_EQ(read.write_open_hold_time, 7.5);
+        EXPECT_EQ(read.pick_settings_per_pin, mode == WorkMode::write);
         EXPECT_EQ(read.key_bindings, written.key_bindings);
         EXPECT_EQ(read.key_bindings.keys(KeyBindings::Command::next_pin), QList<QKeySequence>{Qt::Key_Space});
         EXPECT_EQ(read.settings(), nullptr) << "import_ must not bind the file";
@@ -156,6 +158,7 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     settings.open_hold_time = 0.1;
     settings.min_steady_time = 1.0;
     settings.write_open_hold_time = 1.0;
+    settings.pick_settings_per_pin = false;
     settings.operator_name = "Петров";
     settings.set_history_url("postgresql://bench@db.shop/history");
     settings.import_(nullptr, write_file("minimal.ini", "[%General]\nscore_threshold=0.25\n"));
@@ -167,7 +170,8 @@ TEST_F(SettingsFile, MissingOptionalKeysTakeTheirDefaults) {
     // Files older than the auto mode's times.
     EXPECT_DOUBLE_EQ(settings.min_steady_time, defaults.min_steady_time);
     EXPECT_DOUBLE_EQ(settings.write_open_hold_time, defaults.write_open_hold_time);
-    EXPECT_EQ(settings.key_bindings, defaults.key_bindings);  // files older than the bench keys
+    EXPECT_FALSE(settings.pick_settings_per_pin.has_value());  // follows the auto mode
+    EXPECT_EQ(settings.key_bindings, defaults.key_bindings);   // files older than the bench keys
     EXPECT_FALSE(settings.max_voltage.has_value());
     EXPECT_FALSE(settings.fail_threshold.has_value());  // files older than the fail threshold
     EXPECT_FALSE(settings.frequency.has_value());

@@ -77,6 +77,13 @@ TEST_F(SettingsWindowTest, FieldsShownComeBackEdited) {
     window.show_fields(fields);
     EXPECT_TRUE(window.fail_threshold_value_lineEdit()->text().isEmpty()) << "the default shows as an empty field";
     EXPECT_FALSE(window.edited_fields().fail_threshold);
+    // The three choices of picking each pin's settings: with the auto mode, always, never.
+    for (const std::optional<bool> pick :
+         {std::optional<bool>(), std::optional<bool>(true), std::optional<bool>(false)}) {
+        fields.pick_settings_per_pin = pick;
+        window.show_fields(fields);
+        EXPECT_EQ(window.edited_fields().pick_settings_per_pin, pick);
+    }
 }
 
 TEST_F(SettingsWindowTest, KeyFieldRefusesAKeyAnotherCommandHolds) {

@@ -33,6 +33,7 @@ class BoardCommands;
 class BoardDock;
 class BoardWidget;
 class CommentPanel;
+class DisplayedCurves;
 class HistoryDock;
 class HistoryWaitingLabel;
 class LowSettingsPanel;
@@ -61,6 +62,8 @@ public:
     Viewer* viewer() const { return _viewer; }
     PlotCurve* test_curve() const { return _test_curve; }
     PlotCurve* reference_curve() const { return _reference_curve; }
+    // Faint, while a recorded result is held on screen in place of the live curve.
+    PlotCurve* live_curve() const { return _live_curve; }
     QRadioButton* option_button(Ivora::Parameter parameter, const std::string& option_name) const;
     const MeasurementPlan& measurement_plan() const;
     BoardWidget& board_window() const;
@@ -84,7 +87,8 @@ public:
     void add_history(HistoryDock* dock, HistoryWaitingLabel* waiting);
     HistoryDock* history_dock() const { return _history_dock; }
     // Hands-free probing (not owned, outlives the window): the "Авто" action,
-    // the steadiness bar beside the score and the state in the status bar.
+    // the steadiness bar beside the score, the state in the status bar and
+    // each record's result held on the plot until the probe is lifted.
     void attach_auto_probe(AutoProbe& probe);
     QAction* auto_mode_action() const;
     SteadinessIndicator* steadiness_indicator() const;
@@ -121,6 +125,8 @@ private:
     Viewer* _viewer = nullptr;
     PlotCurve* _reference_curve = nullptr;
     PlotCurve* _test_curve = nullptr;
+    PlotCurve* _live_curve = nullptr;
+    DisplayedCurves* _displayed = nullptr;
     OptionPanel* _options = nullptr;
     CommentPanel* _comment = nullptr;
     BenchStatusBar* _status_bar = nullptr;

@@ -7,6 +7,7 @@
 #include "product/ivora.h"
 
 #include <QObject>
+#include <QString>
 
 #include <map>
 #include <string>
@@ -28,6 +29,10 @@ public:
     OptionPanel(QMainWindow& window, BenchSession& session);
 
     QRadioButton* button(Ivora::Parameter parameter, const std::string& option_name) const;
+    // The sensitivity of `settings` as its button reads, or else the
+    // resistance in ohms: settings outside the option table still tell the
+    // operator the resistance in use.
+    QString sensitivity_text(const MeasurementSettings& settings) const;
 
 private:
     using Buttons = std::vector<std::pair<std::string, QRadioButton*>>;

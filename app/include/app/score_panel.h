@@ -1,8 +1,8 @@
 // The score of the main window: the big coloured percentage of the form's
-// score label, following the loop's scores, the threshold and the
-// connection (in test mode in the colour of the verdict the current pin
-// would get, pass, suspect or fail); with hands-free probing, the steadiness bar under it and the
-// probe's state in the status bar.
+// score label, following the scores shown (live, or a held record's), the
+// threshold and the connection (in test mode in the colour of the verdict the
+// current pin would get, pass, suspect or fail); with hands-free probing, the
+// steadiness bar under it and the probe's state in the status bar.
 #pragma once
 
 #include <QObject>
@@ -18,6 +18,7 @@ namespace ivora {
 
 class AutoProbe;
 class BenchSession;
+class DisplayedCurves;
 class ScoreWrapper;
 class SteadinessIndicator;
 
@@ -25,8 +26,9 @@ class ScorePanel : public QObject {
     Q_OBJECT
 
 public:
-    // Over `score_label` (not owned); `session` outlives the panel.
-    ScorePanel(QLabel& score_label, BenchSession& session);
+    // Over `score_label` (not owned), showing the score of `displayed`;
+    // `session` and `displayed` outlive the panel.
+    ScorePanel(QLabel& score_label, BenchSession& session, const DisplayedCurves& displayed);
     ~ScorePanel() override;
 
     // "55%", or "-" without a score.

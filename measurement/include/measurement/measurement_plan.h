@@ -65,6 +65,9 @@ public:
     // given (so that a curve of the same unit is later scored as one channel).
     // Measurer errors pass through unchanged and nothing is stored then.
     void save_last_measurement_as_reference(std::optional<std::string> recorded_with = std::nullopt);
+    // Stores `curve`, measured under `settings`, as the current pin's only reference.
+    void save_reference(IVCurve curve, MeasurementSettings settings,
+                        std::optional<std::string> recorded_with = std::nullopt);
 
     // Every pin of the series with its number, from 0 upward.
     std::vector<std::pair<int, Pin*>> all_pins_iterator();

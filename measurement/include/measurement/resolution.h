@@ -59,6 +59,14 @@ IVCurve short_circuit_curve(const MeasurementSettings& settings);
 // the changed curve is at rest as well.
 IVCurve changed_part_curve(const IVCurve& reference, const MeasurementSettings& settings, double factor);
 
+// How clearly a change of the part shows: the lesser score against the
+// reference of the part with its impedance multiplied by 1 + change and by
+// 1 - change, under the noise amplitude the comparator was given and one
+// channel's bounds (set here); NaN when the comparator cannot tell. A change
+// is told at a pass threshold this score reaches.
+double change_score(IVCComparator& comparator, const IVCurve& reference, const MeasurementSettings& settings,
+                    double change);
+
 // What a reference taken at `settings` can tell at `pass_threshold`, under
 // the noise amplitude the comparator was given for those settings (the
 // caller sets it) and one channel's bounds (set here, and left set for later

@@ -3,6 +3,7 @@
 // range the curve uses and by the area its loop encloses.
 #pragma once
 
+#include "measurement/trial_search.h"
 #include "measurers/iv_measurer_base.h"
 #include "model/measurement.h"
 #include "product/product_base.h"
@@ -18,7 +19,7 @@ namespace ivora {
 // parametric cubic spline, which needs at least four points (ValueError).
 double loop_area(const IVCurve& curve);
 
-class Searcher {
+class Searcher : public TrialSearch {
 public:
     // Reads the option lists in the order of the product's options; measures
     // nothing. Needs at least four frequency, two sensitivity and four voltage
@@ -34,10 +35,11 @@ public:
     // time: first_trial() gives the settings of the first trial, and
     // take_curve() the settings of the next one after the curve measured
     // under the previous, or nothing once result() holds the decision.
-    MeasurementSettings first_trial();
-    std::optional<MeasurementSettings> take_curve(const IVCurve& curve);
-    MeasurementSettings result() { return _settings_for(_next); }
+    MeasurementSettings first_trial() override;
+    std::optional<MeasurementSettings> take_curve(const IVCurve& curve) override;
+    MeasurementSettings result() override { return _settings_for(_next); }
     static constexpr int trial_count = 2;
+    int most_trials() const override { return trial_count; }
 
     bool maximize_square = true;
     static constexpr int _ITERATIONS = 3;

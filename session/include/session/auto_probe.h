@@ -96,6 +96,8 @@ private:
     // In write or test mode and switched on.
     bool _probing() const;
     void _record(bool open);
+    // What follows a record: the sound, the hold on the pin, the next pin.
+    void _recorded(int pin, bool open, bool writing);
     // Leaves the recorded pin for the next one once the probe has left it.
     void _follow_lift();
     void _move_on();
@@ -116,7 +118,8 @@ private:
     bool _measuring_open = false;
     bool _open_unknown = false;  // the live settings' open curve is still to be measured
     std::optional<int> _held;
-    bool _held_open = false;  // the held pin was recorded by the open hold
+    std::optional<std::pair<int, bool>> _writing;  // the pin being written, and whether open
+    bool _held_open = false;                       // the held pin was recorded by the open hold
     std::optional<int> _next;
 };
 

@@ -28,6 +28,7 @@ namespace ivora {
 class IVCComparator;
 class MeasurementSystem;
 class StepwiseSearch;
+class TrialSearch;
 
 class BenchLoop : public QObject {
     Q_OBJECT
@@ -106,6 +107,9 @@ public:
     // RuntimeError without a device. Cancelling gives the measurers their
     // settings from before the search.
     void start_optimal_search();
+    // Any other settings search the same way, built by `make_search` (its
+    // failures pass on); nothing while a search runs.
+    void start_search(const std::function<std::unique_ptr<TrialSearch>()>& make_search);
     void cancel_optimal_search();
     bool searching() const { return _search != nullptr; }
     bool sound_enabled() const { return _sound_enabled; }

@@ -29,6 +29,7 @@ namespace ivora {
 
 class IVCComparator;
 class MeasurementSystem;
+class PinWriter;
 class ReferenceSights;
 
 // What learning references from good boards gave, for the operator.
@@ -90,6 +91,10 @@ public:
     // reference together with the comment; nothing on a plan without pins.
     // Fails with the device's message.
     void save_current_pin(const std::string& comment);
+    // The same with a curve measured under `settings` rather than the measurer's last.
+    void save_current_pin_curve(const std::string& comment, const IVCurve& curve, const MeasurementSettings& settings);
+    // Writes references by key or hands-free: at once or after the pin's settings search.
+    PinWriter& pin_writer() const { return *_writer; }
 
     // The test run over the open board, rebuilt whenever the plan changes.
     const TestRun& test_run() const { return *_run; }
@@ -154,6 +159,7 @@ private:
     std::unique_ptr<MeasurementPlan> _fresh_plan() const;
     void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
     void _set_modified(bool modified);
+    void _reference_saved(const std::string& comment);
     void _set_unsaved_results(bool unsaved);
     qint64 _plan_picture_key() const;
     void _keep_results();
@@ -165,6 +171,7 @@ private:
     std::unique_ptr<BenchLoop> _loop;
     std::unique_ptr<MeasurementPlan> _plan;
     PlanEditor _editor;
+    PinWriter* _writer = nullptr;  // a child, made once the loop is there
     std::optional<WorkMode> _work_mode;
     double _threshold = 0.5;
     std::optional<double> _fail_threshold;

@@ -156,6 +156,10 @@ public:
     double min_steady_time = 0.15;
     double min_lift_time = 0.15;
     double write_open_hold_time = 5.0;
+    // Whether a pin's settings are searched for before its reference is
+    // written (key "pick_settings_per_pin"): nothing, as in files without the
+    // key, follows the auto mode (on while it is on) and leaves the key out.
+    std::optional<bool> pick_settings_per_pin;
     KeyBindings key_bindings;
     // Who tests, for the test history (key "operator_name"); empty leaves the key out.
     QString operator_name;

@@ -28,6 +28,9 @@ struct SettingsFields {
     std::optional<double> fail_threshold;  // nothing: halfway between the threshold and 100 %
     KeyBindings key_bindings;
     AutoModeFields auto_mode{};
+    // Whether each pin's settings are searched for before its reference is
+    // written; nothing: while the auto mode is on.
+    std::optional<bool> pick_settings_per_pin;
 };
 
 // The threshold field's text form: the whole percentage, ties to even, with "%".

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+class QComboBox;
 class QDoubleSpinBox;
 class QKeySequenceEdit;
 class QLineEdit;
@@ -74,6 +75,7 @@ private:
     QDoubleSpinBox* _min_steady_time_field = nullptr;
     QDoubleSpinBox* _min_lift_time_field = nullptr;
     QDoubleSpinBox* _write_open_hold_time_field = nullptr;
+    QComboBox* _pick_settings_field = nullptr;
 };
 
 }  // namespace ivora

@@ -1,0 +1,344 @@
+// What a plan's references can see, written at the default settings and with
+// each pin's settings search, and the time the search adds to writing a pin.
+//
+// Loads: resistors of 10 ohm to 470 kohm, capacitors of 10 nF to 100 uF, a
+// diode, and in-circuit loads (a resistor beside a capacitor or a diode).
+// Curves are physics: the probe sine through the internal resistance into the
+// load in steady state (a linear load by its admittance, a diode's node by
+// bisection at every sample), the virtual measurer's noise (5 % of the probe
+// voltage and of its full-scale current, uniform) and its processing
+// (resampled to 100 points, smoothed).
+//
+// A change of x multiplies the part's impedance by 1 + x: a resistor's value,
+// a capacitor's reactance (its capacitance divided), a diode's current
+// divided. For each load and change of +-20 % and +-50 %, the reference is
+// written once at the default settings (100 Hz, 475 ohm, 5 V) and once at the
+// settings the pin's search finds starting from them, both from a fresh
+// noisy curve; the changed part is detected when its fresh curve scores at or
+// above the pass threshold against the reference, with the product's noise
+// amplitude and one channel's bounds. A change counts as visible when some
+// setting of the product (every frequency up to 10 kHz, voltage and
+// sensitivity) detects it; the goal is measured over the visible ones.
+//
+// The search runs as the session runs it (PinWriter::resolving_search over a
+// session whose measurer plays the load). The time it adds to writing a pin
+// is measured apart on the virtual measurer through the session's writer,
+// picking against not picking, from the default settings.
+//
+// Run from the staging folder (./scripts/bench.sh bench_pin_settings).
+#include "measurement/contact_detector.h"
+#include "measurement/ivc_comparator.h"
+#include "measurement/measurement_plan.h"
+#include "measurement/measurement_system.h"
+#include "measurers/curve_processing.h"
+#include "measurers/iv_measurer_virtual.h"
+#include "product/ivora.h"
+#include "session/bench_loop.h"
+#include "session/bench_session.h"
+#include "session/pin_writer.h"
+#include "settings/settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ivora;
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double noise_factor = 0.05;  // as the virtual measurer's
+constexpr double thermal_voltage = 0.02585;
+constexpr double saturation_current = 1e-14;
+
+// A load as the probe sees it; `factor` multiplies the changed part's impedance.
+struct Load {
+    std::string name;
+    double resistance = 0;   // ohm, 0: none
+    double capacitance = 0;  // farad, 0: none; beside the resistor
+    bool diode = false;      // beside the others, anode on the pin
+    enum class Part { resistor, capacitor, diode } part = Part::resistor;
+};
+
+class Physics {
+public:
+    explicit Physics(unsigned long seed) : _random(seed) {}
+
+    IVCurve curve(const Load& load, const MeasurementSettings& settings, double factor) {
+        const int n = settings.sampling_rate / settings.probe_signal_frequency;
+        const double source = settings.max_voltage;
+        const double internal = settings.internal_resistance;
+        const double omega = 2.0 * pi * settings.probe_signal_frequency;
+        const double r = load.resistance * (load.part == Load::Part::resistor ? factor : 1.0);
+        const double c = load.capacitance / (load.part == Load::Part::capacitor ? factor : 1.0);
+        const double diode_scale = load.part == Load::Part::diode ? 1.0 / factor : 1.0;
+        std::vector<double> voltages(static_cast<std::size_t>(n)), currents(voltages.size());
+        for (int k = 0; k < n; ++k) {
+            const double phase = 2.0 * pi * k / n;
+            double v = 0.0;
+            if (!load.diode) {
+                // A linear load in steady state by its admittance.
+                const std::complex<double> y = (r > 0 ? 1.0 / r : 0.0) + std::complex<double>(0.0, omega * c);
+                v = (source / (1.0 + internal * y) * std::polar(1.0, phase)).imag();
+            } else {
+                // A diode beside a resistor has no memory: the node by bisection.
+                const double s = source * std::sin(phase);
+                const auto excess = [&](double u) {
+                    return (u - s) / internal + (r > 0 ? u / r : 0.0) +
+                           diode_scale * saturation_current * (std::exp(u / thermal_voltage) - 1.0);
+                };
+                double low = -source, high = source;
+                for (int i = 0; i < 80; ++i) (excess(0.5 * (low + high)) > 0.0 ? high : low) = 0.5 * (low + high);
+                v = low;
+            }
+            const double s = source * std::sin(phase);
+            voltages[static_cast<std::size_t>(k)] = v + source * noise_factor * _unit();
+            currents[static_cast<std::size_t>(k)] =
+                (s - v) / internal + source / (internal + 100.0) * noise_factor * _unit();
+        }
+        const IVCurve processed = interpolate_curve(IVCurve(currents, voltages), IVMeasurerVirtual::normal_num_points);
+        return smooth_curve(processed, IVMeasurerVirtual::smoothing_kernel_size);
+    }
+
+private:
+    double _unit() { return std::uniform_real_distribution<double>(-1.0, 1.0)(_random); }
+    std::mt19937_64 _random;
+};
+
+// A measurer that plays one load with fresh noise on every read.
+class LoadMeasurer : public IVMeasurerBase {
+public:
+    Load load;
+    Physics physics{7};
+    MeasurementSettings settings = IVMeasurerVirtual::default_settings();
+
+    void open_device() override {}
+    bool reconnect() override { return true; }
+    void set_settings(const MeasurementSettings& value) override { settings = value; }
+    MeasurementSettings get_settings() override { return settings; }
+    IVMeasurerIdentityInformation get_identity_information() override { return {}; }
+    void trigger_measurement() override {}
+    bool measurement_is_ready() override { return true; }
+    void calibrate() override {}
+    IVCurve get_last_iv_curve() override { return _cache_curve(physics.curve(load, settings, 1.0)); }
+};
+
+std::vector<Load> loads() {
+    std::vector<Load> all;
+    for (const double ohm :
+         {10.0, 22.0, 47.0, 100.0, 220.0, 470.0, 1e3, 2.2e3, 4.7e3, 10e3, 22e3, 47e3, 100e3, 220e3, 470e3}) {
+        Load load;
+        load.name = "R " + std::to_string(static_cast<long>(ohm)) + " Ом";
+        load.resistance = ohm;
+        all.push_back(load);
+    }
+    for (const double nanofarad : {10.0, 22.0, 47.0, 100.0, 220.0, 470.0, 1e3, 2.2e3, 4.7e3, 10e3, 22e3, 47e3, 100e3}) {
+        Load load;
+        load.name = "C " + std::to_string(static_cast<long>(nanofarad)) + " нФ";
+        load.capacitance = nanofarad * 1e-9;
+        load.part = Load::Part::capacitor;
+        all.push_back(load);
+    }
+    Load diode;
+    diode.name = "диод";
+    diode.diode = true;
+    diode.part = Load::Part::diode;
+    all.push_back(diode);
+    const auto beside = [&](const std::string& name, double ohm, double farad, bool with_diode, Load::Part part) {
+        Load load;
+        load.name = name;
+        load.resistance = ohm;
+        load.capacitance = farad;
+        load.diode = with_diode;
+        load.part = part;
+        all.push_back(load);
+    };
+    beside("R 1 кОм ∥ диод", 1e3, 0, true, Load::Part::resistor);
+    beside("R 10 кОм ∥ диод", 10e3, 0, true, Load::Part::resistor);
+    beside("диод ∥ R 10 кОм", 10e3, 0, true, Load::Part::diode);
+    beside("R 1 кОм ∥ C 100 нФ", 1e3, 100e-9, false, Load::Part::resistor);
+    beside("R 10 кОм ∥ C 1 мкФ", 10e3, 1e-6, false, Load::Part::resistor);
+    beside("C 1 мкФ ∥ R 10 кОм", 10e3, 1e-6, false, Load::Part::capacitor);
+    beside("R 100 Ом ∥ C 10 мкФ", 100.0, 10e-6, false, Load::Part::resistor);
+    beside("R 47 кОм ∥ C 10 нФ", 47e3, 10e-9, false, Load::Part::resistor);
+    return all;
+}
+
+// Every setting of the product whose open curve is computed.
+std::vector<MeasurementSettings> product_settings(const Ivora& product) {
+    std::vector<MeasurementSettings> all;
+    for (const auto& f : product.mparams.at(ProductParameter::frequency).options) {
+        for (const auto& r : product.mparams.at(ProductParameter::sensitive).options) {
+            for (const auto& v : product.mparams.at(ProductParameter::voltage).options) {
+                const MeasurementSettings settings(f.value.at(1).get<int>(), r.value.get<double>(),
+                                                   v.value.get<double>(), f.value.at(0).get<int>());
+                if (!open_curve_needs_measuring(settings)) all.push_back(settings);
+            }
+        }
+    }
+    return all;
+}
+
+const double changes[] = {-0.5, -0.2, 0.2, 0.5};
+
+struct Bench {
+    Ivora product;
+    IVCComparator comparator;
+    Physics physics{11};
+    double pass = Settings().score_threshold;
+
+    // The changed load's fresh curve against a fresh reference, both under `settings`.
+    bool detected(const Load& load, const MeasurementSettings& settings, double change) {
+        const IVCurve reference = physics.curve(load, settings, 1.0);
+        return detected_against(reference, load, settings, change);
+    }
+    bool detected_against(const IVCurve& reference, const Load& load, const MeasurementSettings& settings,
+                          double change) {
+        const auto [voltage_noise, current_noise] = product.adjust_noise_amplitude(settings);
+        comparator.set_min_ivc(voltage_noise, current_noise);
+        comparator.set_channel_bounds(ChannelBounds::one_channel());
+        const double score = comparator.compare_ivc(reference, physics.curve(load, settings, 1.0 + change));
+        return score >= pass;
+    }
+};
+
+QString settings_text(const Ivora& product, const MeasurementSettings& settings) {
+    QStringList parts;
+    for (const auto& [parameter, name] : product.settings_to_options(settings)) {
+        for (const auto& option : product.mparams.at(parameter).options)
+            if (option.name == name) parts << QString::fromStdString(option.label_ru);
+    }
+    return parts.join(" ");
+}
+
+// The settings the session's search finds for the load, from the default ones.
+MeasurementSettings searched_settings(BenchSession& session, LoadMeasurer& measurer, const Load& load) {
+    measurer.load = load;
+    const MeasurementSettings live = IVMeasurerVirtual::default_settings();
+    std::unique_ptr<PinSettingsSearch> search = PinWriter::resolving_search(session)(live);
+    for (std::optional<MeasurementSettings> trial = search->first_trial(); trial;
+         trial = search->take_curve(measurer.physics.curve(load, *trial, 1.0))) {
+    }
+    return search->result();
+}
+
+void detection_table() {
+    Bench bench;
+    auto measurer = std::make_shared<LoadMeasurer>();
+    BenchSession session(std::make_unique<MeasurementSystem>(std::vector<std::shared_ptr<IVMeasurerBase>>{measurer}),
+                         std::make_unique<Ivora>(), std::make_unique<IVCComparator>());
+    session.set_work_mode(WorkMode::write);
+    session.append_pin(0, 0);
+    const std::vector<MeasurementSettings> every = product_settings(bench.product);
+    const MeasurementSettings default_settings = IVMeasurerVirtual::default_settings();
+
+    struct Count {
+        int visible = 0, before = 0, after = 0;
+    } counts[2];  // 20 %, 50 %
+    std::printf("%-22s %-34s  %-23s %-23s %s\n", "нагрузка", "подобрано", "до: -50 -20 +20 +50",
+                "после: -50 -20 +20 +50", "видно где-то");
+    for (const Load& load : loads()) {
+        const MeasurementSettings found = searched_settings(session, *measurer, load);
+        const IVCurve reference = bench.physics.curve(load, found, 1.0);
+        std::string before, after, visible;
+        for (const double change : changes) {
+            bool seen = false;
+            for (const MeasurementSettings& settings : every) {
+                if (bench.detected(load, settings, change)) {
+                    seen = true;
+                    break;
+                }
+            }
+            const bool at_default = bench.detected(load, default_settings, change);
+            const bool with_search = bench.detected_against(reference, load, found, change);
+            before += at_default ? "  + " : "  . ";
+            after += with_search ? "  + " : (seen ? "  X " : "  . ");
+            visible += seen ? "+" : ".";
+            Count& count = counts[std::abs(change) > 0.3 ? 1 : 0];
+            if (!seen) continue;
+            ++count.visible;
+            count.before += at_default;
+            count.after += with_search;
+        }
+        std::printf("%-22s %-34s  %-23s %-23s %s\n", load.name.c_str(),
+                    settings_text(bench.product, found).toUtf8().constData(), before.c_str(), after.c_str(),
+                    visible.c_str());
+    }
+    std::printf("(+ обнаружено, . не обнаружено, X видно при другой настройке, но не при подобранной)\n\n");
+    const char* names[] = {"±20 %", "±50 %"};
+    for (int i = 1; i >= 0; --i) {
+        const Count& count = counts[i];
+        std::printf(
+            "%s: видимых изменений %d; обнаружено при настройке по умолчанию %d (%.0f %%), с подбором %d "
+            "(%.0f %%)\n",
+            names[i], count.visible, count.before, 100.0 * count.before / count.visible, count.after,
+            100.0 * count.after / count.visible);
+    }
+}
+
+// Milliseconds from the write to its end on the virtual measurer, picking or not.
+double write_time(const std::string& model, double nominal, bool pick) {
+    auto measurer = std::make_shared<IVMeasurerVirtual>();
+    measurer->model = model;
+    measurer->nominal = nominal;
+    BenchSession session(std::make_unique<MeasurementSystem>(std::vector<std::shared_ptr<IVMeasurerBase>>{measurer}),
+                         std::make_unique<Ivora>(), std::make_unique<IVCComparator>());
+    session.start();
+    session.set_work_mode(WorkMode::write);
+    session.append_pin(0, 0);
+    session.pin_writer().set_choice(pick);
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    QElapsedTimer clock;
+    bool done = false;
+    QObject::connect(&session.pin_writer(), &PinWriter::write_finished, [&] {
+        done = true;
+        loop.quit();
+    });
+    clock.start();
+    session.pin_writer().write("", false);
+    if (!done) {
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void time_table() {
+    std::printf("\nВремя записи точки на виртуальном измерителе (от 100 Гц, 475 Ом, 5 В), мс, медиана 5 записей\n");
+    std::printf("%-16s %10s %12s %12s\n", "нагрузка", "без подбора", "с подбором", "добавлено");
+    const std::pair<std::string, double> cases[] = {
+        {"resistor", 100.0}, {"resistor", 10e3}, {"resistor", 470e3}, {"capacitor", 1e-6}, {"capacitor", 100e-6},
+    };
+    for (const auto& [model, nominal] : cases) {
+        std::vector<double> plain, picked;
+        for (int i = 0; i < 5; ++i) {
+            plain.push_back(write_time(model, nominal, false));
+            picked.push_back(write_time(model, nominal, true));
+        }
+        std::sort(plain.begin(), plain.end());
+        std::sort(picked.begin(), picked.end());
+        const std::string name = (model == "resistor" ? "R " : "C ") + QString::number(nominal).toStdString();
+        std::printf("%-16s %10.1f %12.1f %12.1f\n", name.c_str(), plain[2], picked[2], picked[2] - plain[2]);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    detection_table();
+    time_table();
+    return 0;
+}
