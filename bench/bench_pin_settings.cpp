@@ -13,12 +13,14 @@
 // a capacitor's reactance (its capacitance divided), a diode's current
 // divided. For each load and change of +-20 % and +-50 %, the reference is
 // written once at the default settings (100 Hz, 475 ohm, 5 V) and once at the
-// settings the pin's search finds starting from them, both from a fresh
-// noisy curve; the changed part is detected when its fresh curve scores at or
-// above the pass threshold against the reference, with the product's noise
-// amplitude and one channel's bounds. A change counts as visible when some
-// setting of the product (every frequency up to 10 kHz, voltage and
-// sensitivity) detects it; the goal is measured over the visible ones.
+// settings the pin's search finds starting from them; the changed part is
+// detected when its curve scores at or above the pass threshold against the
+// reference, with the product's noise amplitude and one channel's bounds.
+// Every figure is the share of five trials, each with a fresh noisy
+// reference and changed curve. A change counts as visible when some setting
+// of the product (every frequency up to 10 kHz, voltage and sensitivity)
+// detects it in four trials of five; the goal is measured over the visible
+// ones.
 //
 // The search runs as the session runs it (PinWriter::resolving_search over a
 // session whose measurer plays the load). The time it adds to writing a pin
@@ -197,19 +199,20 @@ struct Bench {
     Physics physics{11};
     double pass = Settings().score_threshold;
 
-    // The changed load's fresh curve against a fresh reference, both under `settings`.
-    bool detected(const Load& load, const MeasurementSettings& settings, double change) {
-        const IVCurve reference = physics.curve(load, settings, 1.0);
-        return detected_against(reference, load, settings, change);
-    }
-    bool detected_against(const IVCurve& reference, const Load& load, const MeasurementSettings& settings,
-                          double change) {
+    // The share of trials in which the changed load's fresh curve scores at or
+    // above the pass threshold against a fresh reference, both under `settings`.
+    double detection(const Load& load, const MeasurementSettings& settings, double change) {
         const auto [voltage_noise, current_noise] = product.adjust_noise_amplitude(settings);
         comparator.set_min_ivc(voltage_noise, current_noise);
         comparator.set_channel_bounds(ChannelBounds::one_channel());
-        const double score = comparator.compare_ivc(reference, physics.curve(load, settings, 1.0 + change));
-        return score >= pass;
+        int detected = 0;
+        for (int trial = 0; trial < trials; ++trial) {
+            const IVCurve reference = physics.curve(load, settings, 1.0);
+            detected += comparator.compare_ivc(reference, physics.curve(load, settings, 1.0 + change)) >= pass;
+        }
+        return static_cast<double>(detected) / trials;
     }
+    static constexpr int trials = 5;
 };
 
 QString settings_text(const Ivora& product, const MeasurementSettings& settings) {
@@ -243,26 +246,27 @@ void detection_table() {
     const MeasurementSettings default_settings = IVMeasurerVirtual::default_settings();
 
     struct Count {
-        int visible = 0, before = 0, after = 0;
-    } counts[2];  // 20 %, 50 %
+        int visible = 0;
+        double before = 0, after = 0;  // detections, in shares of the trials
+    } counts[2];                       // 20 %, 50 %
     std::printf("%-22s %-34s  %-23s %-23s %s\n", "нагрузка", "подобрано", "до: -50 -20 +20 +50",
                 "после: -50 -20 +20 +50", "видно где-то");
     for (const Load& load : loads()) {
         const MeasurementSettings found = searched_settings(session, *measurer, load);
-        const IVCurve reference = bench.physics.curve(load, found, 1.0);
         std::string before, after, visible;
         for (const double change : changes) {
+            // Seen where most trials at some setting detect it, not by one lucky trial.
             bool seen = false;
             for (const MeasurementSettings& settings : every) {
-                if (bench.detected(load, settings, change)) {
+                if (bench.detection(load, settings, change) >= 0.8) {
                     seen = true;
                     break;
                 }
             }
-            const bool at_default = bench.detected(load, default_settings, change);
-            const bool with_search = bench.detected_against(reference, load, found, change);
-            before += at_default ? "  + " : "  . ";
-            after += with_search ? "  + " : (seen ? "  X " : "  . ");
+            const double at_default = bench.detection(load, default_settings, change);
+            const double with_search = bench.detection(load, found, change);
+            before += at_default >= 0.5 ? "  + " : "  . ";
+            after += with_search >= 0.5 ? "  + " : (seen ? "  X " : "  . ");
             visible += seen ? "+" : ".";
             Count& count = counts[std::abs(change) > 0.3 ? 1 : 0];
             if (!seen) continue;
@@ -274,12 +278,15 @@ void detection_table() {
                     settings_text(bench.product, found).toUtf8().constData(), before.c_str(), after.c_str(),
                     visible.c_str());
     }
-    std::printf("(+ обнаружено, . не обнаружено, X видно при другой настройке, но не при подобранной)\n\n");
+    std::printf(
+        "(+ обнаружено в большинстве из %d проб, . нет, X видно при другой настройке, но не при "
+        "подобранной; видно где-то: при какой-нибудь настройке в 80 %% проб)\n\n",
+        Bench::trials);
     const char* names[] = {"±20 %", "±50 %"};
     for (int i = 1; i >= 0; --i) {
         const Count& count = counts[i];
         std::printf(
-            "%s: видимых изменений %d; обнаружено при настройке по умолчанию %d (%.0f %%), с подбором %d "
+            "%s: видимых изменений %d; обнаружено при настройке по умолчанию %.1f (%.0f %%), с подбором %.1f "
             "(%.0f %%)\n",
             names[i], count.visible, count.before, 100.0 * count.before / count.visible, count.after,
             100.0 * count.after / count.visible);
