@@ -193,8 +193,8 @@ void PhotoRegistration::run() {
     const QByteArray bytes = opened ? file.readAll() : QByteArray();
     QImage photo;
     if (!photo.loadFromData(bytes)) {
-        const QString reason = opened ? QCoreApplication::translate("t", "Это не изображение PNG, JPEG или BMP.")
-                                      : file.errorString();
+        const QString reason =
+            opened ? QCoreApplication::translate("t", "Это не изображение PNG, JPEG или BMP.") : file.errorString();
         show_command_failure(&_window, title, QCoreApplication::translate("t", "Не удалось открыть фото %1.").arg(path),
                              reason.toStdString());
         return;
