@@ -198,6 +198,10 @@
         <source>Слепые выводы, эталон не покажет неисправность (%1):</source>
         <translation>Blind pins, the reference will not show a fault (%1):</translation>
     </message>
+    <message>
+        <source>Эталон не покажет неисправность своей детали: запишите его при другой чувствительности</source>
+        <translation>The reference will not show a fault of its part: record it at another sensitivity</translation>
+    </message>
 </context>
 <context>
     <name>t</name>

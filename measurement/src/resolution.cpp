@@ -154,4 +154,13 @@ QString resolution_text(const Resolution& resolution) {
     return {};
 }
 
+QColor blind_warning_colour() {
+    return QColor(0xb0, 0x50, 0x00);
+}
+
+QString blind_advice() {
+    return QCoreApplication::translate(
+        "report", "Эталон не покажет неисправность своей детали: запишите его при другой чувствительности");
+}
+
 }  // namespace ivora

@@ -253,7 +253,7 @@ std::vector<QString> pins_table_header(const ReportFacts& facts) {
 // What the reference can see; a warning stands out like a verdict.
 TableCell resolution_cell(const ReportRow& row) {
     if (!row.resolution) return TableCell{};
-    return blind(row) ? TableCell{resolution_text(*row.resolution), QColor(0xb0, 0x50, 0x00), true, true}
+    return blind(row) ? TableCell{resolution_text(*row.resolution), blind_warning_colour(), true, true}
                       : TableCell{resolution_text(*row.resolution), QColor(), false, true};
 }
 

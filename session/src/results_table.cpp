@@ -5,7 +5,9 @@
 #include "session/bench_session.h"
 #include "session/reference_sights.h"
 
+#include <QBrush>
 #include <QCoreApplication>
+#include <QFont>
 
 #include <cmath>
 
@@ -57,7 +59,20 @@ QVariant ResultsTable::data(const QModelIndex& index, int role) const {
         return resolution && is_blind(*resolution);
     }
     if (role == Qt::DisplayRole) return _text(pin, index.column());
+    if (index.column() == resolving && (role == Qt::ForegroundRole || role == Qt::FontRole || role == Qt::ToolTipRole))
+        return _warning(pin, role);
     return {};
+}
+
+// A blind reference's estimate stands out, with the way out in its tip.
+QVariant ResultsTable::_warning(int pin, int role) const {
+    const std::optional<Resolution> resolution = _session.sights().of(pin);
+    if (!resolution || !is_blind(*resolution)) return {};
+    if (role == Qt::ForegroundRole) return QBrush(blind_warning_colour());
+    if (role == Qt::ToolTipRole) return resolution_text(*resolution) + ". " + blind_advice();
+    QFont bold;
+    bold.setBold(true);
+    return bold;
 }
 
 QVariant ResultsTable::_text(int pin, int column) const {

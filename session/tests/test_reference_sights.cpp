@@ -14,6 +14,7 @@
 #include "session/results_table.h"
 
 #include <gtest/gtest.h>
+#include <QBrush>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -96,6 +97,10 @@ TEST_F(Sights, ShowInTheResultsTableWhichFiltersTheBlindPins) {
     EXPECT_EQ(text(1), "не различает изменение 50 %");
     EXPECT_EQ(text(2), "не отличается от обрыва при этих настройках");
     EXPECT_EQ(text(3), "");
+    // The warnings stand out; a reference that resolves does not.
+    EXPECT_EQ(table.index(1, ResultsTable::resolving).data(Qt::ForegroundRole).value<QBrush>().color(),
+              blind_warning_colour());
+    EXPECT_FALSE(table.index(0, ResultsTable::resolving).data(Qt::ForegroundRole).isValid());
 
     ResultsFilter filter;
     filter.setSourceModel(&table);

@@ -6,8 +6,6 @@
 #include "csv_cells.h"
 
 #include "core/number_format.h"
-#include "measurement/contact_detector.h"
-#include "measurement/resolution.h"
 #include "model/pin_names.h"
 #include "model/ufiv.h"
 #include "scoring.h"
@@ -103,8 +101,7 @@ struct BlindPin {
     Resolution resolution;
 };
 
-// The pins whose reference cannot show a fault of its part, judged against
-// the computed open curves of their settings.
+// The pins whose reference cannot show a fault of its part.
 std::vector<BlindPin> blind_pins(const Board& board, double pass_threshold) {
     Scoring scoring;
     VerdictThresholds thresholds;
@@ -112,12 +109,9 @@ std::vector<BlindPin> blind_pins(const Board& board, double pass_threshold) {
     const TestRun run(board, scoring.scorer(), thresholds);
     std::vector<BlindPin> blind;
     for (std::size_t pin = 0; pin < run.pin_count(); ++pin) {
-        const std::optional<Measurement> reference = run.pin(pin).get_reference_measurement();
-        if (!reference) continue;
-        const Resolution resolution =
-            estimate_resolution(scoring.comparator, scoring.product, *reference, run.thresholds_of(pin).pass,
-                                open_circuit_curve(reference->settings));
-        if (is_blind(resolution)) blind.push_back({pin, pin_display_name(board, run.location(pin)), resolution});
+        const std::optional<Resolution> resolution = scoring.resolution(run, pin);
+        if (resolution && is_blind(*resolution))
+            blind.push_back({pin, pin_display_name(board, run.location(pin)), *resolution});
     }
     return blind;
 }

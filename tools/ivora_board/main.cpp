@@ -107,8 +107,9 @@ const char* const learn_help =
 const char* const report_help =
     "usage: ivora-board report FILE [--out PATH] [--threshold T] [--fail-threshold F] [--en]\n\n"
     "Writes the report of the board's test run: file name and hash, date, measurers, thresholds,\n"
-    "counts per verdict, the board photo with markers coloured by verdict, a table of every pin and\n"
-    "a plot of reference and recorded curve per failed or suspect pin. PATH ends in .html (one\n"
+    "counts per verdict and the blind pins (see info), the board photo with markers coloured by\n"
+    "verdict, a table of every pin with what its reference can see, and a plot of reference and\n"
+    "recorded curve per failed or suspect pin. PATH ends in .html (one\n"
     "self-contained file) or .pdf; the default is FILE with the ending .html. Thresholds as for\n"
     "compare; --en writes the report in English.\n";
 

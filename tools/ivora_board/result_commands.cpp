@@ -154,7 +154,9 @@ int report(const std::string& path, const std::string& out_path, const VerdictTh
         const Board board = load_board_from_ufiv(path);
         Scoring scoring;
         const TestRun run(board, scoring.scorer(), thresholds);
-        TestReport(path, board, run, QDateTime::currentDateTimeUtc()).write(out_path);
+        TestReport(path, board, run, QDateTime::currentDateTimeUtc(), [&scoring, &run](std::size_t pin) {
+            return scoring.resolution(run, pin);
+        }).write(out_path);
         out << "Wrote the report of " << run.pin_count() << " pin(s) to " << out_path << "\n";
         return 0;
     } catch (const std::exception& error) {

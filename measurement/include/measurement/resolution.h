@@ -7,6 +7,7 @@
 #include "measurement/ivc_comparator.h"
 #include "model/measurement.h"
 
+#include <QColor>
 #include <QString>
 
 #include <array>
@@ -99,5 +100,9 @@ inline bool is_blind(const Resolution& resolution) {
 // отличается от обрыва при этих настройках", "не отличается от замыкания при
 // этих настройках".
 QString resolution_text(const Resolution& resolution);
+// The colour a warning on a blind reference stands out in.
+QColor blind_warning_colour();
+// What the operator can do about a blind reference, for a tip.
+QString blind_advice();
 
 }  // namespace ivora

@@ -65,6 +65,7 @@ private:
     void _reset();
     void _check_nets();
     QVariant _text(int pin, int column) const;
+    QVariant _warning(int pin, int role) const;
 
     const BenchSession& _session;
     std::unique_ptr<design::NetChecker> _nets;
