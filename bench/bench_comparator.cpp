@@ -20,8 +20,11 @@
 // "--details" lists every false alarm and every missed counted fault;
 // "--channels=X" draws the two measurers' channels within X times the bounds;
 // "--library=FILE" scores with another build of the comparison library;
-// "--timing" only times it.
+// "--timing" only times it; "--learning=N" instead learns references from N
+// good units, as the program's learner does, and judges what it learned.
 #include "measurement/ivc_comparator.h"
+#include "measurement/reference_learner.h"
+#include "measurement/test_run.h"
 #include "measurers/curve_processing.h"
 #include "product/ivora.h"
 
@@ -975,41 +978,48 @@ void print_details(const char* title, const std::vector<std::string>& order,
                 beyond_channels_only(overall.faults).size());
 }
 
-void evaluate() {
-    struct Job {
-        std::string name;
-        Setting setting;
-        Context context;
-        std::uint64_t seed;
-    };
-    std::vector<std::string> order;
-    std::vector<Job> jobs;
+// The product's twelve settings, named as the tables print them.
+std::vector<std::pair<std::string, Setting>> named_settings() {
+    std::vector<std::pair<std::string, Setting>> settings;
     for (double voltage : {1.2, 3.3, 5.0, 12.0}) {
         for (double resistance : {475.0, 4750.0, 47500.0}) {
             char name[32];
             std::snprintf(name, sizeof name, "%4.1f V %5d ohm", voltage, int(resistance));
-            order.push_back(name);
-            for (Context context : {Context::one_measurer, Context::two_measurers}) {
-                jobs.push_back({name, {voltage, resistance}, context, 20261224 + jobs.size()});
-            }
+            settings.push_back({name, {voltage, resistance}});
         }
     }
-    std::map<std::string, SettingResult> by_context[2];
-    for (const Job& job : jobs) by_context[int(job.context)][job.name];
-    // Four threads share the physics; the scores queue for the one library.
+    return settings;
+}
+
+// Runs `work(setting, context)` for every setting in both contexts on four
+// threads, which share the physics while the scores queue for the one
+// library; each run seeds its own draws from `seed`.
+void in_both_contexts(std::size_t settings, std::uint64_t seed, const std::function<void(std::size_t, int)>& work) {
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
-            for (std::size_t i = next++; i < jobs.size(); i = next++) {
-                random_engine.seed(jobs[i].seed);
-                Evaluation(jobs[i].name, jobs[i].setting, jobs[i].context,
-                           by_context[int(jobs[i].context)].at(jobs[i].name))
-                    .run();
+            for (std::size_t i = next++; i < 2 * settings; i = next++) {
+                random_engine.seed(seed + i);
+                work(i / 2, int(i % 2));
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
+}
+
+void evaluate() {
+    const auto settings = named_settings();
+    std::vector<std::string> order;
+    std::map<std::string, SettingResult> by_context[2];
+    for (const auto& [name, setting] : settings) {
+        order.push_back(name);
+        for (auto& results : by_context) results[name];
+    }
+    in_both_contexts(settings.size(), 20261224, [&](std::size_t k, int c) {
+        const auto& [name, setting] = settings[k];
+        Evaluation(name, setting, Context(c), by_context[c].at(name)).run();
+    });
     SettingResult overall[2];
     for (int c = 0; c < 2; ++c) {
         for (const std::string& name : order) merge(overall[c], by_context[c].at(name));
@@ -1028,6 +1038,133 @@ void evaluate() {
     print_details("Two measurers (channels within the bounds)", order, by_context[1], overall[1],
                   Context::two_measurers);
     std::printf("\n");
+}
+
+// Learning references from good units, through the program's learner and
+// scorer: per setting and trial, `learning_boards` good units of every nominal
+// load (each part within 1 to 5 %), each measured once from a random phase,
+// either all on one measuring unit (its one channel drawn within the bounds)
+// or each on a unit of its own; then a fresh good unit and every fault of the
+// load, measured on the learning unit (one unit) or on yet another one, are
+// scored against the learned reference with the learned threshold.
+enum class Units { one, several };
+int learning_boards = 5;
+constexpr int learning_trials = 8;
+constexpr double learning_floor = 0.5;
+constexpr double learning_fail = 0.75;
+
+struct LearningResult {
+    std::vector<double> spreads;  // the largest pair score of every pin learned
+    std::size_t pins = 0, checks = 0, widened = 0;
+    std::size_t good = 0, good_refused = 0;  // fresh good units, those at or above the threshold
+    std::size_t faults = 0, faults_caught = 0;
+
+    void merge(const LearningResult& other) {
+        spreads.insert(spreads.end(), other.spreads.begin(), other.spreads.end());
+        pins += other.pins;
+        checks += other.checks;
+        widened += other.widened;
+        good += other.good;
+        good_refused += other.good_refused;
+        faults += other.faults;
+        faults_caught += other.faults_caught;
+    }
+};
+
+ivora::Measurement unit_record(const IVCurve& curve, const Setting& s, int serial) {
+    ivora::Measurement record(ivora::MeasurementSettings(10000, s.resistance, s.voltage, 100), curve, std::nullopt,
+                              std::nullopt, true);
+    record.recorded_with = "Kelt K10, serial " + std::to_string(serial) + ", firmware 1.2.7";
+    return record;
+}
+
+// The program's scorer (channel bounds from the records), one library for all threads.
+double learning_score(const ivora::Measurement& reference, const ivora::Measurement& recorded) {
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
+    static const auto comparator = make_comparator();
+    static const ivora::Ivora product;
+    static const ivora::CurveScorer scorer = ivora::comparator_scorer(*comparator, product);
+    return scorer(reference, recorded);
+}
+
+void learn_setting(const Setting& s, Units units, LearningResult& result) {
+    const std::vector<Load> loads = nominal_loads();
+    for (int trial = 0; trial < learning_trials; ++trial) {
+        const Channel bench = Channel::random(1.0);
+        std::vector<ivora::Board> boards(static_cast<std::size_t>(learning_boards));
+        std::vector<std::string> names;
+        for (int b = 0; b < learning_boards; ++b) {
+            const bool own = units == Units::several;
+            const Channel channel = own ? Channel::random(1.0) : bench;
+            for (const Load& load : loads) {
+                const IVCurve curve =
+                    measure(steady_state(spread(load), s), s, uniform(0.0, 2.0 * pi), 100, true, channel);
+                boards[std::size_t(b)].elements.push_back(
+                    ivora::Element({ivora::Pin(0, 0, {unit_record(curve, s, own ? b + 1 : 1)})}));
+            }
+            names.push_back("good" + std::to_string(b + 1));
+        }
+        const ivora::LearnedReferences learned =
+            ivora::learn_references(boards, names, learning_score, {learning_floor, learning_fail});
+        const Channel tester = units == Units::several ? Channel::random(1.0) : bench;
+        const int tester_serial = units == Units::several ? 100 : 1;
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            const ivora::LearnedPin& pin = learned.pins[i];
+            ++result.pins;
+            result.spreads.push_back(std::isnan(pin.pair_spread) ? 1.0 : pin.pair_spread);
+            result.checks += pin.needs_a_look;
+            result.widened += pin.pass_threshold.has_value();
+            const double threshold = pin.pass_threshold.value_or(learning_floor);
+            const ivora::Measurement reference = *learned.board.elements[i].pins[0].get_reference_measurement();
+            auto score_on_tester = [&](const Load& load) {
+                const IVCurve curve = measure(steady_state(load, s), s, uniform(0.0, 2.0 * pi), 100, true, tester);
+                return learning_score(reference, unit_record(curve, s, tester_serial));
+            };
+            ++result.good;
+            result.good_refused += !(score_on_tester(spread(loads[i])) < threshold);
+            for (const Load& fault : faults_of(loads[i])) {
+                ++result.faults;
+                result.faults_caught += !(score_on_tester(fault) < threshold);
+            }
+        }
+    }
+}
+
+void print_learning_row(const std::string& name, const LearningResult& r) {
+    std::printf("%-16s %5zu %7.1f %7.1f %7.1f %7.1f %8.1f %8.2f %8.1f\n", name.c_str(), r.pins,
+                100 * quantile(r.spreads, 0.5), 100 * quantile(r.spreads, 0.95),
+                100 * *std::max_element(r.spreads.begin(), r.spreads.end()), 100.0 * r.checks / r.pins,
+                100.0 * r.widened / r.pins, 100.0 * r.good_refused / r.good, 100.0 * r.faults_caught / r.faults);
+}
+
+void evaluate_learning() {
+    const auto settings = named_settings();
+    std::map<std::string, LearningResult> by_units[2];
+    for (const auto& [name, setting] : settings) {
+        for (auto& results : by_units) results[name];
+    }
+    in_both_contexts(settings.size(), 20261225, [&](std::size_t k, int u) {
+        learn_setting(settings[k].second, Units(u), by_units[u].at(settings[k].first));
+    });
+    for (Units units : {Units::one, Units::several}) {
+        std::printf("\nLearning from %d good units measured on %s (floor %.0f %%, fail %.0f %%)\n", learning_boards,
+                    units == Units::one ? "one unit, tested on it" : "a unit each, tested on another",
+                    100 * learning_floor, 100 * learning_fail);
+        std::printf("%-16s %5s %7s %7s %7s %7s %8s %8s %8s\n", "setting", "pins", "spr50", "spr95", "sprmax", "check%",
+                    "wider%", "goodFA%", "fault%");
+        LearningResult overall;
+        for (const auto& [name, setting] : settings) {
+            print_learning_row(name, by_units[int(units)].at(name));
+            overall.merge(by_units[int(units)].at(name));
+        }
+        print_learning_row("overall", overall);
+    }
+    std::printf(
+        "\nspr50/95/max: the largest pair score of a pin's good units (median, 95th percentile, largest), %%.\n"
+        "check: pins named for a check (a good unit at the floor or beyond against the reference).\n"
+        "wider: pins given a threshold of their own above the floor. goodFA: a fresh good unit at or above\n"
+        "its pin's threshold. fault: faults of the load at or above it.\n\n");
 }
 
 // Timed with the channels fitted, the slower of the two contexts.
@@ -1066,6 +1203,11 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--channels=", 11) == 0) channel_scale = std::atof(argv[i] + 11);
         if (std::strncmp(argv[i], "--library=", 10) == 0) library_file = argv[i] + 10;
         if (std::strcmp(argv[i], "--timing") == 0) evaluation = false;
+        if (std::strncmp(argv[i], "--learning=", 11) == 0) {
+            learning_boards = std::atoi(argv[i] + 11);
+            evaluate_learning();
+            return 0;
+        }
     }
     if (evaluation) evaluate();
     benchmark::Initialize(&argc, argv);

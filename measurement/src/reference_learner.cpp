@@ -75,10 +75,11 @@ double largest(const std::vector<double>& scores) {
     return result;
 }
 
+// The good curve as a reference; it keeps the unit that measured it, so that
+// a board tested on that unit is scored through one channel, as the spread was.
 Measurement as_reference(Measurement curve) {
     curve.is_reference = true;
     curve.recorded_at.reset();
-    curve.recorded_with.reset();
     return curve;
 }
 

@@ -127,6 +127,18 @@ TEST(ReferenceLearner, ReadsOnlyTheRecordedCurvesOfAWalkedBoard) {
     EXPECT_NEAR(learned.pins[1].pair_spread, 0.0, 1e-12);
 }
 
+// The learned reference names the unit that measured it, so that a board
+// tested on that unit is scored through one channel, as its spread was.
+TEST(ReferenceLearner, TheReferenceKeepsTheUnitThatMeasuredIt) {
+    std::vector<Board> boards = {good_board({0.1}), good_board({0.1})};
+    const std::string units[] = {"Kelt K10, serial 7, firmware 1.2.7", "Kelt K10, serial 8, firmware 1.2.7"};
+    for (std::size_t board = 0; board < boards.size(); ++board)
+        boards[board].elements[0].pins[0].measurements[0].recorded_with = units[board];
+    const LearnedReferences learned = learn_references(boards, {"A", "B"}, current_gap);
+    ASSERT_EQ(learned.pins[0].source, 0u) << "a tie goes to the earliest";
+    EXPECT_EQ(learned.board.elements[0].pins[0].get_reference_measurement()->recorded_with, units[0]);
+}
+
 // Good units whose curves spread around the reference, learned from four
 // boards and then from a fifth as well: every good board passes against
 // what was learned (or the pin is named), and the fifth board never narrows

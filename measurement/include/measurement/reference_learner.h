@@ -20,6 +20,22 @@
 //   each other; and unlike the spread around one medoid, the largest pair
 //   score only grows as boards are added, so a fifth good board never takes
 //   a threshold away that four gave.
+//
+// Channels: every pair is scored with the bounds its two records call for
+// (the scorer decides from "recorded_with"): good boards measured on one
+// unit through one channel, which is the strictest and what a board tested
+// later on that unit gets; boards from different units with two units'
+// bounds. The reference keeps the unit that measured it, so that testing on
+// that unit is scored as the spread was, and on any other unit with two
+// units' bounds, under which the same good boards lie no farther apart.
+// Measured on circuit physics with the comparison library (the comparator
+// benchmark's "--learning"), five good units of 24 loads at 12 settings:
+// through one unit the largest pair score is 0.1 % in the median, 33.5 % at
+// the 95th percentile, 82 % at most; 0.2 % of the pins are named for a check
+// and 1.4 % widened; a sixth good unit fails its learned threshold on
+// 0.04 % of the pins. Through a unit each: 8.5 % at the 95th percentile,
+// none named, 0.2 % widened, no good unit refused. The floor and the cap
+// halfway to the fail threshold stand on these figures.
 #pragma once
 
 #include "measurement/test_run.h"
