@@ -1,6 +1,6 @@
-// Hands-free probing on scripted test sessions at 10 Hz, 100 Hz and 100 kHz,
-// the default sensitivity (475 ohm, 5 V) and the settings' defaults for the
-// detector and recorder.
+// Hands-free probing on scripted test and write sessions at 10 Hz, 100 Hz and
+// 100 kHz, the default sensitivity (475 ohm, 5 V) and the settings' defaults
+// for the detector and recorder.
 //
 // The loop turn is measured first: a bench session over a virtual measurer
 // runs for a few seconds at each frequency, and the gaps between its live
@@ -30,6 +30,13 @@
 // 0.5 s (1.5 s at 10 Hz) not recorded. The delay counts turns from the first
 // curve that spans K turns and the minimum steady time of resting curves.
 //
+// Writing, the same touches write references: there is no verdict and no
+// fault; the open hold is the longer write hold, after a contact since the
+// last record. An open pin right after another one cannot be written by
+// holding (no contact since that record): the operator writes it by key,
+// counted apart. Every record in the air over a pin that does not read as
+// open is false (air), long lifts included.
+//
 // Run from the staging folder (./scripts/bench.sh bench_autoprobe).
 #include "measurement/contact_detector.h"
 #include "measurement/ivc_comparator.h"
@@ -52,6 +59,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,15 +141,16 @@ struct Figures {
     int correct = 0, wrong_verdict = 0, missed = 0;
     int air = 0, slide = 0, double_record = 0, wrong_pin = 0;
     int long_touches = 0, short_touches = 0, short_recorded = 0, short_shifted = 0;
-    int open_pins = 0, open_recorded = 0, open_visits = 0, open_missed = 0;
+    int open_pins = 0, open_recorded = 0, open_visits = 0, open_missed = 0, open_by_key = 0;
     std::vector<double> delays;  // turns from the earliest steady curve to the record
 };
 
 class Session {
 public:
     Session(double frequency, int sampling_rate, const Settings& defaults, IVCComparator& comparator,
-            const Ivora& product, std::vector<double> turns)
-        : _settings(sampling_rate, 475.0, 5.0, frequency),
+            const Ivora& product, std::vector<double> turns, bool writing)
+        : _writing(writing),
+          _settings(sampling_rate, 475.0, 5.0, frequency),
           _defaults(defaults),
           _comparator(comparator),
           _turns(std::move(turns)),
@@ -230,7 +239,7 @@ private:
                 load.model == "resistor" ? Load{"capacitor", 1.0 / (omega * impedance)} : Load{"resistor", impedance},
                 {"resistor", impedance / 20.0}};
             for (const Load& candidate : candidates) {
-                if (planned.open_like || planned.fault) break;
+                if (_writing || planned.open_like || planned.fault) break;
                 // Visible on every noisy curve, not just on average, and a
                 // contact: a fault that reads as open is recorded by key.
                 bool visible = _reads_as_contact(candidate);
@@ -271,10 +280,21 @@ private:
         _touch_recorded = false;
         const Load load = _plan[static_cast<std::size_t>(pin)].load;
         _bounce(load);
-        const double until = _now + 2.0 * _defaults.open_hold_time;
+        const ContactDetectorParameters& parameters = _recorder.detector().parameters();
+        const double until = _now + 2.0 * (_writing ? parameters.write_open_hold_time : parameters.open_hold_time);
         while (_now < until && !_touch_recorded) _frame({load, Phase::held_open});
-        if (!_touch_recorded) ++_figures.open_missed;
         _touch_pin = -1;
+        if (_touch_recorded) return;
+        if (!_writing || !_last_record_open) {
+            ++_figures.open_missed;
+            if (!_writing) return;
+        } else {
+            ++_figures.open_by_key;
+        }
+        // Written by key: the pin chosen by hand ends the hold on the last one.
+        _recorder.release();
+        _walk_pin = (pin + 1) % plan_pins;
+        _next_walk_pin.reset();
     }
 
     void _begin_touch(int pin, bool wrong) {
@@ -323,7 +343,7 @@ private:
         const IVCurve curve = _physics.curve(frame.load, _settings);
         if (frame.phase == Phase::rest && _first_rest < 0) _first_rest = _turn_index;
         const bool open_expected = _plan[static_cast<std::size_t>(_walk_pin)].open_like;
-        _recorder.set_open_hold(open_expected ? OpenHold::expected : OpenHold::never);
+        _recorder.set_open_hold(_writing ? OpenHold::writing : open_expected ? OpenHold::expected : OpenHold::never);
         const Record record = _recorder.update(curve, _now);
         if (record != Record::none) _judge(frame, curve, record);
         if (_next_walk_pin && !_recorder.holding()) {
@@ -337,7 +357,8 @@ private:
     void _judge(const Frame& frame, const IVCurve& curve, Record record) {
         const int pin = _walk_pin;
         const PlanPin& planned = _plan[static_cast<std::size_t>(pin)];
-        const bool passed = _comparator.compare_ivc(planned.reference, curve) < _defaults.score_threshold;
+        const bool passed = _writing || _comparator.compare_ivc(planned.reference, curve) < _defaults.score_threshold;
+        _last_record_open = record == Record::open;
         const bool in_air = frame.load.nominal == lifted;
         if (planned.open_like && (record == Record::open || in_air || frame.phase == Phase::held_open)) {
             // Held over the pin or in the air: the same curve at these settings.
@@ -373,13 +394,14 @@ private:
         // next of two open pins at once.
         const int next = (pin + 1) % plan_pins;
         _next_walk_pin = next;
-        if (record == Record::open && _plan[static_cast<std::size_t>(next)].open_like) {
+        if (!_writing && record == Record::open && _plan[static_cast<std::size_t>(next)].open_like) {
             _recorder.release();
             _walk_pin = next;
             _next_walk_pin.reset();
         }
     }
 
+    const bool _writing;
     const MeasurementSettings _settings;
     const Settings& _defaults;
     IVCComparator& _comparator;
@@ -400,12 +422,12 @@ private:
     int _first_rest = -1, _turn_index = 0;
     int _lifts = 0;
     double _bounce_time = 0.0;
+    bool _last_record_open = false;
 };
 
-void run(double frequency, int sampling_rate, const Settings& defaults, IVCComparator& comparator,
-         const Ivora& product) {
-    std::vector<double> turns = measured_turns(MeasurementSettings(sampling_rate, 475.0, 5.0, frequency));
-    Session session(frequency, sampling_rate, defaults, comparator, product, turns);
+void run(double frequency, int sampling_rate, const Settings& defaults, IVCComparator& comparator, const Ivora& product,
+         const std::vector<double>& turns, bool writing) {
+    Session session(frequency, sampling_rate, defaults, comparator, product, turns, writing);
     const double turn = session.median_turn();
     Figures figures = session.run();
     std::sort(figures.delays.begin(), figures.delays.end());
@@ -413,16 +435,17 @@ void run(double frequency, int sampling_rate, const Settings& defaults, IVCCompa
     const int false_records = figures.air + figures.slide + figures.double_record + figures.wrong_pin;
     const int long_recorded = figures.long_touches - figures.missed;
     const double share = figures.long_touches ? 100.0 * long_recorded / figures.long_touches : 0.0;
-    std::printf("%6.0f Hz  turn %5.1f ms (measured, %zu turns)  correct %d  wrong verdict %d\n", frequency,
-                turn * 1000.0, turns.size(), figures.correct, figures.wrong_verdict);
+    std::printf("%6.0f Hz  %s  turn %5.1f ms (measured, %zu turns)  correct %d  wrong verdict %d\n", frequency,
+                writing ? "write" : "test ", turn * 1000.0, turns.size(), figures.correct, figures.wrong_verdict);
     std::printf("          false %d (air %d, slide %d, double %d, wrong pin %d)\n", false_records, figures.air,
                 figures.slide, figures.double_record, figures.wrong_pin);
     std::printf("          long touches recorded %d/%d (%.1f %%), missed %d\n", long_recorded, figures.long_touches,
                 share, figures.missed);
     std::printf("          short touches %d: recorded %d, walk shifted %d\n", figures.short_touches,
                 figures.short_recorded, figures.short_shifted);
-    std::printf("          pins that read as open %d of %d: recorded %d, visits %d, left unrecorded %d\n",
-                figures.open_pins, plan_pins, figures.open_recorded, figures.open_visits, figures.open_missed);
+    std::printf("          pins that read as open %d of %d: recorded %d, visits %d, left unrecorded %d, by key %d\n",
+                figures.open_pins, plan_pins, figures.open_recorded, figures.open_visits, figures.open_missed,
+                figures.open_by_key);
     std::printf("          record after the earliest steady curve: median %.0f turns (max %.0f)\n", median,
                 figures.delays.empty() ? -1.0 : figures.delays.back());
     const bool met = false_records == 0 && figures.wrong_verdict == 0 && share >= 99.0 && figures.short_shifted == 0 &&
@@ -441,11 +464,13 @@ int main(int argc, char** argv) {
     const ContactDetectorParameters parameters = parameters_of(defaults);
     std::printf(
         "K = %d turns, minimum steady time %.2f s, minimum lift %.2f s, steadiness threshold %.2f, "
-        "open hold %.1f s, score threshold %.2f\n",
+        "open hold %.1f s (writing %.1f s), score threshold %.2f\n",
         parameters.steady_turns, parameters.min_steady_time, parameters.min_lift_time, parameters.steadiness_threshold,
-        parameters.open_hold_time, defaults.score_threshold);
-    run(10.0, 1000, defaults, comparator, product);
-    run(100.0, 10000, defaults, comparator, product);
-    run(100000.0, 2000000, defaults, comparator, product);
+        parameters.open_hold_time, parameters.write_open_hold_time, defaults.score_threshold);
+    for (const auto& [frequency, sampling_rate] : {std::pair{10.0, 1000}, {100.0, 10000}, {100000.0, 2000000}}) {
+        const std::vector<double> turns = measured_turns(MeasurementSettings(sampling_rate, 475.0, 5.0, frequency));
+        for (const bool writing : {false, true})
+            run(frequency, sampling_rate, defaults, comparator, product, turns, writing);
+    }
     return 0;
 }

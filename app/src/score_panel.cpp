@@ -36,6 +36,10 @@ ScorePanel::ScorePanel(QLabel& score_label, BenchSession& session, const Display
     connect(&session, &BenchSession::threshold_changed, this,
             [this](double threshold) { _score->set_threshold(threshold); });
     _score->set_threshold(session.threshold());
+    _score->fix_label_size();
+    // Of fixed size, the label no longer spans the dock: centred, its text stays where it was.
+    if (QLayout* layout = score_label.parentWidget() ? score_label.parentWidget()->layout() : nullptr)
+        layout->setAlignment(&score_label, Qt::AlignHCenter);
 }
 
 ScorePanel::~ScorePanel() = default;

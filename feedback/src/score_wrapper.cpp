@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QSize>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,17 @@ void ScoreWrapper::set_dummy_score() {
     _friendly_score = QStringLiteral("-");
     _show(_friendly_score, good_color);
     _label->setToolTip(QString());
+}
+
+void ScoreWrapper::fix_label_size() {
+    const QString shown = _label->text();
+    QSize widest = _label->minimumSize();
+    for (const QString& text : {QStringLiteral("100%"), QStringLiteral("-Inf")}) {
+        _show(text, bad_color);
+        widest = widest.expandedTo(_label->sizeHint());
+    }
+    _label->setText(shown);
+    _label->setFixedSize(widest);
 }
 
 void ScoreWrapper::increase_threshold() {

@@ -78,3 +78,25 @@ TEST(ScoreWrapper, ThresholdStaysWithinZeroAndOne) {
     wrapper.set_threshold(0.42);
     EXPECT_EQ(wrapper.threshold(), 0.42);
 }
+
+// The label keeps one size whatever the score, and every score fits in it.
+TEST(ScoreWrapper, FixedLabelFitsEveryScore) {
+    QLabel label;
+    label.setMinimumSize(220, 76);
+    ScoreWrapper wrapper(&label);
+    wrapper.set_score(0.25);
+    const QString before = label.text();
+    wrapper.fix_label_size();
+    EXPECT_EQ(label.text(), before);
+    const QSize fixed = label.size();
+    EXPECT_EQ(label.minimumSize(), fixed);
+    EXPECT_EQ(label.maximumSize(), fixed);
+    EXPECT_GE(fixed.width(), 220);
+    EXPECT_GE(fixed.height(), 76);
+    for (const double score :
+         {0.0, 0.5, 1.0, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+        wrapper.set_score(score);
+        EXPECT_LE(label.sizeHint().width(), fixed.width()) << score;
+        EXPECT_LE(label.sizeHint().height(), fixed.height()) << score;
+    }
+}

@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSize>
 #include <QToolBar>
 
+#include <algorithm>
 #include <array>
 
 namespace ivora {
@@ -50,12 +52,21 @@ const QLabel* LowSettingsPanel::label(const QString& name) const {
 
 void LowSettingsPanel::_set(const char* name, const QString& text) {
     QLabel* label = _labels.at(QString::fromUtf8(name));
+    if (label->text() == text) return;
     label->setText(text);
+    // A label of fixed size is only repainted when its text changes; one sized
+    // by its text had the whole window laid out again, which the score's
+    // label did on every curve. Its width only grows, so that changing digits
+    // settle at the widest text seen.
+    const QSize hint = label->sizeHint();
+    const QSize fixed(std::max(hint.width(), label->minimumWidth()), hint.height());
+    if (fixed == label->minimumSize() && fixed == label->maximumSize()) return;
+    label->setFixedSize(fixed);
     // The tool bar holding the label does not follow a text that grows once
     // shown; its column would keep the old width and the text would run into
     // the next one. A minimum width makes the grid give it room.
     constexpr int text_gap = 12;
-    label->parentWidget()->setMinimumWidth(label->sizeHint().width() + text_gap);
+    label->parentWidget()->setMinimumWidth(fixed.width() + text_gap);
 }
 
 void LowSettingsPanel::set_volt(double voltage) {

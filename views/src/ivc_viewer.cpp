@@ -5,10 +5,10 @@
 #include "views/plot_math.h"
 
 #include "plot_backdrop.h"
+#include "plot_legend.h"
 
 #include <qwt_interval.h>
 #include <qwt_plot_canvas.h>
-#include <qwt_plot_legenditem.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
 #include <qwt_text.h>
@@ -141,7 +141,7 @@ void IvcViewer::_show_backdrop(bool shown) {
 
 void IvcViewer::_setup_legend() {
     // Inside the canvas, so that the curves keep the whole width.
-    _legend = std::make_unique<QwtPlotLegendItem>();
+    _legend = std::make_unique<PlotLegend>();
     _legend->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     _legend->setTextPen(QPen(_grid_color));
     _legend->setBorderPen(QPen(_grid_color));

@@ -137,6 +137,22 @@ QImage drawn_directly(IvcViewer& plot) {
     return image.copy(inside);
 }
 
+using Changes = std::vector<std::pair<const char*, std::function<void()>>>;
+
+// Each change alters what the screen shows, and the screen shows what drawing
+// the items anew shows, not a picture kept from before.
+void expect_each_change_shown(IvcViewer& plot, const Changes& changes) {
+    QImage before = shown_canvas(plot);
+    ASSERT_TRUE(before == drawn_directly(plot));
+    for (const auto& [change, apply] : changes) {
+        apply();
+        const QImage after = shown_canvas(plot);
+        EXPECT_FALSE(after == before) << change;
+        EXPECT_TRUE(after == drawn_directly(plot)) << change;
+        before = after;
+    }
+}
+
 // Background, grid and axis lines are painted from a picture kept between
 // repaints: after each change of scale, size, division or shown items the
 // screen must show what drawing the items anew shows, not the picture of before.
@@ -149,31 +165,43 @@ TEST_F(IvcViewerTest, CanvasFollowsScaleSizeDivisionAndCentreTextInBothStyles) {
     for (Viewer* shown : {&viewer, &dotted_on_black}) {
         IvcViewer& plot = *shown->plot();
         plot.add_curve()->set_curve(Curve({-1.0, 0.0, 1.0}, {-0.3, 0.1, 0.3}));
-        const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-            {"scale", [&] { plot.set_scale(12.0, 30.0); }},
-            {"size",
-             [&] {
-                 shown->resize(530, 410);
-                 QApplication::processEvents();
-             }},
-            {"division",
-             [&] {
-                 plot.setAxisMaxMajor(QwtPlot::xBottom, 2);
-                 plot.replot();
-             }},
-            // The canvas fills the background again while the centre text hides the grid.
-            {"centre text", [&] { plot.set_center_text("НЕТ ПОДКЛЮЧЕНИЯ"); }},
-            {"centre text cleared", [&] { plot.clear_center_text(); }}};
-        QImage before = shown_canvas(plot);
-        ASSERT_TRUE(before == drawn_directly(plot));
-        for (const auto& [change, apply] : changes) {
-            apply();
-            const QImage after = shown_canvas(plot);
-            EXPECT_FALSE(after == before) << change;
-            EXPECT_TRUE(after == drawn_directly(plot)) << change;
-            before = after;
-        }
+        const Changes changes = {{"scale", [&] { plot.set_scale(12.0, 30.0); }},
+                                 {"size",
+                                  [&] {
+                                      shown->resize(530, 410);
+                                      QApplication::processEvents();
+                                  }},
+                                 {"division",
+                                  [&] {
+                                      plot.setAxisMaxMajor(QwtPlot::xBottom, 2);
+                                      plot.replot();
+                                  }},
+                                 // The canvas fills the background again while the centre text hides the grid.
+                                 {"centre text", [&] { plot.set_center_text("НЕТ ПОДКЛЮЧЕНИЯ"); }},
+                                 {"centre text cleared", [&] { plot.clear_center_text(); }}};
+        expect_each_change_shown(plot, changes);
     }
+}
+
+// The legend too is painted from a picture: a new title or colour, a curve
+// leaving the legend or a new size must show on the next repaint, as drawn anew.
+TEST_F(IvcViewerTest, LegendFollowsTitlesAndSize) {
+    IvcViewer& plot = *viewer.plot();
+    PlotCurve* a = plot.add_curve();
+    PlotCurve* b = plot.add_curve();
+    a->set_curve(Curve({-1.0, 0.0, 1.0}, {-0.3, 0.1, 0.3}));
+    a->set_legend_title("A: test");
+    b->set_legend_title("B: эталон");
+    const Changes changes = {{"title", [&] { b->set_legend_title("B: reference"); }},
+                             {"colour", [&] { b->set_curve_params(QColor(0, 200, 0)); }},
+                             {"curve left the legend", [&] { b->set_legend_title(""); }},
+                             {"size",
+                              [&] {
+                                  viewer.resize(530, 410);
+                                  QApplication::processEvents();
+                              }},
+                             {"title back", [&] { b->set_legend_title("B: эталон"); }}};
+    expect_each_change_shown(plot, changes);
 }
 
 TEST_F(IvcViewerTest, CentreTextHidesThePlotUntilCleared) {

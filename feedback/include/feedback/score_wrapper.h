@@ -25,6 +25,13 @@ public:
     // "-" in the good colour, for cycles without both curves.
     void set_dummy_score();
 
+    // Fixes the label at the size of the widest text it can show ("100%",
+    // "-Inf"), and at least its minimum size, keeping the text it shows. A
+    // label sized by its text has the whole window laid out again whenever
+    // the text changes, which on a live curve is every turn of the loop; a
+    // label of fixed size is only repainted.
+    void fix_label_size();
+
     void increase_threshold();
     void decrease_threshold();
     // Clamped to [0, 1].

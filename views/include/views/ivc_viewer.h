@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-class QwtPlotLegendItem;
 class QwtPlotMarker;
 
 namespace ivora {
 
 class IvcViewer;
 class PlotBackdrop;
+class PlotLegend;
 
 // What the viewer draws: volts and amperes of equal length. Any record with
 // `voltages` and `currents` sequences (a measured IVCurve, for one) converts.
@@ -217,7 +217,7 @@ private:
     std::unique_ptr<QwtPlotMarker> _center_marker;
     std::optional<QString> _lower_text;
     std::unique_ptr<QwtPlotMarker> _lower_marker;
-    std::unique_ptr<QwtPlotLegendItem> _legend;
+    std::unique_ptr<PlotLegend> _legend;
 };
 
 // The widget the main window embeds: a box layout holding one IvcViewer.
