@@ -103,6 +103,7 @@ ResultsDock::ResultsDock(BenchSession& session, BoardWidget& board, QWidget* par
     connect(&session, &BenchSession::board_changed, this, &ResultsDock::paint_markers);
     connect(&session, &BenchSession::threshold_changed, this, &ResultsDock::paint_markers);
     connect(&session, &BenchSession::fail_threshold_changed, this, &ResultsDock::paint_markers);
+    connect(&session.sights(), &ReferenceSights::changed, this, &ResultsDock::paint_markers);
     paint_markers();
 }
 
@@ -186,6 +187,9 @@ void ResultsDock::_paint_marker(int pin) {
     QString tip = verdict_text(verdict);
     if (const std::optional<PinResult>& result = run.result(index))
         tip += QString(", %1 %").arg(std::round(result->score * 100.0));
+    // A pin whose reference cannot show a fault is marked on the plan too.
+    if (const std::optional<Resolution> resolution = _session.sights().of(pin); resolution && is_blind(*resolution))
+        tip += "\n" + resolution_text(*resolution);
     // The net as the results' net column names it, with the check's flag.
     if (run.pin(index).net) tip += "\n" + _table.index(pin, ResultsTable::net).data().toString();
     _board.workspace()->set_point_style(pin, verdict_colour(verdict), tip);

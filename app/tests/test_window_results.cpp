@@ -83,6 +83,7 @@ TEST_F(WindowResults, TestModeCountsTheBlindPinsWhichTheDockFilters) {
     EXPECT_EQ(label->text(), "слепые точки: 2");
     EXPECT_TRUE(label->toolTip().endsWith(": 0, 1")) << label->toolTip().toStdString();
     EXPECT_EQ(row_text(0, ResultsTable::resolving), "не различает изменение 50 %");
+    EXPECT_TRUE(marker(0).toolTip().endsWith("\nне различает изменение 50 %")) << marker(0).toolTip().toStdString();
 
     QComboBox* filter = window->results_dock().filter_box();
     filter->setCurrentIndex(filter->findData(static_cast<int>(ResultsFilterKind::blind)));
