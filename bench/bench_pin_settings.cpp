@@ -24,10 +24,14 @@
 //
 // The search runs as the session runs it (PinWriter::resolving_search over a
 // session whose measurer plays the load). The time it adds to writing a pin
-// is measured apart on the virtual measurer through the session's writer,
-// picking against not picking, from the default settings.
+// is measured apart through the session's writer, picking against not
+// picking, from the default settings: on the virtual measurer and on a
+// simulated device (kelt-sim through the device library).
 //
 // Run from the staging folder (./scripts/bench.sh bench_pin_settings).
+#include "kelt/hardware_startup.h"
+#include "kelt/kelt_device_handle.h"
+#include "kelt_simulator.h"
 #include "measurement/contact_detector.h"
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_plan.h"
@@ -215,6 +219,11 @@ struct Bench {
     static constexpr int trials = 5;
 };
 
+// `text` padded to `width` characters (printf pads bytes, and Cyrillic takes two).
+std::string padded(const QString& text, int width) {
+    return text.leftJustified(width).toStdString();
+}
+
 QString settings_text(const Ivora& product, const MeasurementSettings& settings) {
     QStringList parts;
     for (const auto& [parameter, name] : product.settings_to_options(settings)) {
@@ -249,8 +258,9 @@ void detection_table() {
         int visible = 0;
         double before = 0, after = 0;  // detections, in shares of the trials
     } counts[2];                       // 20 %, 50 %
-    std::printf("%-22s %-34s  %-23s %-23s %s\n", "нагрузка", "подобрано", "до: -50 -20 +20 +50",
-                "после: -50 -20 +20 +50", "видно где-то");
+    std::printf("%s %s  %s %s %s\n", padded("нагрузка", 22).c_str(), padded("подобрано", 34).c_str(),
+                padded("до: -50 -20 +20 +50", 23).c_str(), padded("после: -50 -20 +20 +50", 23).c_str(),
+                "видно где-то");
     for (const Load& load : loads()) {
         const MeasurementSettings found = searched_settings(session, *measurer, load);
         std::string before, after, visible;
@@ -274,8 +284,8 @@ void detection_table() {
             count.before += at_default;
             count.after += with_search;
         }
-        std::printf("%-22s %-34s  %-23s %-23s %s\n", load.name.c_str(),
-                    settings_text(bench.product, found).toUtf8().constData(), before.c_str(), after.c_str(),
+        std::printf("%s %s  %-23s %-23s %s\n", padded(QString::fromStdString(load.name), 22).c_str(),
+                    padded(settings_text(bench.product, found), 34).c_str(), before.c_str(), after.c_str(),
                     visible.c_str());
     }
     std::printf(
@@ -293,11 +303,15 @@ void detection_table() {
     }
 }
 
-// Milliseconds from the write to its end on the virtual measurer, picking or not.
-double write_time(const std::string& model, double nominal, bool pick) {
+std::shared_ptr<IVMeasurerBase> virtual_measurer(const std::string& model, double nominal) {
     auto measurer = std::make_shared<IVMeasurerVirtual>();
     measurer->model = model;
     measurer->nominal = nominal;
+    return measurer;
+}
+
+// Milliseconds from the write to its end, picking or not.
+double write_time(const std::shared_ptr<IVMeasurerBase>& measurer, bool pick) {
     BenchSession session(std::make_unique<MeasurementSystem>(std::vector<std::shared_ptr<IVMeasurerBase>>{measurer}),
                          std::make_unique<Ivora>(), std::make_unique<IVCComparator>());
     session.start();
@@ -323,21 +337,38 @@ double write_time(const std::string& model, double nominal, bool pick) {
 }
 
 void time_table() {
-    std::printf("\nВремя записи точки на виртуальном измерителе (от 100 Гц, 475 Ом, 5 В), мс, медиана 5 записей\n");
-    std::printf("%-16s %10s %12s %12s\n", "нагрузка", "без подбора", "с подбором", "добавлено");
-    const std::pair<std::string, double> cases[] = {
-        {"resistor", 100.0}, {"resistor", 10e3}, {"resistor", 470e3}, {"capacitor", 1e-6}, {"capacitor", 100e-6},
+    std::printf("\nВремя записи точки (от 100 Гц, 475 Ом, 5 В), мс, медиана 5 записей\n");
+    std::printf("%s %s %s %s\n", padded("измеритель, нагрузка", 28).c_str(), padded("без подбора", 11).c_str(),
+                padded("с подбором", 11).c_str(), padded("добавлено", 11).c_str());
+    KeltLibraryScope library;
+    const std::pair<std::string, std::function<std::shared_ptr<IVMeasurerBase>()>> cases[] = {
+        {"виртуальный, R 100 Ом", [] { return virtual_measurer("resistor", 100.0); }},
+        {"виртуальный, R 10 кОм", [] { return virtual_measurer("resistor", 10e3); }},
+        {"виртуальный, R 470 кОм", [] { return virtual_measurer("resistor", 470e3); }},
+        {"виртуальный, C 1 мкФ", [] { return virtual_measurer("capacitor", 1e-6); }},
+        {"виртуальный, C 100 мкФ", [] { return virtual_measurer("capacitor", 100e-6); }},
     };
-    for (const auto& [model, nominal] : cases) {
+    const auto row = [](const std::string& name, const std::function<std::shared_ptr<IVMeasurerBase>()>& make) {
         std::vector<double> plain, picked;
         for (int i = 0; i < 5; ++i) {
-            plain.push_back(write_time(model, nominal, false));
-            picked.push_back(write_time(model, nominal, true));
+            plain.push_back(write_time(make(), false));
+            picked.push_back(write_time(make(), true));
         }
         std::sort(plain.begin(), plain.end());
         std::sort(picked.begin(), picked.end());
-        const std::string name = (model == "resistor" ? "R " : "C ") + QString::number(nominal).toStdString();
-        std::printf("%-16s %10.1f %12.1f %12.1f\n", name.c_str(), plain[2], picked[2], picked[2] - plain[2]);
+        std::printf("%s %11.1f %11.1f %11.1f\n", padded(QString::fromStdString(name), 28).c_str(), plain[2], picked[2],
+                    picked[2] - plain[2]);
+    };
+    for (const auto& [name, make] : cases) row(name, make);
+    // The simulated device through the device library, as the program drives a real one.
+    const std::pair<const char*, QStringList> devices[] = {
+        {"kelt-sim, R 1 кОм", {"--load", "resistor", "--value", "1000"}},
+        {"kelt-sim, C 1 мкФ", {"--load", "capacitor", "--value", "1e-6"}},
+        {"kelt-sim, диод", {"--load", "diode"}},
+    };
+    for (const auto& [name, options] : devices) {
+        test_support::KeltSimulator device(options);
+        row(name, [&device] { return create_hardware_measurer(device.url()); });
     }
 }
 

@@ -1681,5 +1681,9 @@
         <source>Эталон точки %1 записан: %2</source>
         <translation>Reference of pin %1 saved: %2</translation>
     </message>
+    <message>
+        <source>Это не изображение PNG, JPEG или BMP.</source>
+        <translation>It is no PNG, JPEG or BMP picture.</translation>
+    </message>
 </context>
 </TS>

@@ -16,10 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -83,12 +85,31 @@ PhotoRegistrationDialog::PhotoRegistrationDialog(const Board& plan, const QImage
             &PhotoRegistrationDialog::_undo_point);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    BoardView* photo_view = _view->workspace();
-    connect(photo_view, &ExtendedScene::on_right_click, this, &PhotoRegistrationDialog::place_at);
-    // A right click on a marker places the chosen pin there.
-    connect(photo_view, &ExtendedScene::on_component_right_click, this,
-            [this](AbstractComponent* marker) { place_at(marker->pos()); });
+    // Right presses are taken before the view sees them: on a marker (the
+    // preview shows every pin) too, at the cursor and not where the fit put
+    // the marker, else the residual would hide the very error it is to show.
+    _view->workspace()->viewport()->installEventFilter(this);
     _refresh();
+}
+
+bool PhotoRegistrationDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != _view->workspace()->viewport() || event->type() != QEvent::MouseButtonPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() != Qt::RightButton) return QDialog::eventFilter(watched, event);
+    place_at(_view->workspace()->mapToScene(press->pos()));
+    return true;
+}
+
+void PhotoRegistrationDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The photo fits the view as the dialog is laid out and sized, until the
+    // first pin is placed: from then on the operator's zoom stays.
+    if (!_registration.points().empty()) return;
+    QTimer::singleShot(0, this, [this] {
+        _view->set_board(Board({}, _photo));
+        _refresh();
+    });
 }
 
 QString PhotoRegistrationDialog::_row_text(std::size_t pin) const {
@@ -168,12 +189,14 @@ void PhotoRegistration::run() {
                                                   _folder.folder(), "Image Files (*.png *.jpg *.jpeg *.bmp)"));
     if (path.isEmpty()) return;
     QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
     QImage photo;
     if (!photo.loadFromData(bytes)) {
+        const QString reason =
+            opened ? QCoreApplication::translate("t", "Это не изображение PNG, JPEG или BMP.") : file.errorString();
         show_command_failure(&_window, title, QCoreApplication::translate("t", "Не удалось открыть фото %1.").arg(path),
-                             file.errorString().toStdString());
+                             reason.toStdString());
         return;
     }
     PhotoRegistrationDialog dialog(_session.plan(), photo, &_window);

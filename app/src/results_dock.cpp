@@ -185,8 +185,9 @@ void ResultsDock::_paint_marker(int pin) {
     const auto index = static_cast<std::size_t>(pin);
     const Verdict verdict = run.verdict(index);
     QString tip = verdict_text(verdict);
-    if (const std::optional<PinResult>& result = run.result(index))
-        tip += QString(", %1 %").arg(std::round(result->score * 100.0));
+    // A pin recorded without reference has no score (NaN), only its net check.
+    const std::optional<PinResult>& result = run.result(index);
+    if (result && !std::isnan(result->score)) tip += QString(", %1 %").arg(std::round(result->score * 100.0));
     // A pin whose reference cannot show a fault is marked on the plan too.
     if (const std::optional<Resolution> resolution = _session.sights().of(pin); resolution && is_blind(*resolution))
         tip += "\n" + resolution_text(*resolution);

@@ -78,6 +78,15 @@ TEST(PhotoRegistrationDialog, RightClicksPlaceTheChosenPinsAndTwoOfThemFit) {
     EXPECT_TRUE(dialog.status_label()->text().contains("мм")) << dialog.status_label()->text().toStdString();
     // The preview shows every pin, the one not clicked where the fit puts it.
     EXPECT_EQ(view.all_components<GraphicsManualPinItem>().size(), 3u);
+    // A right click on that marker, a little off it, places the pin at the
+    // click, so that the residual can tell the miss.
+    dialog.filter_field()->clear();
+    dialog.pin_list()->setCurrentRow(1);
+    const QPointF beside = retaken(plan.elements[0].pins[1]) + QPointF(4, 0);
+    QTest::mousePress(view.viewport(), Qt::RightButton, {}, view.mapFromScene(beside));
+    ASSERT_EQ(dialog.registration().points().size(), 3u);
+    EXPECT_NEAR(dialog.registration().points()[2].pixel.first, beside.x(), 1.5);
+    dialog.undo_button()->click();
 
     dialog.undo_button()->click();
     EXPECT_FALSE(dialog.apply_button()->isEnabled());

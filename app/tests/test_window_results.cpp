@@ -166,7 +166,8 @@ TEST_F(WindowTest, MarkersOfPinsThatDifferFromTheirNetCarryABadge) {
     ASSERT_TRUE(session->test_run().result(1));
     EXPECT_TRUE(marker(1)->flagged());
     EXPECT_TRUE(marker(0)->flagged()) << "two pins that differ: neither stands for the net";
-    EXPECT_TRUE(marker(0)->toolTip().endsWith("\nGND — " + net_differs_text())) << marker(0)->toolTip().toStdString();
+    EXPECT_EQ(marker(0)->toolTip(), verdict_text(Verdict::untested) + "\nGND — " + net_differs_text())
+        << "no score without a reference";
     EXPECT_EQ(marker(1)->fill(), verdict_colour(Verdict::untested)) << "the verdict keeps its own colour";
 }
 

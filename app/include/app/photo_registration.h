@@ -41,6 +41,10 @@ public:
     // A right click on the photo at `scene` (its pixels): the chosen pin's place.
     void place_at(const QPointF& scene);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void _choose_row(int row);
     void _filter_rows(const QString& text);
