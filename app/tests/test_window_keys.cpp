@@ -11,6 +11,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -118,6 +119,28 @@ TEST_F(WindowKeys, EveryTextFieldFollowsOneRule) {
         EXPECT_FALSE(field->hasFocus()) << name;
     }
     EXPECT_GE(fields, 2);
+}
+
+// A choice box, such as the results' filter, keeps Return too: chosen with
+// the keys and confirmed, it records nothing; Esc leaves it.
+TEST_F(WindowKeys, ReturnInAChoiceBoxNeverRecords) {
+    FakeDialogs fake;  // without the rule a record may ask something, which would hang the test
+    action("testing_mode_action")->trigger();
+    finish_and_wait({measurer.get()});
+    QSignalSpy recorded(session.get(), &BenchSession::pin_recorded);
+    int boxes = 0;
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        if (box->window() != window.get() || box->isEditable() || !box->isVisible()) continue;
+        ++boxes;
+        box->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(recorded.count(), 0) << box->objectName().toStdString();
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_FALSE(box->hasFocus()) << box->objectName().toStdString();
+    }
+    EXPECT_GE(boxes, 1);
 }
 
 TEST_F(WindowKeys, RecordKeySavesTheReferenceInWriteModeAndCanBeRebound) {
