@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace ivora::test_support {
 namespace {
@@ -181,12 +182,18 @@ TEST_F(Session, LostDeviceKeepsItsReasonBacksOffAndComesBackWithTheChosenOptions
         EXPECT_NE(std::string(error.what()).find("Device is not connected"), std::string::npos) << error.what();
     }
 
-    // Attempts come with the pause doubled after every failure, up to 2 s.
-    for (const int pause_after : {400, 800, 1600, 2000}) {
+    // Attempts come with the pause doubled after every failure, up to 2 s. A
+    // slow machine may let the first attempt pass before the watching starts.
+    int last_pause = session->loop().reconnect_pause_ms();
+    EXPECT_LE(last_pause, 2 * BenchLoop::first_reconnect_pause_ms);
+    for (int step = 0; step < 5 && last_pause < 2000; ++step) {
         const int attempts = ref->reconnects;
         ASSERT_TRUE(run_until([&] { return ref->reconnects > attempts; }, 3000));
-        EXPECT_EQ(session->loop().reconnect_pause_ms(), pause_after);
+        const int pause = session->loop().reconnect_pause_ms();
+        EXPECT_EQ(pause, std::min(2 * last_pause, 2000));
+        last_pause = pause;
     }
+    EXPECT_EQ(last_pause, 2000);
     const int attempts = ref->reconnects;
     run_for(150);
     EXPECT_EQ(ref->reconnects, attempts) << "no attempt before the pause is over";
