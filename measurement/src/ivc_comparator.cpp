@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/platform_library.h"
+#include "product/product_base.h"
 
 #include <limits>
 
@@ -43,6 +44,11 @@ IVCComparator::~IVCComparator() = default;
 
 void IVCComparator::set_min_ivc(double min_var_v, double min_var_c) {
     _set_min_vc(min_var_v, min_var_c);
+}
+
+void IVCComparator::set_noise_of(const ProductBase& product, const MeasurementSettings& settings) {
+    const auto [voltage_noise, current_noise] = product.adjust_noise_amplitude(settings);
+    set_min_ivc(voltage_noise, current_noise);
 }
 
 void IVCComparator::set_channel_bounds(const ChannelBounds& bounds) {

@@ -133,8 +133,7 @@ Resolution estimate_resolution(IVCComparator& comparator, const IVCurve& referen
 
 Resolution estimate_resolution(IVCComparator& comparator, const ProductBase& product, const Measurement& reference,
                                double pass_threshold, const IVCurve& open_curve) {
-    const auto [voltage_noise, current_noise] = product.adjust_noise_amplitude(reference.settings);
-    comparator.set_min_ivc(voltage_noise, current_noise);
+    comparator.set_noise_of(product, reference.settings);
     return estimate_resolution(comparator, reference.ivc, reference.settings, pass_threshold, open_curve);
 }
 

@@ -39,8 +39,7 @@ bool has_reference(const Pin& pin) {
 
 CurveScorer comparator_scorer(IVCComparator& comparator, const ProductBase& product, ChannelChoice channels) {
     return [&comparator, &product, channels](const Measurement& reference, const Measurement& recorded) {
-        const auto [voltage_noise, current_noise] = product.adjust_noise_amplitude(reference.settings);
-        comparator.set_min_ivc(voltage_noise, current_noise);
+        comparator.set_noise_of(product, reference.settings);
         comparator.set_channel_bounds(channels_between(reference.recorded_with, recorded.recorded_with, channels));
         return comparator.compare_ivc(reference.ivc, recorded.ivc);
     };

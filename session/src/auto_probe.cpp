@@ -173,8 +173,7 @@ void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& set
     // comparison in the process, and the loop and the reference estimates set
     // theirs: these are the live curve's, through the one channel that
     // measures now.
-    const auto [voltage_amplitude, current_amplitude] = _session.loop().product().adjust_noise_amplitude(settings);
-    _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
+    _comparator->set_noise_of(_session.loop().product(), settings);
     _comparator->set_channel_bounds(ChannelBounds::one_channel());
     const Record record = _recorder->update(curve, _clock.elapsed() / 1000.0);
     _follow_lift();

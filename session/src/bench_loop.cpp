@@ -219,8 +219,7 @@ void BenchLoop::_take_curves(const CurveUpdate& curves, const MeasurementSetting
     if (curves.ref) _reference_curve = curves.ref;
     _score.reset();
     if (_test_curve && _reference_curve) {
-        const auto [voltage_amplitude, current_amplitude] = _product->adjust_noise_amplitude(settings);
-        _comparator->set_min_ivc(voltage_amplitude, current_amplitude);
+        _comparator->set_noise_of(*_product, settings);
         // Two live probes are two units; a reference may come from the unit that now measures.
         _comparator->set_channel_bounds(_second_probe
                                             ? ChannelBounds::two_units()

@@ -26,8 +26,7 @@ PinWriter::SearchMaker PinWriter::resolving_search(BenchSession& session) {
             session.test_run().thresholds_of(static_cast<std::size_t>(session.plan().get_current_index())).pass;
         auto judge = [&loop, pass](const IVCurve& curve, const MeasurementSettings& settings) {
             IVCComparator& comparator = loop.comparator();
-            const auto [voltage_noise, current_noise] = loop.product().adjust_noise_amplitude(settings);
-            comparator.set_min_ivc(voltage_noise, current_noise);
+            comparator.set_noise_of(loop.product(), settings);
             const Resolution resolution = estimate_resolution(comparator, curve, settings, pass);
             const double change = resolution.smallest_change.value_or(tried_changes.back());
             return TrialSight{resolution, change_score(comparator, curve, settings, change)};
@@ -131,8 +130,7 @@ void PinWriter::_take_curve(const IVCurve& curve, const MeasurementSettings& set
     // The curve is saved only when it would pass against the trial measured
     // under the same settings during the search: air or another part fails there.
     IVCComparator& comparator = _session.loop().comparator();
-    const auto [voltage_noise, current_noise] = _session.loop().product().adjust_noise_amplitude(settings);
-    comparator.set_min_ivc(voltage_noise, current_noise);
+    comparator.set_noise_of(_session.loop().product(), settings);
     comparator.set_channel_bounds(ChannelBounds::one_channel());
     const double score = comparator.compare_ivc(chosen.curve, curve);
     const double pass = _session.test_run().thresholds_of(static_cast<std::size_t>(_write->pin)).pass;

@@ -11,6 +11,7 @@
 namespace ivora {
 
 class PlatformLibrary;
+class ProductBase;
 
 // Path of the comparison library for an operating system (as named by
 // QSysInfo::kernelType(), lower case) and a pointer width in bytes, relative to
@@ -50,6 +51,8 @@ public:
     // Noise amplitudes (volts, amperes) below which differences do not count,
     // for every later comparison in the process.
     virtual void set_min_ivc(double min_var_v, double min_var_c);
+    // The same with the noise amplitudes the product states for `settings`.
+    void set_noise_of(const ProductBase& product, const MeasurementSettings& settings);
     // Channel bounds for every later comparison in the process. A library
     // without the call keeps allowing for two units, and this does nothing.
     virtual void set_channel_bounds(const ChannelBounds& bounds);
