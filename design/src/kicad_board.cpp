@@ -251,7 +251,11 @@ Design read_kicad_board(std::string_view text) {
     if (root.atom != "kicad_pcb") fail({"(file)"}, root, "not a KiCad board (it starts with \"" + root.atom + "\")");
     const SNode* version = root.find("version");
     if (!version) fail(path, root, "no (version ...): a KiCad board older than KiCad 5 is not read");
-    const long version_number = long(number(version->children.empty() ? *version : version->children[0], path));
+    const double version_value = number(version->children.empty() ? *version : version->children[0], path);
+    // Versions are dates such as 20211014; anything far beyond is no version.
+    if (!(version_value >= 0 && version_value < 1e9))
+        fail(path.then("version"), *version, "a format version out of range");
+    const long version_number = long(version_value);
     if (version_number < oldest_version)
         fail(path.then("version"), *version,
              "KiCad board format version " + std::to_string(version_number) +

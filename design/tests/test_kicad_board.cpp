@@ -105,6 +105,8 @@ TEST(KicadBoard, MalformedBoardsNameWhereAndWhat) {
         {"text after the board", header + ")\n)", "text after the closing ')'"},
         {"a KiCad 4 board", "(kicad_pcb (version 4) (host pcbnew 4.0.7)\n)", "format version 4 is older than KiCad 5"},
         {"no version", "(kicad_pcb (host pcbnew 4.0.7)\n)", "no (version ...)"},
+        {"a version beyond any date", "(kicad_pcb (version 2077777777777777777777)\n)",
+         "a format version out of range"},
         {"a pad without position", header + footprint + "    (pad \"1\" smd rect (size 1 1))))",
          "kicad_pcb > footprint \"R1\" > pad \"1\" (line 4): no (at ...)"},
         {"a position that is no number", header + footprint + "    (pad \"2\" smd rect (at 1 x))))",
