@@ -23,10 +23,11 @@
 namespace ivora {
 
 // How a trial's curve was judged as a reference under its settings: what it
-// resolves, and how clearly its smallest change told (the largest tried when
-// none is) shows, as change_score() gives it: the higher the clearer; both
-// watching the parts of the load known from the pin's trials so far. And the
-// parts of the load the curve shows, as shown_parts() gives them.
+// resolves, and how clearly its smallest change told shows, as
+// change_score() gives it (where none is told, told_share() of the largest
+// tried): the higher the clearer; both watching the parts of the load known
+// from the pin's trials so far. And the parts of the load the curve shows,
+// as shown_parts() gives them.
 struct TrialSight {
     Resolution resolution;
     double change_score = 0.0;
