@@ -1685,5 +1685,9 @@
         <source>Это не изображение PNG, JPEG или BMP.</source>
         <translation>It is no PNG, JPEG or BMP picture.</translation>
     </message>
+    <message>
+        <source>Запись эталона</source>
+        <translation>Saving a reference</translation>
+    </message>
 </context>
 </TS>
