@@ -1686,6 +1686,10 @@
         <translation>It is no PNG, JPEG or BMP picture.</translation>
     </message>
     <message>
+        <source>Запись эталона</source>
+        <translation>Saving a reference</translation>
+    </message>
+    <message>
         <source>нет контакта; обрыв запишите клавишей</source>
         <translation>no contact; write an open pin by key</translation>
     </message>
