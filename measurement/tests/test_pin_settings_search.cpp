@@ -91,6 +91,36 @@ TEST(PinSettingsSearch, ALoopTriesTheNeighbouringFrequenciesThatAreAllowed) {
     EXPECT_EQ(found.result.probe_signal_frequency, 1000);
 }
 
+TEST(PinSettingsSearch, TheFrequencyWalksOnWhileTheNextSeesNoLess) {
+    // From the range search's 10 kHz: 1 kHz sees more, 100 Hz more again but
+    // only at 47.5 kohm, and 10 Hz less.
+    const auto judge = [](const IVCurve&, const MeasurementSettings& settings, LoadParts) {
+        switch (settings.probe_signal_frequency) {
+            case 1000:
+                return TrialSight{{Sight::resolves, 0.5}, 0.6, {}};
+            case 100:
+                if (settings.internal_resistance == 47500.0) return TrialSight{{Sight::resolves, 0.2}, 0.6, {}};
+                return TrialSight{{Sight::blind, std::nullopt}, 0.1, {}};
+            case 10:
+                return TrialSight{{Sight::open_like, std::nullopt}, 0.0, {}};
+            default:
+                return TrialSight{{Sight::blind, std::nullopt}, 0.0, {}};
+        }
+    };
+    const Searched found = run(true, judge, computed_open);
+    EXPECT_EQ(found.result.probe_signal_frequency, 100);
+    EXPECT_EQ(found.result.internal_resistance, 47500.0);
+    std::set<double> at_100_hz;
+    bool looked_at_10_hz = false;
+    for (const MeasurementSettings& settings : found.measured) {
+        if (settings.probe_signal_frequency == 100 && settings.max_voltage == found.result.max_voltage)
+            at_100_hz.insert(settings.internal_resistance);
+        looked_at_10_hz |= settings.probe_signal_frequency == 10;
+    }
+    EXPECT_EQ(at_100_hz, (std::set<double>{475.0, 4750.0, 47500.0}));
+    EXPECT_TRUE(looked_at_10_hz);
+}
+
 TEST(PinSettingsSearch, APartALaterTrialShowsIsWatchedInTheEarlierOnes) {
     // The live settings tell 20 % of the part they show, but a later trial at
     // 47.5 kohm shows another part there, whose change they do not tell.
