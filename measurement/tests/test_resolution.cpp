@@ -121,20 +121,19 @@ TEST(LoadParts, CarryingAndShown) {
     EXPECT_TRUE(carrying_parts(IVCurve({0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0})).none());
 }
 
-TEST(Resolution, OfAResistorTheCapacitorBesideItOutweighs) {
-    // At 10 kHz 100 nF carries six times the current of 1 kohm: a change of
-    // the whole impedance by 50 % shows clearly, one of the resistor does not.
-    const MeasurementSettings settings = at_sensitivity(475.0, 10000);
+TEST(Resolution, OfAResistorTheCapacitorBesideItHides) {
+    // At 1 kHz 100 nF carries more than half the current of 1 kohm: a change
+    // of the whole impedance by 50 % shows clearly, one of the resistor does not.
+    const MeasurementSettings settings = at_sensitivity(4750.0, 1000);
     const IVCurve curve = load_curve(parallel(resistor(1000.0), capacitor(1e-7, settings)), settings);
     IVCComparator comparator;
     comparator.set_noise_of(Ivora(), settings);
     comparator.set_channel_bounds(ChannelBounds::one_channel());
-    for (const double factor : {0.5, 1.5}) {
+    for (const double factor : {0.5, 1.5})
         EXPECT_GE(comparator.compare_ivc(curve, changed_part_curve(curve, settings, factor)), 0.5) << factor;
-        EXPECT_LT(std::min(comparator.compare_ivc(curve, changed_part_curve(curve, settings, 0.5, {true, false})),
-                           comparator.compare_ivc(curve, changed_part_curve(curve, settings, 1.5, {true, false}))),
-                  0.5);
-    }
+    EXPECT_LT(std::min(comparator.compare_ivc(curve, changed_part_curve(curve, settings, 0.5, {true, false})),
+                       comparator.compare_ivc(curve, changed_part_curve(curve, settings, 1.5, {true, false}))),
+              0.5);
     EXPECT_EQ(carrying_parts(curve), LoadParts::both());
     const Resolution got = estimate_resolution(comparator, curve, settings, 0.5);
     EXPECT_EQ(got.sight, Sight::blind);

@@ -63,9 +63,11 @@ struct LoadParts {
 // A part carries a real share of the current when its admittance is more
 // than this share of |Y|. The product's noise and a channel's delay lend a
 // resistor's curve a few hundredths of quadrature and a capacitor's as much
-// in phase; a resistor beside a capacitor shows by far more wherever
-// neither outweighs the other.
-constexpr double carrying_share = 0.1;
+// in phase, and the virtual measurer's capacitor, which starts each curve
+// from rest, up to a fifth; a resistor beside a capacitor shows by far more
+// wherever neither outweighs the other. Where the capacitor does, the
+// resistor shows at other settings of the same pin (the `known` parts below).
+constexpr double carrying_share = 0.25;
 
 // The parts of the reference's load that carry a real share of its current,
 // by the admittance of the probe frequency's harmonic (the higher harmonics
