@@ -31,11 +31,13 @@
 // curve that spans K turns and the minimum steady time of resting curves.
 //
 // Writing, the same touches write references: there is no verdict and no
-// fault; the open hold is the longer write hold, after a contact since the
-// last record. An open pin right after another one cannot be written by
-// holding (no contact since that record): the operator writes it by key,
-// counted apart. Every record in the air over a pin that does not read as
-// open is false (air), long lifts included.
+// fault; the open hold is the longer write hold, and it counts only while the
+// probe rests on a pin that reads as open and flickers between contact and
+// open. A record in the air is false (air) over any pin, long lifts included;
+// an open pin is written right only with the probe on it, by its hold or by
+// a contact. An open pin left unwritten after twice the hold is written by
+// key, counted apart where a countdown still ran (it restarted as the
+// flicker paused for longer than a gap).
 //
 // Run from the staging folder (./scripts/bench.sh bench_autoprobe).
 #include "measurement/contact_detector.h"
@@ -141,8 +143,9 @@ struct Figures {
     int correct = 0, wrong_verdict = 0, missed = 0;
     int air = 0, slide = 0, double_record = 0, wrong_pin = 0;
     int long_touches = 0, short_touches = 0, short_recorded = 0, short_shifted = 0;
-    int open_pins = 0, open_recorded = 0, open_visits = 0, open_missed = 0, open_by_key = 0;
-    std::vector<double> delays;  // turns from the earliest steady curve to the record
+    int open_pins = 0, open_recorded = 0, open_by_hold = 0, open_visits = 0, open_missed = 0;
+    int open_by_key = 0, open_by_key_counting = 0;  // writing; the latter while a countdown ran
+    std::vector<double> delays;                     // turns from the earliest steady curve to the record
 };
 
 class Session {
@@ -285,14 +288,16 @@ private:
         while (_now < until && !_touch_recorded) _frame({load, Phase::held_open});
         _touch_pin = -1;
         if (_touch_recorded) return;
-        if (!_writing || !_last_record_open) {
+        if (!_writing) {
             ++_figures.open_missed;
-            if (!_writing) return;
-        } else {
-            ++_figures.open_by_key;
+            return;
         }
-        // Written by key: the pin chosen by hand ends the hold on the last one.
+        ++_figures.open_by_key;
+        if (_recorder.open_hold_left()) ++_figures.open_by_key_counting;
+        // Written by key and the next pin chosen by hand: that ends the hold
+        // on the last one, and resting on this one writes nothing more.
         _recorder.release();
+        _recorder.wait_for_leave();
         _walk_pin = (pin + 1) % plan_pins;
         _next_walk_pin.reset();
     }
@@ -310,7 +315,9 @@ private:
         if (is_short) {
             ++_figures.short_touches;
             if (_touch_recorded) ++_figures.short_recorded;
-            if (!_touch_recorded && _walk_pin != _touch_pin) ++_figures.short_shifted;
+            // The walk may still show the open pin written before, until the
+            // probe is seen to have left it; it goes on to the pin touched.
+            if (!_touch_recorded && _next_walk_pin.value_or(_walk_pin) != _touch_pin) ++_figures.short_shifted;
         } else if (duration >= long_enough) {
             ++_figures.long_touches;
             if (!_touch_recorded) ++_figures.missed;
@@ -358,13 +365,15 @@ private:
         const int pin = _walk_pin;
         const PlanPin& planned = _plan[static_cast<std::size_t>(pin)];
         const bool passed = _writing || _comparator.compare_ivc(planned.reference, curve) < _defaults.score_threshold;
-        _last_record_open = record == Record::open;
         const bool in_air = frame.load.nominal == lifted;
-        if (planned.open_like && (record == Record::open || in_air || frame.phase == Phase::held_open)) {
-            // Held over the pin or in the air: the same curve at these settings.
+        // Testing, held over the pin or in the air: the same curve at these
+        // settings. Writing, only with the probe on the pin.
+        const bool on_open_pin = frame.phase == Phase::held_open || (!_writing && (record == Record::open || in_air));
+        if (planned.open_like && on_open_pin) {
             if (passed) {
                 ++_figures.correct;
                 ++_figures.open_recorded;
+                if (record == Record::open) ++_figures.open_by_hold;
             } else {
                 ++_figures.wrong_verdict;
             }
@@ -422,7 +431,6 @@ private:
     int _first_rest = -1, _turn_index = 0;
     int _lifts = 0;
     double _bounce_time = 0.0;
-    bool _last_record_open = false;
 };
 
 void run(double frequency, int sampling_rate, const Settings& defaults, IVCComparator& comparator, const Ivora& product,
@@ -443,9 +451,13 @@ void run(double frequency, int sampling_rate, const Settings& defaults, IVCCompa
                 share, figures.missed);
     std::printf("          short touches %d: recorded %d, walk shifted %d\n", figures.short_touches,
                 figures.short_recorded, figures.short_shifted);
-    std::printf("          pins that read as open %d of %d: recorded %d, visits %d, left unrecorded %d, by key %d\n",
-                figures.open_pins, plan_pins, figures.open_recorded, figures.open_visits, figures.open_missed,
-                figures.open_by_key);
+    std::printf("          pins that read as open %d of %d: visits %d, recorded %d (by the open hold %d), ",
+                figures.open_pins, plan_pins, figures.open_visits, figures.open_recorded, figures.open_by_hold);
+    if (writing) {
+        std::printf("by key %d (%d while a countdown ran)\n", figures.open_by_key, figures.open_by_key_counting);
+    } else {
+        std::printf("left unrecorded %d\n", figures.open_missed);
+    }
     std::printf("          record after the earliest steady curve: median %.0f turns (max %.0f)\n", median,
                 figures.delays.empty() ? -1.0 : figures.delays.back());
     const bool met = false_records == 0 && figures.wrong_verdict == 0 && share >= 99.0 && figures.short_shifted == 0 &&

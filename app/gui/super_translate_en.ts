@@ -1685,5 +1685,13 @@
         <source>Это не изображение PNG, JPEG или BMP.</source>
         <translation>It is no PNG, JPEG or BMP picture.</translation>
     </message>
+    <message>
+        <source>Запись эталона</source>
+        <translation>Saving a reference</translation>
+    </message>
+    <message>
+        <source>нет контакта; обрыв запишите клавишей</source>
+        <translation>no contact; write an open pin by key</translation>
+    </message>
 </context>
 </TS>

@@ -125,9 +125,7 @@ std::optional<double> AutoRecorder::_hold_time() const {
         case OpenHold::expected:
             return _detector.parameters().open_hold_time;
         case OpenHold::writing:
-            // A lift after an open pin written by holding is still the same
-            // lift: one hold, one pin.
-            if (!_contact_since_record) return std::nullopt;
+            if (!_flicker_from) return std::nullopt;
             return _detector.parameters().write_open_hold_time;
     }
     return std::nullopt;
@@ -140,27 +138,65 @@ bool AutoRecorder::_lifted(double seconds) const {
 Record AutoRecorder::update(const IVCurve& curve, double seconds) {
     const ContactState state = _detector.update(curve, seconds);
     if (!_first_seen) _first_seen = seconds;
+    // A flickering stretch ends once the probe has read as open for longer
+    // than any gap of a weak load's flicker.
+    const bool after_gap = !_last_contact || seconds - *_last_contact > write_flicker_gap;
+    if (after_gap) {
+        _flicker_from.reset();
+        _leave_awaited = false;
+    }
     if (state == ContactState::no_contact) {
         _contact_turns = 0;
         _contact_from.reset();
         return _update_open(seconds);
     }
     _open_hold_left.reset();
-    _contact_since_record = true;
     _last_contact = seconds;
     if (!_contact_from) _contact_from = seconds;
     // In contact as long as a steady curve takes, whether or not it settled.
     const ContactDetectorParameters& parameters = _detector.parameters();
-    if (++_contact_turns >= parameters.steady_turns && seconds - *_contact_from >= parameters.min_steady_time) {
-        _last_held_contact = seconds;
-    }
-    if (_holding && _held_open) _holding = false;
-    if (state != ContactState::steady || !_armed) return Record::none;
+    const bool held_contact =
+        ++_contact_turns >= parameters.steady_turns && seconds - *_contact_from >= parameters.min_steady_time;
+    if (held_contact) _last_held_contact = seconds;
+    // A pin written by holding flickers on under the probe: only a contact
+    // after a gap (the probe lifted) or one that reads as a pin in contact
+    // shows that the probe has left it.
+    const bool left_open_pin = _holding && _held_open && (_open_hold != OpenHold::writing || after_gap || held_contact);
+    if (left_open_pin) _holding = false;
+    _follow_flicker(seconds, held_contact);
+    // The walk leaves the open pin with this curve: the next one may record
+    // on the pin now touched.
+    if (state != ContactState::steady || !_armed || left_open_pin) return Record::none;
     _armed = false;
     _holding = true;
     _held_open = false;
     _last_record = seconds;
+    _flicker_from.reset();
     return Record::contact;
+}
+
+void AutoRecorder::_follow_flicker(double seconds, bool held_contact) {
+    if (held_contact) {
+        // A pin that reads as contact, not as open.
+        _flicker_from.reset();
+        _leave_awaited = false;
+        return;
+    }
+    // Only after the lift that re-armed the recorder, or after the probe left
+    // a pin written by holding or by hand: resting on the pin just written
+    // never counts.
+    if (!_flicker_from && _armed && !_holding && !_leave_awaited) _flicker_from = seconds;
+    if (_open_hold == OpenHold::writing) _open_hold_left = _shown_write_hold_left(seconds);
+}
+
+std::optional<double> AutoRecorder::_shown_write_hold_left(double seconds) const {
+    if (!_flicker_from) return std::nullopt;
+    const double counted = seconds - *_flicker_from;
+    // The bounce of an ordinary touch opens a stretch too, and a steady
+    // contact ends it well before a flicker gap has passed: the countdown
+    // shows once the stretch has outlived that.
+    if (counted < write_flicker_gap) return std::nullopt;
+    return std::max(0.0, _detector.parameters().write_open_hold_time - counted);
 }
 
 Record AutoRecorder::_update_open(double seconds) {
@@ -173,22 +209,33 @@ Record AutoRecorder::_update_open(double seconds) {
         _open_hold_left.reset();
         return Record::none;
     }
-    // Test mode: from the end of the last contact as long as a steady one, as
-    // the contact of a weak load flickers over the hold; write mode: from the
-    // last contact of any kind, so that touching an open pin starts the
-    // countdown afresh.
-    const std::optional<double> left_pin = _open_hold == OpenHold::writing ? _last_contact : _last_held_contact;
-    const double start = std::max({*_first_seen, _last_record.value_or(*_first_seen), left_pin.value_or(*_first_seen)});
+    double start = 0.0;
+    if (_open_hold == OpenHold::writing) {
+        // From the start of the flickering stretch, not restarted by each of
+        // its contacts.
+        start = *_flicker_from;
+    } else {
+        // From the end of the last contact as long as a steady one, as the
+        // contact of a weak load flickers over the hold.
+        start =
+            std::max({*_first_seen, _last_record.value_or(*_first_seen), _last_held_contact.value_or(*_first_seen)});
+    }
     const double left = *hold - (seconds - start);
     if (left > 0) {
-        _open_hold_left = left;
+        _open_hold_left = _open_hold == OpenHold::writing ? _shown_write_hold_left(seconds) : left;
         return Record::none;
     }
     _open_hold_left.reset();
     _last_record = seconds;
-    _contact_since_record = false;
+    _flicker_from.reset();
     _holding = _held_open = true;
     return Record::open;
+}
+
+void AutoRecorder::wait_for_leave() {
+    _flicker_from.reset();
+    _open_hold_left.reset();
+    _leave_awaited = true;
 }
 
 void AutoRecorder::rearm() {
@@ -200,7 +247,8 @@ void AutoRecorder::rearm() {
     _contact_turns = 0;
     _armed = true;
     _holding = false;
-    _contact_since_record = false;
+    _flicker_from.reset();
+    _leave_awaited = false;
     _last_record.reset();
     _open_hold_left.reset();
 }

@@ -126,18 +126,17 @@ void MeasurementPlan::go_pin(int pin_number) {
     _current_pin_index = pin_number;
 }
 
-void MeasurementPlan::save_last_measurement_as_reference(std::optional<std::string> recorded_with) {
+Measurement MeasurementPlan::last_measurement_as_reference(std::optional<std::string> recorded_with) const {
     if (!measurer) throw RuntimeError("The measurement plan has no measurer");
     IVCurve curve = measurer->get_last_cached_iv_curve();
-    save_reference(std::move(curve), measurer->get_settings(), std::move(recorded_with));
+    return make_reference(std::move(curve), measurer->get_settings(), std::move(recorded_with));
 }
 
-void MeasurementPlan::save_reference(IVCurve curve, MeasurementSettings settings,
-                                     std::optional<std::string> recorded_with) {
-    Pin& pin = get_current_pin();
+Measurement MeasurementPlan::make_reference(IVCurve curve, MeasurementSettings settings,
+                                            std::optional<std::string> recorded_with) {
     Measurement reference(std::move(settings), std::move(curve), std::nullopt, std::nullopt, true);
     reference.recorded_with = std::move(recorded_with);
-    pin.set_reference_measurement(std::move(reference));
+    return reference;
 }
 
 std::vector<std::pair<int, Pin*>> MeasurementPlan::all_pins_iterator() {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -55,6 +56,12 @@ const ContactDetectorParameters parameters{3, 0.1, 1.0, 0.25, 0.25, 2.0};
 
 std::string repeat(char letter, int count) {
     return std::string(static_cast<std::size_t>(count), letter);
+}
+
+std::string repeat(const std::string& letters, int count) {
+    std::string repeated;
+    for (int k = 0; k < count; ++k) repeated += letters;
+    return repeated;
 }
 
 // "n" no contact, "s" settling, "S" steady.
@@ -140,6 +147,19 @@ TEST(AutoRecorder, RecordsOfScriptedCurveSequences) {
         {"noise at the threshold", OpenHold::never, step, "hlhlhllhlhllh", "..R..........", "ssSSSSnssSSns"},
         {"a weak load flickering over an open-like pin", OpenHold::expected, step, "whwwwhwwwhwwwh",
          repeat('.', 8) + "O.....", ""},
+        // Write mode: the open hold counts only over a flicker that began
+        // after the lift; 'h' a weak load's contact curve, each followed by
+        // open curves.
+        {"writing, a long lift after a recorded touch writes nothing", OpenHold::writing, step,
+         "aaaa" + repeat('o', 40), "..R." + repeat('.', 40), ""},
+        {"writing, a touch too short to record and a long lift write nothing", OpenHold::writing, step,
+         "ooa" + repeat('o', 40), repeat('.', 43), ""},
+        {"writing, a flickering weak load is written once, the hold not restarted by its contacts", OpenHold::writing,
+         step, "aaaooo" + repeat("hoo", 10), "..R" + repeat('.', 20) + "O" + repeat('.', 12), ""},
+        {"writing, a gap longer than a flicker's ends the stretch", OpenHold::writing, step,
+         "aaaooo" + repeat("hoo", 4) + "oooo" + repeat("hoo", 10), "..R" + repeat('.', 36) + "O" + repeat('.', 12), ""},
+        {"writing, resting on the recorded pin while it flickers writes nothing", OpenHold::writing, step,
+         "aaa" + repeat("hoo", 12), "..R" + repeat('.', 36), ""},
     };
     for (const Case& c : cases) {
         DistanceComparator comparator;
@@ -186,7 +206,7 @@ TEST(AutoRecorder, HoldsTheRecordedPinUntilTheProbeLeavesIt) {
               "HHH.");
 }
 
-TEST(AutoRecorder, WriteModeHoldsLongerAndOnlyAfterAContact) {
+TEST(AutoRecorder, WriteModeCountsDownOverAFlickerAndWritesEachFlickeringPinOnce) {
     DistanceComparator comparator;
     AutoRecorder recorder(comparator, parameters, at(0.0));
     recorder.set_open_hold(OpenHold::writing);
@@ -195,6 +215,7 @@ TEST(AutoRecorder, WriteModeHoldsLongerAndOnlyAfterAContact) {
     double seconds = 0.0;
     const auto play = [&](const std::string& curves) {
         records.clear();
+        left.clear();
         for (char curve : curves) {
             const Record record = recorder.update(curve_of(curve), seconds);
             records += record == Record::contact ? 'R' : record == Record::open ? 'O' : '.';
@@ -202,20 +223,34 @@ TEST(AutoRecorder, WriteModeHoldsLongerAndOnlyAfterAContact) {
             seconds += 0.125;
         }
     };
-    play(repeat('o', 30));  // switched on with the probe in the air: no contact yet
+    play(repeat('o', 30));  // switched on with the probe in the air
     EXPECT_EQ(records, repeat('.', 30));
-    EXPECT_FALSE(left.back());
-    // Two seconds from the end of the contact, counted down once the probe
-    // has been lifted; nothing more without another contact.
-    play("aaa" + repeat('o', 25));
-    EXPECT_EQ(records, "..R" + repeat('.', 16) + "O" + repeat('.', 8));
-    EXPECT_FALSE(left[34]);
-    ASSERT_TRUE(left[35]);
-    EXPECT_DOUBLE_EQ(*left[35], 1.75);
-    EXPECT_FALSE(left.back());
-    // A touch on the open pin starts the countdown afresh.
-    play("oa" + repeat('o', 21));
-    EXPECT_EQ(records, repeat('.', 18) + "O....");
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](auto l) { return l.has_value(); }));
+    // Two seconds from the first contact of the flicker. The countdown shows
+    // once the stretch has outlived a flicker gap, on its contact curves too,
+    // and does not blink.
+    play(repeat("hoo", 8));
+    EXPECT_EQ(records, repeat('.', 17) + "O" + repeat('.', 6));
+    EXPECT_FALSE(left[3]);
+    ASSERT_TRUE(left[4] && left[5] && left[6]);
+    EXPECT_DOUBLE_EQ(*left[4], 1.5);
+    EXPECT_DOUBLE_EQ(*left[6], 1.25);
+    EXPECT_FALSE(left[17]);
+    EXPECT_TRUE(recorder.holding());
+    // Lifted from the written pin it stays held, until a contact: the next
+    // pin's flicker is written in its turn.
+    play(repeat('o', 8));
+    EXPECT_TRUE(recorder.holding());
+    play(repeat("hoo", 8));
+    EXPECT_EQ(records, repeat('.', 17) + "O" + repeat('.', 6));
+    // Written by key during the countdown: resting on it writes nothing more.
+    play(repeat('o', 8) + repeat("hoo", 4));
+    recorder.wait_for_leave();
+    EXPECT_FALSE(recorder.open_hold_left());
+    play(repeat("hoo", 12));
+    EXPECT_EQ(records, repeat('.', 36));
+    play(repeat('o', 5) + repeat("hoo", 8));
+    EXPECT_EQ(records, repeat('.', 22) + "O" + repeat('.', 6));
 
     recorder.rearm();
     play(repeat('o', 25));

@@ -10,11 +10,6 @@ using namespace ivora;
 
 namespace {
 
-Measurement make_measurement(double value, std::optional<bool> reference = std::nullopt) {
-    return Measurement(MeasurementSettings(10000, 475.0, 5.0, 100), IVCurve({value, value}, {1, 2}), std::nullopt,
-                       std::nullopt, reference);
-}
-
 // E1 (p0, p1) and E2 (p2), told apart by their x.
 Board three_pin_board() {
     return Board({Element({Pin(0, 0), Pin(1, 0)}), Element({Pin(2, 0)})});
@@ -75,32 +70,23 @@ TEST_F(Plan, AppendPinGoesToTheLastElementAndBecomesCurrent) {
     EXPECT_EQ(empty.get_current_index(), 0);
 }
 
-TEST_F(Plan, SavedReferenceIsTheMeasurersLastCurve) {
-    EXPECT_THROW(plan.save_last_measurement_as_reference(), ValueError);  // "Cache is empty"
-    EXPECT_TRUE(plan.get_current_pin().measurements.empty());
+TEST_F(Plan, ReferenceOfTheMeasurersLastCurve) {
+    EXPECT_THROW(plan.last_measurement_as_reference(), ValueError);  // "Cache is empty"
 
-    plan.get_current_pin().measurements = {make_measurement(1), make_measurement(2, true), make_measurement(3)};
     measurer.measure_iv_curve();
-    plan.save_last_measurement_as_reference();
-    const IVCurve first = measurer.get_last_cached_iv_curve();
-    measurer.measure_iv_curve();
-    plan.save_last_measurement_as_reference();
-    const IVCurve second = measurer.get_last_cached_iv_curve();
-    ASSERT_NE(first, second);
+    const Measurement reference = plan.last_measurement_as_reference();
+    const IVCurve curve = measurer.get_last_cached_iv_curve();
+    EXPECT_TRUE(plan.get_current_pin().measurements.empty()) << "storing it is the caller's edit";
 
-    // Settings are copied: later changes of the measurer do not reach the stored reference.
+    // Settings are copied: later changes of the measurer do not reach the reference.
     measurer.set_settings(MeasurementSettings(100000, 475.0, 5.0, 100));
-    const std::vector<Measurement>& stored = plan.get_current_pin().measurements;
-    ASSERT_EQ(stored.size(), 3u);
-    EXPECT_EQ(stored[0], make_measurement(1));
-    EXPECT_EQ(stored[1], make_measurement(3));
-    EXPECT_EQ(stored[2],
-              Measurement(MeasurementSettings(100000, 4750.0, 3.3, 1000), second, std::nullopt, std::nullopt, true));
-    EXPECT_EQ(stored[2].recorded_with, std::nullopt);
+    EXPECT_EQ(reference,
+              Measurement(MeasurementSettings(100000, 4750.0, 3.3, 1000), curve, std::nullopt, std::nullopt, true));
+    EXPECT_EQ(reference.recorded_with, std::nullopt);
 
     // The unit that took a reference is kept with it when the caller names it.
-    plan.save_last_measurement_as_reference("Kelt K10, serial 5, firmware 1.2.7");
-    EXPECT_EQ(plan.get_current_pin().get_reference_measurement()->recorded_with, "Kelt K10, serial 5, firmware 1.2.7");
+    EXPECT_EQ(plan.last_measurement_as_reference("Kelt K10, serial 5, firmware 1.2.7").recorded_with,
+              "Kelt K10, serial 5, firmware 1.2.7");
 }
 
 TEST_F(Plan, EditsReachTheSavedBoard) {

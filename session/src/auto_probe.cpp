@@ -25,12 +25,15 @@ AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> compa
     check_detector_parameters(parameters);
     _clock.start();
     connect(&_session.loop(), &BenchLoop::curve_measured, this, &AutoProbe::_take_curve);
-    // A pin chosen by hand ends the hold on the recorded one.
+    // A pin chosen by hand ends the hold on the recorded one, and the pin
+    // under the probe is not the one now shown.
     connect(&_session, &BenchSession::current_pin_changed, this, [this] {
+        if (_moving_on || !_recorder) return;
+        _recorder->wait_for_leave();
         if (!_held || _session.plan().get_current_index() == *_held) return;
         _held.reset();
         _next.reset();
-        if (_recorder) _recorder->release();
+        _recorder->release();
     });
     // What reads as open is judged against the open curves measured here.
     _session.sights().set_open_curves([this](const MeasurementSettings& settings) { return open_curve(settings); });
@@ -40,7 +43,11 @@ AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> compa
     writer.follow_auto_mode(_enabled);
     connect(this, &AutoProbe::enabled_changed, &writer, &PinWriter::follow_auto_mode);
     connect(&writer, &PinWriter::write_finished, this, [this](int pin, PinWrite outcome) {
-        if (!_writing || _writing->first != pin) return;
+        if (!_writing || _writing->first != pin) {
+            // Written by key: resting on that pin must not write the next one.
+            if (outcome == PinWrite::saved && _recorder) _recorder->wait_for_leave();
+            return;
+        }
         const bool open = _writing->second;
         _writing.reset();
         if (outcome == PinWrite::saved && _probing()) _recorded(pin, open, true);
@@ -144,6 +151,11 @@ QString AutoProbe::status_text() const {
     if (held_pin()) {
         return _held_open ? QCoreApplication::translate("t", "записано, коснитесь следующего вывода")
                           : QCoreApplication::translate("t", "записано, поднимите щуп");
+    }
+    // Air and an open pin that reads exactly as air are the same curve: the
+    // open hold never writes it.
+    if (_probing() && _session.work_mode() == WorkMode::write && state() == ContactState::no_contact) {
+        return QCoreApplication::translate("t", "нет контакта; обрыв запишите клавишей");
     }
     return state_text(state());
 }
@@ -261,7 +273,10 @@ void AutoProbe::_move_on() {
     // Later, as the record: the session may be in the turn that brought the
     // curve, and going to a pin can reach the device.
     QTimer::singleShot(0, this, [this, pin = *next] {
-        if (_probing() && pin < static_cast<int>(_session.plan().pin_count())) _session.go_pin(pin);
+        if (!_probing() || pin >= static_cast<int>(_session.plan().pin_count())) return;
+        _moving_on = true;
+        _session.go_pin(pin);
+        _moving_on = false;
     });
 }
 

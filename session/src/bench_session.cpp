@@ -141,22 +141,16 @@ void BenchSession::_on_plan_edited() {
 
 void BenchSession::save_current_pin(const std::string& comment) {
     if (_plan->pin_count() == 0) return;  // a new board has none until the operator adds one
-    _loop->device_command([&] { _plan->save_last_measurement_as_reference(_loop->test_measurer_identity()); });
-    _reference_saved(comment);
+    std::optional<Measurement> reference;
+    _loop->device_command([&] { reference = _plan->last_measurement_as_reference(_loop->test_measurer_identity()); });
+    _editor.save_reference(_plan->get_current_index(), std::move(*reference), comment);
 }
 
 void BenchSession::save_current_pin_curve(const std::string& comment, const IVCurve& curve,
                                           const MeasurementSettings& settings) {
     if (_plan->pin_count() == 0) return;
-    _plan->save_reference(curve, settings, _loop->test_measurer_identity());
-    _reference_saved(comment);
-}
-
-void BenchSession::_reference_saved(const std::string& comment) {
-    _plan->get_current_pin().comment = comment;
-    _rebuild_run();  // the pin's result is scored against its new reference
-    _set_modified(true);
-    _show_current_pin();
+    _editor.save_reference(_plan->get_current_index(),
+                           MeasurementPlan::make_reference(curve, settings, _loop->test_measurer_identity()), comment);
 }
 
 std::unique_ptr<MeasurementPlan> BenchSession::_fresh_plan() const {

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -187,6 +189,35 @@ void PlanEditor::set_comment(int number, const std::string& comment) {
     _push(
         QCoreApplication::translate("t", "Комментарий точки"), [put, after = name_or_none(comment)] { put(after); },
         [put, before] { put(before); });
+}
+
+void PlanEditor::save_reference(int number, Measurement reference, const std::string& comment) {
+    MeasurementPlan& plan = *_plan;
+    const PinPlace place = plan.place_of(number);
+    const Pin& pin = plan.elements[place.element].pins[place.index];
+    std::vector<std::pair<std::size_t, Measurement>> references_before;
+    for (std::size_t k = 0; k < pin.measurements.size(); ++k) {
+        if (pin.measurements[k].is_reference.value_or(false)) references_before.emplace_back(k, pin.measurements[k]);
+    }
+    auto pin_at = [&plan, place]() -> Pin& { return plan.elements[place.element].pins[place.index]; };
+    _push(
+        QCoreApplication::translate("t", "Запись эталона"),
+        [pin_at, reference = std::move(reference), comment] {
+            Pin& saved = pin_at();
+            saved.set_reference_measurement(reference);
+            // An empty comment is stored as one, as files always had it.
+            saved.comment = comment;
+        },
+        [pin_at, references_before, comment_before = pin.comment] {
+            Pin& saved = pin_at();
+            std::vector<Measurement>& curves = saved.measurements;
+            curves.erase(std::remove_if(curves.begin(), curves.end(),
+                                        [](const Measurement& curve) { return curve.is_reference.value_or(false); }),
+                         curves.end());
+            for (const auto& [index, curve] : references_before)
+                curves.insert(curves.begin() + static_cast<std::ptrdiff_t>(std::min(index, curves.size())), curve);
+            saved.comment = comment_before;
+        });
 }
 
 void PlanEditor::rename_pin(int number, const std::string& name) {

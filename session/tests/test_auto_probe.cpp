@@ -71,7 +71,7 @@ protected:
         session = std::make_unique<BenchSession>(std::make_unique<MeasurementSystem>(Measurers{measurer}),
                                                  std::make_unique<Ivora>(), std::make_unique<SameLoadComparator>());
         probe = std::make_unique<AutoProbe>(*session, std::make_unique<SameLoadComparator>(),
-                                            ContactDetectorParameters{3, 0.5, open_hold, 0.0, 0.0, open_hold});
+                                            ContactDetectorParameters{3, 0.5, open_hold, 0.0, 0.0, write_hold});
         QObject::connect(probe.get(), &AutoProbe::pin_recorded, [this](int pin, bool passed) {
             records.push_back({pin, passed});
         });
@@ -116,6 +116,8 @@ protected:
     int current() const { return session->plan().get_current_index(); }
 
     static constexpr double open_hold = 0.3;
+    // Longer than a flicker gap, after which the write hold's countdown shows.
+    static constexpr double write_hold = 1.0;
     using Measurers = std::vector<std::shared_ptr<IVMeasurerBase>>;
     std::shared_ptr<TouchMeasurer> measurer = std::make_shared<TouchMeasurer>();
     std::unique_ptr<BenchSession> session;
@@ -169,32 +171,56 @@ TEST_F(AutoProbeTest, ProbeLeftOnAPinOrMovedWithoutALiftRecordsNothingMore) {
     EXPECT_EQ(reference_of(1), load_curve('d'));
 }
 
-TEST_F(AutoProbeTest, WriteModeWritesAnOpenPinAfterItsHoldAndOnlyAfterAContact) {
+TEST_F(AutoProbeTest, WriteModeWritesAFlickeringOpenPinAfterItsHoldAndNeverTheAir) {
     lift();  // switched on in the air: nothing touched yet
     EXPECT_TRUE(records.empty());
     EXPECT_FALSE(probe->open_hold_left());
+    EXPECT_EQ(probe->status_text(), "нет контакта; обрыв запишите клавишей");
 
     play(
         "aaa"
         "ooo");
     ASSERT_EQ(records.size(), 1u);
     ASSERT_EQ(current(), 1);
+    // Lifted for twice the write hold after a recorded touch: pin 1 is not written.
+    lift_until([] { return false; }, 2 * write_hold);
+    EXPECT_EQ(records.size(), 1u);
+    EXPECT_EQ(probe->status_text(), "нет контакта; обрыв запишите клавишей");
+    // Resting on a weak load whose curve flickers between contact and open.
     bool counted_down = false;
-    lift_until([&] {
+    QElapsedTimer clock;
+    clock.start();
+    while (records.size() == 1 && clock.elapsed() < 3000 * write_hold) {
+        play("woo");
         counted_down = counted_down || probe->status_text().startsWith("обрыв: запись через");
-        return records.size() == 2;
-    });
+    }
     EXPECT_TRUE(counted_down);
     ASSERT_EQ(records, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}}));
     EXPECT_EQ(reference_of(1), load_curve('o'));
-    // Still lifted: the same lift writes no second pin, and pin 1 stays on
-    // screen until the next contact.
-    lift();
+    // Still on it: it flickers on, writes no second pin, and pin 1 stays on
+    // screen until the probe leaves it.
+    clock.restart();
+    while (clock.elapsed() < 2000 * write_hold) play("woo");
     EXPECT_EQ(records.size(), 2u);
     EXPECT_EQ(current(), 1);
     EXPECT_EQ(probe->status_text(), "записано, коснитесь следующего вывода");
+    lift_until([] { return false; }, 2 * write_flicker_gap);
     play("c");
     EXPECT_EQ(current(), 2);
+
+    // Pin 2 written by key during its countdown and pin 0 chosen by hand:
+    // resting on pin 2 writes neither again.
+    lift_until([] { return false; }, 2 * write_flicker_gap);
+    clock.restart();
+    while (!probe->open_hold_left() && clock.elapsed() < 2000 * write_hold) play("woo");
+    ASSERT_TRUE(probe->open_hold_left());
+    session->pin_writer().write("", false);
+    EXPECT_EQ(reference_of(2), load_curve('o'));
+    session->go_pin(0);
+    clock.restart();
+    while (clock.elapsed() < 2000 * write_hold) play("woo");
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(reference_of(0), load_curve('a'));
 }
 
 TEST_F(AutoProbeTest, TestModeRecordsVerdictsAndWalksTheUntestedPinsWithReferences) {

@@ -303,6 +303,25 @@ TEST_F(Session, FinishedOptimalSearchAppliesItsChoiceToEveryMeasurer) {
     EXPECT_GE(options.count(), 1);
 }
 
+TEST_F(Session, ASavedReferenceCanBeUndone) {
+    build({test});
+    finish_and_wait({test.get()});
+    session->set_work_mode(WorkMode::write);
+    session->append_pin(1, 2);
+    session->plan_editor().stack().setClean();
+    session->save_current_pin("R1");
+    EXPECT_TRUE(session->modified());
+    EXPECT_TRUE(session->test_run().pin(0).get_reference_measurement());
+
+    session->plan_editor().stack().undo();
+    EXPECT_FALSE(session->test_run().pin(0).get_reference_measurement()) << "the run is scored anew";
+    EXPECT_FALSE(session->plan().get_current_pin().comment);
+    EXPECT_FALSE(session->modified()) << "back to the board as it was";
+    session->plan_editor().stack().redo();
+    EXPECT_EQ(session->test_run().pin(0).get_reference_measurement()->ivc, ScriptedMeasurer::curve_number(1));
+    EXPECT_EQ(session->plan().get_current_pin().comment, "R1");
+}
+
 TEST_F(Session, TestModeShowsTheCurrentPinsReferenceWithItsSettings) {
     build({test});
     finish_and_wait({test.get()});

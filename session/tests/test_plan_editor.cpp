@@ -118,3 +118,28 @@ TEST_F(Elements, AMovedPinTakesItsResultAlong) {
     EXPECT_EQ(static_cast<const Board&>(plan), before);
     EXPECT_EQ(plan.get_current_pin().x, 1);
 }
+
+TEST_F(Elements, ASavedReferenceIsUndoneToTheOneBeforeAndKeepsTheResult) {
+    const auto reference = [](double value) {
+        return MeasurementPlan::make_reference(IVCurve({value, value}, {1, 2}),
+                                               MeasurementSettings(10000, 475.0, 5.0, 100));
+    };
+    Pin& pin = plan.elements[0].pins[1];
+    pin.measurements.insert(pin.measurements.begin(), reference(7));
+    pin.comment = "old";
+    const Pin before = pin;
+
+    editor.save_reference(1, reference(8), "");
+    editor.save_reference(1, reference(9), "new");
+    EXPECT_EQ(plan.elements[0].pins[1].get_reference_measurement(), reference(9));
+    EXPECT_EQ(plan.elements[0].pins[1].comment, "new");
+    EXPECT_EQ(pins(), (Names{"R1.1=1", "R1.2=2", "U1.1=3"})) << "the result stays with its pin";
+
+    editor.stack().undo();
+    EXPECT_EQ(plan.elements[0].pins[1].get_reference_measurement(), reference(8));
+    EXPECT_EQ(plan.elements[0].pins[1].comment, "") << "an empty comment as saved";
+    editor.stack().undo();
+    EXPECT_EQ(plan.elements[0].pins[1], before) << "the old reference in its place before the result";
+    editor.stack().redo();
+    EXPECT_EQ(plan.elements[0].pins[1].get_reference_measurement(), reference(8));
+}

@@ -102,8 +102,20 @@ private:
 enum class OpenHold {
     never,     // the pin's reference differs from open: only a contact records it
     expected,  // test mode, the pin's reference is open-like: open_hold_time
-    writing,   // write mode: write_open_hold_time, after a contact since the last record
+    writing,   // write mode: write_open_hold_time over a flickering stretch
 };
+
+// Seconds of open curves in a row that end a flickering stretch in write
+// mode. At 475 ohm the weak loads that flicker at 100 kHz (10 to 20 kohm)
+// read open for at most 0.1 s in a row in nine gaps of ten and 0.4 s in 99 of
+// 100; at 100 Hz (8.5 kohm) 0.5 s in nine of ten, and at 10 Hz their contacts
+// come seconds apart, so there such pins are mostly written by key. A longer
+// gap does not serve: the probe in the air at 100 kHz, against its measured
+// open curve, reads as contact in about one turn in a hundred, and with a gap
+// of 1 s (0.7 s) those lone curves chained into stretches of 4 s (3.4 s) in
+// five minutes of air, close to the 5 s write hold; with 0.5 s the longest
+// was 1.5 s.
+constexpr double write_flicker_gap = 0.5;
 
 enum class Record { none, contact, open };
 
@@ -111,10 +123,19 @@ enum class Record { none, contact, open };
 // must be seen lifted (no contact for the minimum lift time and two turns)
 // before the next one, so neither a bounce nor a slide's step re-arms it and a
 // probe left on a pin never records the next one. An open curve held records
-// only as the open hold of the pin at hand allows, the hold timed from the
-// later of the lift and the last record. After a record the recorder holds the
-// recorded pin (its result stays on screen, no open hold counts) until the
-// probe leaves it: until the lift, after an open record until a contact.
+// only as the open hold of the pin at hand allows. In test mode the hold is
+// timed from the latest of the lift, the last record and the last contact as
+// long as a steady one. In write mode a pure-air stretch never records: the
+// hold counts only while the probe rests on a pin that reads as open but
+// shows it is there, its curve flickering between contact and open. It runs
+// from the start of that flickering stretch, which begins after the lift that
+// re-armed the recorder, and ends on a gap of open curves longer than
+// write_flicker_gap or on a contact as long as a steady one (that pin reads
+// as contact). An open pin that reads exactly as air is written by key.
+// After a record the recorder holds the recorded pin (its result stays on
+// screen, no open hold counts) until the probe leaves it: until the lift;
+// after an open record until a contact, in write mode until a contact after
+// such a gap or one as long as a steady one, as the written pin flickers on.
 class AutoRecorder {
 public:
     // The comparator must outlive the recorder.
@@ -126,7 +147,7 @@ public:
     Record update(const IVCurve& curve, double seconds);
     // Allows the next steady curve to record at once (the operator chose a
     // pin by hand); the curves seen are forgotten, and a write-mode open
-    // hold needs a contact again.
+    // hold needs a flickering stretch again.
     void rearm();
 
     // A steady curve would be recorded now.
@@ -136,7 +157,14 @@ public:
     // Ends the hold at once: the next pin reads as open like the recorded
     // one, so no contact can come to end it.
     void release() { _holding = false; }
-    // Seconds left before an open hold records, while one counts down.
+    // The operator wrote or chose a pin by hand: no flickering stretch counts
+    // until the probe has left the pin under it (read as open for longer than
+    // a flicker gap, or in contact as long as a steady one), so that resting
+    // on it never writes the next pin.
+    void wait_for_leave();
+    // Seconds left before an open hold records, while one counts down; none
+    // in write mode while the probe reads as open without flickering: an
+    // open pin is then written by key.
     std::optional<double> open_hold_left() const { return _open_hold_left; }
     ContactDetector& detector() { return _detector; }
     const ContactDetector& detector() const { return _detector; }
@@ -145,18 +173,23 @@ private:
     std::optional<double> _hold_time() const;
     bool _lifted(double seconds) const;
     Record _update_open(double seconds);
+    // Starts or ends the write mode's flickering stretch on a contact curve.
+    void _follow_flicker(double seconds, bool held_contact);
+    // The write hold's countdown as shown: once the stretch is older than a gap.
+    std::optional<double> _shown_write_hold_left(double seconds) const;
 
     ContactDetector _detector;
     OpenHold _open_hold = OpenHold::never;
     bool _armed = true;
     bool _holding = false;
     bool _held_open = false;  // the held record came from the open hold
-    bool _contact_since_record = false;
     std::optional<double> _last_record;
     std::optional<double> _first_seen;  // since switched on or re-armed
     std::optional<double> _last_contact;
     std::optional<double> _last_held_contact;  // the last curve of a contact as long as a steady one
     std::optional<double> _contact_from;       // the first curve of the contact under way
+    std::optional<double> _flicker_from;       // the first curve of the flickering stretch under way
+    bool _leave_awaited = false;               // no stretch begins before the probe leaves its pin
     int _contact_turns = 0;                    // its curves so far
     std::optional<double> _open_hold_left;
 };

@@ -60,14 +60,14 @@ public:
     // pin stays then.
     void go_pin(int pin_number);
 
-    // Stores the measurer's last curve with a copy of its settings as the
-    // current pin's only reference, naming the measurer that took it when
-    // given (so that a curve of the same unit is later scored as one channel).
-    // Measurer errors pass through unchanged and nothing is stored then.
-    void save_last_measurement_as_reference(std::optional<std::string> recorded_with = std::nullopt);
-    // Stores `curve`, measured under `settings`, as the current pin's only reference.
-    void save_reference(IVCurve curve, MeasurementSettings settings,
-                        std::optional<std::string> recorded_with = std::nullopt);
+    // The measurer's last curve with a copy of its settings as a reference,
+    // naming the measurer that took it when given (so that a curve of the
+    // same unit is later scored as one channel). The plan is not changed:
+    // storing it is an edit of its own. Measurer errors pass through unchanged.
+    Measurement last_measurement_as_reference(std::optional<std::string> recorded_with = std::nullopt) const;
+    // `curve`, measured under `settings`, as a reference.
+    static Measurement make_reference(IVCurve curve, MeasurementSettings settings,
+                                      std::optional<std::string> recorded_with = std::nullopt);
 
     // Every pin of the series with its number, from 0 upward.
     std::vector<std::pair<int, Pin*>> all_pins_iterator();

@@ -5,8 +5,10 @@
 // pin with a reference, until none is left. One record per touch: the probe
 // must be lifted before the next record, and the plan shows the recorded pin
 // until then. An open curve held records a pin only where open is expected:
-// in test mode on a pin whose reference cannot be told from the open circuit,
-// in write mode after a longer hold with a contact since the last record.
+// in test mode on a pin whose reference cannot be told from the open circuit;
+// in write mode after a longer hold over a pin that reads as open but whose
+// curve flickers between contact and open, never in the air, so an open pin
+// that reads exactly as air is written by key (the status bar says so).
 #pragma once
 
 #include "measurement/contact_detector.h"
@@ -75,7 +77,9 @@ public:
 
     // The state as the operator reads it in the status bar.
     static QString state_text(ContactState state);
-    // The status bar's text: the state, the open hold's countdown, the wait for a lift.
+    // The status bar's text: the state, the open hold's countdown, the wait
+    // for a lift; in write mode with the probe reading open and no hold
+    // counting, that an open pin is written by key.
     QString status_text() const;
 
 signals:
@@ -121,6 +125,7 @@ private:
     std::optional<std::pair<int, bool>> _writing;  // the pin being written, and whether open
     bool _held_open = false;                       // the held pin was recorded by the open hold
     std::optional<int> _next;
+    bool _moving_on = false;  // the walk goes to the next pin, not the operator
 };
 
 }  // namespace ivora

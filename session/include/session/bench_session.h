@@ -88,8 +88,8 @@ public:
     void move_pin(int number, double x, double y) { _editor.move_pin(number, x, y); }
     void append_pin(double x, double y) { _editor.append_pin(x, y); }
     // Stores the last curve of the test measurer as the current pin's
-    // reference together with the comment; nothing on a plan without pins.
-    // Fails with the device's message.
+    // reference together with the comment, an edit the operator can undo;
+    // nothing on a plan without pins. Fails with the device's message.
     void save_current_pin(const std::string& comment);
     // The same with a curve measured under `settings` rather than the measurer's last.
     void save_current_pin_curve(const std::string& comment, const IVCurve& curve, const MeasurementSettings& settings);
@@ -159,7 +159,6 @@ private:
     std::unique_ptr<MeasurementPlan> _fresh_plan() const;
     void _install_plan(std::unique_ptr<MeasurementPlan> plan, const QString& path);
     void _set_modified(bool modified);
-    void _reference_saved(const std::string& comment);
     void _set_unsaved_results(bool unsaved);
     qint64 _plan_picture_key() const;
     void _keep_results();

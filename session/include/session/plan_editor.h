@@ -1,12 +1,13 @@
 // Edits of the measurement plan that the operator can undo: adding, deleting
 // and moving pins, making and deleting elements, naming elements and pins,
-// moving the plan onto a retaken photo.
+// saving a pin's reference, moving the plan onto a retaken photo.
 // Pins carry their recorded results through every edit. Every edit is a command on the
 // editor's undo stack (QUndoStack lives in Qt Widgets but needs no widget);
 // the commands change only the plan.
 #pragma once
 
 #include "design/registration.h"
+#include "model/measurement.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -64,6 +65,11 @@ public:
     // The comment of pin `number`; an empty one removes it, the same one
     // records nothing.
     void set_comment(int number, const std::string& comment);
+    // `reference` (marked as one) becomes the only reference of pin `number`,
+    // `comment` its comment. Undo puts back the references it had, in their
+    // places among its other curves, and its comment; results recorded
+    // since stay.
+    void save_reference(int number, Measurement reference, const std::string& comment);
     // The plan moved onto a retaken photo (`photo` the picture file's bytes):
     // every pin and element centre by `transform`, the photo becomes the
     // board's picture. Undo puts back the places and the picture before.
