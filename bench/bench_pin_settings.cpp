@@ -20,7 +20,11 @@
 // reference and changed curve. A change counts as visible when some setting
 // of the product (every frequency up to 10 kHz, voltage and sensitivity)
 // detects it in four trials of five; the goal is measured over the visible
-// ones.
+// ones, overall and per kind of load. Each part of a resistor beside a
+// capacitor is changed apart, as two loads: a setting may show the one and
+// hide the other. Beside the detections, the resolving estimate of a fresh
+// reference at the default and at the found settings, and how many of them
+// it calls blind.
 //
 // The search runs as the session runs it (PinWriter::resolving_search over a
 // session whose measurer plays the load). The time it adds to writing a pin
@@ -36,6 +40,7 @@
 #include "measurement/ivc_comparator.h"
 #include "measurement/measurement_plan.h"
 #include "measurement/measurement_system.h"
+#include "measurement/resolution.h"
 #include "measurers/curve_processing.h"
 #include "measurers/iv_measurer_virtual.h"
 #include "product/ivora.h"
@@ -54,6 +59,7 @@
 #include <complex>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,7 +80,10 @@ struct Load {
     double capacitance = 0;  // farad, 0: none; beside the resistor
     bool diode = false;      // beside the others, anode on the pin
     enum class Part { resistor, capacitor, diode } part = Part::resistor;
+    enum class Kind { resistor, capacitor, diode, in_circuit } kind = Kind::resistor;
 };
+
+const char* const kind_names[] = {"резисторы", "конденсаторы", "диод", "в схеме"};
 
 class Physics {
 public:
@@ -153,12 +162,14 @@ std::vector<Load> loads() {
         load.name = "C " + std::to_string(static_cast<long>(nanofarad)) + " нФ";
         load.capacitance = nanofarad * 1e-9;
         load.part = Load::Part::capacitor;
+        load.kind = Load::Kind::capacitor;
         all.push_back(load);
     }
     Load diode;
     diode.name = "диод";
     diode.diode = true;
     diode.part = Load::Part::diode;
+    diode.kind = Load::Kind::diode;
     all.push_back(diode);
     const auto beside = [&](const std::string& name, double ohm, double farad, bool with_diode, Load::Part part) {
         Load load;
@@ -167,16 +178,21 @@ std::vector<Load> loads() {
         load.capacitance = farad;
         load.diode = with_diode;
         load.part = part;
+        load.kind = Load::Kind::in_circuit;
         all.push_back(load);
     };
     beside("R 1 кОм ∥ диод", 1e3, 0, true, Load::Part::resistor);
     beside("R 10 кОм ∥ диод", 10e3, 0, true, Load::Part::resistor);
     beside("диод ∥ R 10 кОм", 10e3, 0, true, Load::Part::diode);
+    // Each part of a resistor beside a capacitor apart: a setting may see one and hide the other.
     beside("R 1 кОм ∥ C 100 нФ", 1e3, 100e-9, false, Load::Part::resistor);
+    beside("C 100 нФ ∥ R 1 кОм", 1e3, 100e-9, false, Load::Part::capacitor);
     beside("R 10 кОм ∥ C 1 мкФ", 10e3, 1e-6, false, Load::Part::resistor);
     beside("C 1 мкФ ∥ R 10 кОм", 10e3, 1e-6, false, Load::Part::capacitor);
     beside("R 100 Ом ∥ C 10 мкФ", 100.0, 10e-6, false, Load::Part::resistor);
+    beside("C 10 мкФ ∥ R 100 Ом", 100.0, 10e-6, false, Load::Part::capacitor);
     beside("R 47 кОм ∥ C 10 нФ", 47e3, 10e-9, false, Load::Part::resistor);
+    beside("C 10 нФ ∥ R 47 кОм", 47e3, 10e-9, false, Load::Part::capacitor);
     return all;
 }
 
@@ -244,6 +260,26 @@ MeasurementSettings searched_settings(BenchSession& session, LoadMeasurer& measu
     return search->result();
 }
 
+// The estimate of a fresh reference of the load under `settings`, shortly:
+// the smallest change told in per cent, or "слеп", "обр", "зам".
+std::string estimate_text(Bench& bench, const Load& load, const MeasurementSettings& settings, bool& blind) {
+    const Measurement reference(settings, bench.physics.curve(load, settings, 1.0));
+    const Resolution resolution =
+        estimate_resolution(bench.comparator, bench.product, reference, bench.pass, open_circuit_curve(settings));
+    blind = is_blind(resolution);
+    switch (resolution.sight) {
+        case Sight::resolves:
+            return std::to_string(static_cast<int>(std::round(*resolution.smallest_change * 100.0)));
+        case Sight::blind:
+            return "слеп";
+        case Sight::open_like:
+            return "обр";
+        case Sight::short_like:
+            return "зам";
+    }
+    return {};
+}
+
 void detection_table() {
     Bench bench;
     auto measurer = std::make_shared<LoadMeasurer>();
@@ -257,10 +293,14 @@ void detection_table() {
     struct Count {
         int visible = 0;
         double before = 0, after = 0;  // detections, in shares of the trials
-    } counts[2];                       // 20 %, 50 %
-    std::printf("%s %s  %s %s %s\n", padded("нагрузка", 22).c_str(), padded("подобрано", 34).c_str(),
+    };
+    struct Kind {
+        Count counts[2];  // 20 %, 50 %
+        int loads = 0, blind_before = 0, blind_after = 0;
+    } kinds[std::size(kind_names)], total;
+    std::printf("%s %s  %s %s %s  %s\n", padded("нагрузка", 22).c_str(), padded("подобрано", 34).c_str(),
                 padded("до: -50 -20 +20 +50", 23).c_str(), padded("после: -50 -20 +20 +50", 23).c_str(),
-                "видно где-то");
+                padded("видно где-то", 12).c_str(), "оценка до/после");
     for (const Load& load : loads()) {
         const MeasurementSettings found = searched_settings(session, *measurer, load);
         std::string before, after, visible;
@@ -278,28 +318,51 @@ void detection_table() {
             before += at_default >= 0.5 ? "  + " : "  . ";
             after += with_search >= 0.5 ? "  + " : (seen ? "  X " : "  . ");
             visible += seen ? "+" : ".";
-            Count& count = counts[std::abs(change) > 0.3 ? 1 : 0];
             if (!seen) continue;
-            ++count.visible;
-            count.before += at_default;
-            count.after += with_search;
+            for (Kind* kind : {&kinds[static_cast<int>(load.kind)], &total}) {
+                Count& count = kind->counts[std::abs(change) > 0.3 ? 1 : 0];
+                ++count.visible;
+                count.before += at_default;
+                count.after += with_search;
+            }
         }
-        std::printf("%s %s  %-23s %-23s %s\n", padded(QString::fromStdString(load.name), 22).c_str(),
+        bool blind_before = false, blind_after = false;
+        const std::string estimates = estimate_text(bench, load, default_settings, blind_before) + "/" +
+                                      estimate_text(bench, load, found, blind_after);
+        for (Kind* kind : {&kinds[static_cast<int>(load.kind)], &total}) {
+            ++kind->loads;
+            kind->blind_before += blind_before;
+            kind->blind_after += blind_after;
+        }
+        std::printf("%s %s  %-23s %-23s %s  %s\n", padded(QString::fromStdString(load.name), 22).c_str(),
                     padded(settings_text(bench.product, found), 34).c_str(), before.c_str(), after.c_str(),
-                    visible.c_str());
+                    padded(QString::fromStdString(visible), 12).c_str(), estimates.c_str());
     }
     std::printf(
         "(+ обнаружено в большинстве из %d проб, . нет, X видно при другой настройке, но не при "
-        "подобранной; видно где-то: при какой-нибудь настройке в 80 %% проб)\n\n",
+        "подобранной; видно где-то: при какой-нибудь настройке в 80 %% проб; оценка эталона при настройке по "
+        "умолчанию / при подобранной: наименьшее различимое изменение в %%, слеп, обр, зам)\n\n",
         Bench::trials);
+    std::printf("%s %s %s %s\n", padded("нагрузки", 14).c_str(), padded("изменения", 10).c_str(),
+                padded("видимых", 8).c_str(), "по умолчанию      с подбором");
+    const auto share = [](double part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
     const char* names[] = {"±20 %", "±50 %"};
-    for (int i = 1; i >= 0; --i) {
-        const Count& count = counts[i];
-        std::printf(
-            "%s: видимых изменений %d; обнаружено при настройке по умолчанию %.1f (%.0f %%), с подбором %.1f "
-            "(%.0f %%)\n",
-            names[i], count.visible, count.before, 100.0 * count.before / count.visible, count.after,
-            100.0 * count.after / count.visible);
+    for (std::size_t k = 0; k <= std::size(kind_names); ++k) {
+        const Kind& kind = k < std::size(kind_names) ? kinds[k] : total;
+        const QString name = k < std::size(kind_names) ? kind_names[k] : "все";
+        for (int i = 1; i >= 0; --i) {
+            const Count& count = kind.counts[i];
+            std::printf("%s %s %7d %6.1f (%3.0f %%)   %6.1f (%3.0f %%)\n", padded(i == 1 ? name : "", 14).c_str(),
+                        padded(names[i], 10).c_str(), count.visible, count.before, share(count.before, count.visible),
+                        count.after, share(count.after, count.visible));
+        }
+    }
+    std::printf("\nСлепые эталоны (слеп, обр, зам) из записанных: по умолчанию / с подбором\n");
+    for (std::size_t k = 0; k <= std::size(kind_names); ++k) {
+        const Kind& kind = k < std::size(kind_names) ? kinds[k] : total;
+        const QString name = k < std::size(kind_names) ? kind_names[k] : "все";
+        std::printf("%s %2d из %2d / %2d из %2d\n", padded(name, 14).c_str(), kind.blind_before, kind.loads,
+                    kind.blind_after, kind.loads);
     }
 }
 

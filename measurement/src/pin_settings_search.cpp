@@ -27,6 +27,11 @@ std::tuple<int, double, double> rank(const TrialSight& sight) {
             std::isnan(sight.change_score) ? infinity : -sight.change_score};
 }
 
+// The option index `step` (-1 or +1) from `index`, which has a neighbour that way.
+std::size_t stepped(std::size_t index, int step) {
+    return step < 0 ? index - 1 : index + 1;
+}
+
 }  // namespace
 
 bool PinSearchFindings::saw_contact() const {
@@ -52,13 +57,22 @@ MeasurementSettings PinSettingsSearch::first_trial() {
     // Cleared rather than replaced: the findings are shared from construction on.
     *_findings = PinSearchFindings();
     _stage = Stage::live;
+    _walk = 0;
     _queue.clear();
     _trial = _live;
     return _live;
 }
 
+void PinSettingsSearch::_judge_trial(const IVCurve& curve) {
+    _findings->trials.push_back({*_trial, curve, _judge(curve, *_trial, _findings->parts)});
+    const LoadParts parts = _findings->parts | _findings->trials.back().sight.shown;
+    if (parts == _findings->parts) return;
+    _findings->parts = parts;
+    for (SearchTrial& trial : _findings->trials) trial.sight = _judge(trial.curve, trial.settings, parts);
+}
+
 std::optional<MeasurementSettings> PinSettingsSearch::take_curve(const IVCurve& curve) {
-    _findings->trials.push_back({*_trial, curve, _judge(curve, *_trial)});
+    _judge_trial(curve);
     // The range search's trials keep the live precharge delay like every other
     // candidate; its rules look only at the options and the curves.
     const auto with_live_delay = [this](std::optional<MeasurementSettings> settings) {
@@ -101,7 +115,8 @@ MeasurementSettings PinSettingsSearch::result() {
 }
 
 int PinSettingsSearch::most_trials() const {
-    return 1 + Searcher::trial_count + static_cast<int>(_resistances.size() + _voltages.size()) + 2;
+    return 1 + Searcher::trial_count + static_cast<int>(_resistances.size() + _voltages.size()) +
+           static_cast<int>((_frequencies.size() - 1) * _resistances.size());
 }
 
 MeasurementSettings PinSettingsSearch::_settings_for(const Indexes& indexes) const {
@@ -142,11 +157,11 @@ std::vector<PinSettingsSearch::Indexes> PinSettingsSearch::_stage_candidates() c
                 candidates.push_back({_centre.frequency, _centre.resistance, v});
             break;
         case Stage::frequency:
-            if (!_reactive) break;
-            if (_centre.frequency > 0)
-                candidates.push_back({_centre.frequency - 1, _centre.resistance, _centre.voltage});
-            if (_centre.frequency + 1 < _frequencies.size())
-                candidates.push_back({_centre.frequency + 1, _centre.resistance, _centre.voltage});
+            // Every sensitivity: the load's impedance follows the frequency.
+            for (const int step : _frequency_steps()) {
+                for (std::size_t r = 0; r < _resistances.size(); ++r)
+                    candidates.push_back({stepped(_centre.frequency, step), r, _centre.voltage});
+            }
             break;
         default:
             break;
@@ -180,6 +195,27 @@ std::optional<MeasurementSettings> PinSettingsSearch::_next_candidate() {
                 });
                 _stage = Stage::frequency;
                 break;
+            case Stage::frequency: {
+                // Walked on, one frequency at a time, while the next one sees
+                // no less: a resistor beside a capacitor may show only a decade
+                // or two below where the capacitor does, and a capacitor that
+                // looks like a short only lower down.
+                const auto best_at = [&](std::size_t frequency) {
+                    return _best(
+                        [&](const Indexes& i) { return i.frequency == frequency && i.voltage == centre.voltage; });
+                };
+                const std::optional<std::size_t> here = best_at(centre.frequency);
+                int step_taken = 0;
+                for (const int step : _frequency_steps()) {
+                    const std::optional<std::size_t> there = best_at(stepped(centre.frequency, step));
+                    if (!there || (best && !(_rank_of(*there) < _rank_of(*best)))) continue;
+                    best = there;
+                    step_taken = step;
+                }
+                if (!best || (here && _rank_of(*here) < _rank_of(*best))) return std::nullopt;
+                _walk = step_taken;
+                break;
+            }
             default:
                 return std::nullopt;
         }
@@ -203,6 +239,33 @@ std::optional<std::size_t> PinSettingsSearch::_best(const std::function<bool(con
         if (!best || rank(trial.sight) < rank(_findings->trials[*best].sight)) best = i;
     }
     return best;
+}
+
+std::tuple<int, double, double> PinSettingsSearch::_rank_of(std::size_t trial) const {
+    return rank(_findings->trials[trial].sight);
+}
+
+std::vector<int> PinSettingsSearch::_frequency_steps() const {
+    if (!_reactive) return {};
+    std::vector<int> steps;
+    if (_walk != 0) {
+        steps.push_back(_walk);
+    } else {
+        // A capacitor that looks like a short shows lower down, one that looks like an open higher up.
+        const std::optional<std::size_t> centre = _best([this](const Indexes& i) {
+            return i.frequency == _centre.frequency && i.resistance == _centre.resistance &&
+                   i.voltage == _centre.voltage;
+        });
+        const Sight sight = centre ? _findings->trials[*centre].sight.resolution.sight : Sight::blind;
+        if (sight != Sight::open_like) steps.push_back(-1);
+        if (sight != Sight::short_like) steps.push_back(1);
+    }
+    std::vector<int> inside;
+    for (const int step : steps) {
+        if ((step > 0 || _centre.frequency > 0) && stepped(_centre.frequency, step) < _frequencies.size())
+            inside.push_back(step);
+    }
+    return inside;
 }
 
 bool PinSettingsSearch::_measured(const MeasurementSettings& settings) const {

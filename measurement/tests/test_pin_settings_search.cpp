@@ -55,9 +55,9 @@ const auto computed_open = [](const MeasurementSettings& settings) { return !ope
 
 TEST(PinSettingsSearch, KeepsTheSettingThatTellsTheSmallestChangeMostClearly) {
     // 20 % at 47.5 kohm, most clearly at 12 V; 50 % elsewhere.
-    const auto judge = [](const IVCurve&, const MeasurementSettings& settings) {
-        if (settings.internal_resistance != 47500.0) return TrialSight{{Sight::resolves, 0.5}, 0.9};
-        return TrialSight{{Sight::resolves, 0.2}, settings.max_voltage / 100.0};
+    const auto judge = [](const IVCurve&, const MeasurementSettings& settings, LoadParts) {
+        if (settings.internal_resistance != 47500.0) return TrialSight{{Sight::resolves, 0.5}, 0.9, {}};
+        return TrialSight{{Sight::resolves, 0.2}, settings.max_voltage / 100.0, {}};
     };
     const Searched found = run(false, judge, every_setting);
     EXPECT_EQ(found.result.internal_resistance, 47500.0);
@@ -81,9 +81,9 @@ TEST(PinSettingsSearch, KeepsTheSettingThatTellsTheSmallestChangeMostClearly) {
 TEST(PinSettingsSearch, ALoopTriesTheNeighbouringFrequenciesThatAreAllowed) {
     // The range search stays at 10 kHz here; only the frequency below tells
     // anything, and the one above needs its open curve measured.
-    const auto judge = [](const IVCurve&, const MeasurementSettings& settings) {
-        if (settings.probe_signal_frequency == 1000) return TrialSight{{Sight::resolves, 0.3}, 0.6};
-        return TrialSight{{Sight::blind, std::nullopt}, 0.1};
+    const auto judge = [](const IVCurve&, const MeasurementSettings& settings, LoadParts) {
+        if (settings.probe_signal_frequency == 1000) return TrialSight{{Sight::resolves, 0.3}, 0.6, {}};
+        return TrialSight{{Sight::blind, std::nullopt}, 0.1, {}};
     };
     const Searched found = run(true, judge, computed_open);
     for (const MeasurementSettings& settings : found.measured)
@@ -91,19 +91,41 @@ TEST(PinSettingsSearch, ALoopTriesTheNeighbouringFrequenciesThatAreAllowed) {
     EXPECT_EQ(found.result.probe_signal_frequency, 1000);
 }
 
+TEST(PinSettingsSearch, APartALaterTrialShowsIsWatchedInTheEarlierOnes) {
+    // The live settings tell 20 % of the part they show, but a later trial at
+    // 47.5 kohm shows another part there, whose change they do not tell.
+    std::vector<LoadParts> known_at_live;
+    const auto judge = [&known_at_live](const IVCurve&, const MeasurementSettings& settings, LoadParts known) {
+        if (settings == IVMeasurerVirtual::default_settings()) {
+            known_at_live.push_back(known);
+            if (known.resistive) return TrialSight{{Sight::blind, std::nullopt}, 0.1, {false, true}};
+            return TrialSight{{Sight::resolves, 0.2}, 0.9, {false, true}};
+        }
+        if (settings.internal_resistance == 47500.0) return TrialSight{{Sight::resolves, 0.5}, 0.6, LoadParts::both()};
+        return TrialSight{{Sight::blind, std::nullopt}, 0.0, {}};
+    };
+    const Searched found = run(false, judge, every_setting);
+    EXPECT_EQ(found.result.internal_resistance, 47500.0);
+    EXPECT_EQ(found.findings->parts, LoadParts::both());
+    ASSERT_FALSE(known_at_live.empty());
+    EXPECT_EQ(known_at_live.front(), LoadParts{});
+    EXPECT_EQ(known_at_live.back(), LoadParts::both());
+    EXPECT_EQ(found.findings->trials.front().sight.resolution.sight, Sight::blind);
+}
+
 TEST(PinSettingsSearch, OpenOrShortEverywhereKeepsTheLiveSettings) {
     for (const Sight sight : {Sight::open_like, Sight::short_like}) {
-        const auto judge = [sight](const IVCurve&, const MeasurementSettings&) {
-            return TrialSight{{sight, std::nullopt}, 0.0};
+        const auto judge = [sight](const IVCurve&, const MeasurementSettings&, LoadParts) {
+            return TrialSight{{sight, std::nullopt}, 0.0, {}};
         };
         const Searched found = run(false, judge, every_setting);
         EXPECT_EQ(found.result, IVMeasurerVirtual::default_settings());
         EXPECT_EQ(found.findings->saw_contact(), sight == Sight::short_like);
     }
     // A setting that looks like open is never kept over a blind one.
-    const auto judge = [](const IVCurve&, const MeasurementSettings& settings) {
-        if (settings.internal_resistance == 4750.0) return TrialSight{{Sight::blind, std::nullopt}, 0.0};
-        return TrialSight{{Sight::open_like, 0.1}, 1.0};
+    const auto judge = [](const IVCurve&, const MeasurementSettings& settings, LoadParts) {
+        if (settings.internal_resistance == 4750.0) return TrialSight{{Sight::blind, std::nullopt}, 0.0, {}};
+        return TrialSight{{Sight::open_like, 0.1}, 1.0, {}};
     };
     EXPECT_EQ(run(false, judge, every_setting).result.internal_resistance, 4750.0);
 }

@@ -24,12 +24,15 @@ PinWriter::SearchMaker PinWriter::resolving_search(BenchSession& session) {
         BenchLoop& loop = session.loop();
         const double pass =
             session.test_run().thresholds_of(static_cast<std::size_t>(session.plan().get_current_index())).pass;
-        auto judge = [&loop, pass](const IVCurve& curve, const MeasurementSettings& settings) {
+        auto judge = [&loop, pass](const IVCurve& curve, const MeasurementSettings& settings, LoadParts known) {
             IVCComparator& comparator = loop.comparator();
             comparator.set_noise_of(loop.product(), settings);
-            const Resolution resolution = estimate_resolution(comparator, curve, settings, pass);
-            const double change = resolution.smallest_change.value_or(tried_changes.back());
-            return TrialSight{resolution, change_score(comparator, curve, settings, change)};
+            const Resolution resolution = estimate_resolution(comparator, curve, settings, pass, known);
+            // Where some part's change is not told, how much of the parts' changes shows.
+            const double clearly = resolution.smallest_change
+                                       ? change_score(comparator, curve, settings, *resolution.smallest_change, known)
+                                       : told_share(comparator, curve, settings, tried_changes.back(), pass, known);
+            return TrialSight{resolution, clearly, shown_parts(comparator, curve, settings, pass)};
         };
         auto allowed = [](const MeasurementSettings& settings) { return !open_curve_needs_measuring(settings); };
         return std::make_unique<PinSettingsSearch>(loop.test_measurer(), loop.product().mparams, live, judge, allowed);

@@ -65,11 +65,11 @@ public:
 
 // Open without current; else a 20 % change told at 4.75 kohm and 12 V (the
 // more clearly the faster the frequency), 30 % at 4.75 kohm otherwise, 50 % elsewhere.
-TrialSight judge(const IVCurve& curve, const MeasurementSettings& settings) {
-    if (peak(curve) == 0.0) return {{Sight::open_like, std::nullopt}, 0.0};
-    if (settings.internal_resistance != 4750.0) return {{Sight::resolves, 0.5}, 0.6};
-    if (settings.max_voltage != 12.0) return {{Sight::resolves, 0.3}, 0.6};
-    return {{Sight::resolves, 0.2}, 0.5 + 1e-6 * settings.probe_signal_frequency};
+TrialSight judge(const IVCurve& curve, const MeasurementSettings& settings, LoadParts) {
+    if (peak(curve) == 0.0) return {{Sight::open_like, std::nullopt}, 0.0, {}};
+    if (settings.internal_resistance != 4750.0) return {{Sight::resolves, 0.5}, 0.6, {}};
+    if (settings.max_voltage != 12.0) return {{Sight::resolves, 0.3}, 0.6, {}};
+    return {{Sight::resolves, 0.2}, 0.5 + 1e-6 * settings.probe_signal_frequency, {}};
 }
 
 class PinWriterTest : public ::testing::Test {

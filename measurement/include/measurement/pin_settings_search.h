@@ -16,17 +16,22 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace ivora {
 
 // How a trial's curve was judged as a reference under its settings: what it
-// resolves, and how clearly its smallest change told (the largest tried when
-// none is) shows, as change_score() gives it: the higher the clearer.
+// resolves, and how clearly its smallest change told shows, as
+// change_score() gives it (where none is told, told_share() of the largest
+// tried): the higher the clearer; both watching the parts of the load known
+// from the pin's trials so far. And the parts of the load the curve shows,
+// as shown_parts() gives them.
 struct TrialSight {
     Resolution resolution;
     double change_score = 0.0;
+    LoadParts shown;
 };
 
 // One curve the search measured, with the settings it was measured under and how it was judged.
@@ -41,20 +46,26 @@ struct SearchTrial {
 struct PinSearchFindings {
     std::vector<SearchTrial> trials;
     std::optional<std::size_t> chosen;
+    // The parts of the pin's load some trial showed; every trial is judged watching them all.
+    LoadParts parts;
     // Whether any trial differed from the open circuit: the probe touched something.
     bool saw_contact() const;
 };
 
 class PinSettingsSearch : public TrialSearch {
 public:
-    using Judge = std::function<TrialSight(const IVCurve&, const MeasurementSettings&)>;
+    using Judge = std::function<TrialSight(const IVCurve&, const MeasurementSettings&, LoadParts known)>;
     using Allowed = std::function<bool(const MeasurementSettings&)>;
 
     // `live` are the settings the pin is seen under now; they are the first
     // trial and the choice when no other setting sees more. Other candidates
     // keep the live precharge delay; those `allowed` refuses are not measured
     // (settings whose open curve is not known, say). `judge` judges every
-    // trial's curve. ValueError from Searcher for too few options.
+    // trial's curve watching the parts known so far, and again when a later
+    // trial shows a part none had: a resistor beside a capacitor shows where
+    // the capacitor does not outweigh it, and a setting where it does must not
+    // pass for one that sees the resistor's change. ValueError from Searcher
+    // for too few options.
     PinSettingsSearch(IVMeasurerBase& measurer, const ProductBase::ParameterMap& parameters, MeasurementSettings live,
                       Judge judge, Allowed allowed);
 
@@ -88,6 +99,11 @@ private:
     // The best trial among those whose option indexes pass `filter`, of all without one.
     std::optional<std::size_t> _best(const std::function<bool(const Indexes&)>& filter) const;
     bool _measured(const MeasurementSettings& settings) const;
+    void _judge_trial(const IVCurve& curve);
+    // How a trial ranks among the others: lower is better.
+    std::tuple<int, double, double> _rank_of(std::size_t trial) const;
+    // Where the frequency stage looks from its centre: -1 a frequency lower, +1 higher.
+    std::vector<int> _frequency_steps() const;
 
     Searcher _range_search;
     MeasurementSettings _live;
@@ -100,6 +116,7 @@ private:
     std::optional<MeasurementSettings> _trial;
     Indexes _centre{0, 0, 0};
     bool _reactive = false;  // some trial showed a loop  // where the neighbouring candidates are taken around
+    int _walk = 0;           // the frequency stage's direction once it has left its first centre
     std::vector<Indexes> _queue;
     std::shared_ptr<PinSearchFindings> _findings = std::make_shared<PinSearchFindings>();
 };
