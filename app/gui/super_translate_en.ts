@@ -1386,10 +1386,6 @@
         <translation>Wait on an open pin when writing</translation>
     </message>
     <message>
-        <source>Сколько держать щуп без контакта после касания, чтобы записать вывод как обрыв при записи плана</source>
-        <translation>How long to hold the probe without contact after a touch before the pin is written as open</translation>
-    </message>
-    <message>
         <source>поднимите щуп: измеряется обрыв</source>
         <translation>lift the probe: measuring the open circuit</translation>
     </message>
@@ -1692,6 +1688,10 @@
     <message>
         <source>нет контакта; обрыв запишите клавишей</source>
         <translation>no contact; write an open pin by key</translation>
+    </message>
+    <message>
+        <source>Сколько держать щуп на выводе, который читается как обрыв, но мерцает контактом, чтобы записать его при записи плана; вывод, неотличимый от воздуха, записывайте клавишей</source>
+        <translation>How long to hold the probe on a pin that reads as open but flickers into contact, to write it while writing the plan; write a pin that cannot be told from air by key</translation>
     </message>
 </context>
 </TS>

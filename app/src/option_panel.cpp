@@ -68,7 +68,9 @@ void OptionPanel::_show(const Ivora::Options& options) {
 }
 
 QString OptionPanel::sensitivity_text(const MeasurementSettings& settings) const {
-    const Ivora::Options options = _session.loop().product().settings_to_options(settings);
+    if (!_last_options || !(_last_options->first == settings))
+        _last_options.emplace(settings, _session.loop().product().settings_to_options(settings));
+    const Ivora::Options& options = _last_options->second;
     const auto sensitivity = options.find(Ivora::Parameter::sensitive);
     if (QRadioButton* option = sensitivity == options.end() ? nullptr : button(sensitivity->first, sensitivity->second))
         return option->text();

@@ -78,7 +78,7 @@ TEST_F(WindowBoard, WriteModeOnANewBoardStartsWithoutAPin) {
     EXPECT_TRUE(action("save_point_action")->isEnabled());
     finish_and_wait({measurer.get()});
     EXPECT_FALSE(window->reference_curve()->get_curve());
-    EXPECT_TRUE(score_label()->text().contains(">-<"));
+    EXPECT_TRUE(score_label()->text() == "-");
 
     switch_mode("testing_mode_action");
     EXPECT_FALSE(action("save_point_action")->isEnabled());
@@ -106,7 +106,7 @@ TEST_F(WindowBoard, SavedReferenceBecomesCurveBAndIsScored) {
     finish_and_wait({measurer.get()});
     EXPECT_EQ(shown_number(window->reference_curve()), 1);
     EXPECT_EQ(shown_number(window->test_curve()), 3);
-    EXPECT_TRUE(score_label()->text().contains(QRegularExpression(">\\d+%<")));
+    EXPECT_TRUE(score_label()->text().contains(QRegularExpression("^\\d+%$")));
 
     // Back to compare with one measurer: the reference goes with the next curve.
     switch_mode("comparing_mode_action");
@@ -163,7 +163,7 @@ TEST_F(WindowBoard, WriteSaveOpenTestRoundTrip) {
     finish_and_wait({measurer.get()});
     EXPECT_NE(shown_number(window->test_curve()), shown_before);
     EXPECT_TRUE(window->reference_curve()->get_curve());
-    EXPECT_TRUE(score_label()->text().contains(QRegularExpression(">\\d+%<")));
+    EXPECT_TRUE(score_label()->text().contains(QRegularExpression("^\\d+%$")));
 
     action("next_point_action")->trigger();
     EXPECT_EQ(measurer->settings, second);

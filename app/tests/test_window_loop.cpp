@@ -25,9 +25,8 @@ TEST_F(WindowLoop, TwoVirtualMeasurersShowLiveCurvesAndScore) {
     EXPECT_EQ(window->test_curve()->dataSize(), IVMeasurerVirtual::normal_num_points + 1);
     EXPECT_EQ(window->reference_curve()->dataSize(), IVMeasurerVirtual::normal_num_points + 1);
     // 1 kOhm against 100 Ohm differ clearly: a percentage in the bad colour.
-    EXPECT_TRUE(score_label()->text().contains(QString("color:") + ScoreWrapper::bad_color))
-        << score_label()->text().toStdString();
-    EXPECT_TRUE(score_label()->text().contains(QRegularExpression(">\\d+%<"))) << score_label()->text().toStdString();
+    EXPECT_EQ(score_colour(), QColor(ScoreWrapper::bad_color)) << score_label()->text().toStdString();
+    EXPECT_TRUE(score_label()->text().contains(QRegularExpression("^\\d+%$"))) << score_label()->text().toStdString();
     EXPECT_EQ(window->windowTitle(), version_title());
     EXPECT_TRUE(action("freeze_curve_b_action")->isEnabled());
 }
@@ -67,8 +66,8 @@ TEST_F(WindowLoop, OneMeasurerLeavesCurveBEmptyAndShowsDash) {
     finish_and_wait({measurer.get()});
     EXPECT_EQ(shown_number(window->test_curve()), 2);
     EXPECT_FALSE(window->reference_curve()->get_curve());
-    EXPECT_TRUE(score_label()->text().contains(QString("color:") + ScoreWrapper::good_color));
-    EXPECT_TRUE(score_label()->text().contains(">-<")) << score_label()->text().toStdString();
+    EXPECT_EQ(score_colour(), QColor(ScoreWrapper::good_color));
+    EXPECT_TRUE(score_label()->text() == "-") << score_label()->text().toStdString();
     EXPECT_FALSE(action("freeze_curve_b_action")->isEnabled());
     EXPECT_FALSE(action("hide_curve_b_action")->isEnabled());
 }
@@ -120,7 +119,7 @@ TEST_F(WindowLoop, LostMeasurerDisconnectsAndComesBackWithCheckedOptions) {
     EXPECT_EQ(lines.size(), 2) << "the reason of the loss stands under the title";
     EXPECT_FALSE(window->connected());
     EXPECT_FALSE(window->test_curve()->get_curve());
-    EXPECT_TRUE(score_label()->text().contains(">-<"));
+    EXPECT_TRUE(score_label()->text() == "-");
 
     measurer->fail_chance = 0.0;  // plugged in again; reopening resets the device's settings
     ASSERT_TRUE(run_until([&] { return window->connected(); }, 10000));
@@ -178,7 +177,7 @@ TEST_F(WindowLoop, FrozenMeasurerIsNeitherWaitedForNorRead) {
     const int test_reads = test->reads;
     run_for(100);
     EXPECT_EQ(test->reads, test_reads);
-    EXPECT_TRUE(score_label()->text().contains(QRegularExpression(">\\d+%<")));
+    EXPECT_TRUE(score_label()->text().contains(QRegularExpression("^\\d+%$")));
 }
 
 TEST_F(WindowLoop, CursorModesExcludeEachOther) {

@@ -120,14 +120,13 @@ TEST_F(WindowResults, TheScoreTakesTheColourOfItsVerdict) {
         session->set_threshold(thresholds.pass);
         session->set_fail_threshold(thresholds.fail);
         finish_and_wait({measurer.get()});
-        EXPECT_TRUE(score_label()->text().contains("color:" + verdict_colour(verdict).name()))
+        EXPECT_EQ(score_colour(), verdict_colour(verdict))
             << verdict_text(verdict).toStdString() << ": " << score_label()->text().toStdString();
     }
     action("writing_mode_action")->trigger();
     finish_and_wait({measurer.get()});
     finish_and_wait({measurer.get()});
-    EXPECT_TRUE(score_label()->text().contains(QString("color:") + ScoreWrapper::bad_color))
-        << "writing, the one threshold decides";
+    EXPECT_EQ(score_colour(), QColor(ScoreWrapper::bad_color)) << "writing, the one threshold decides";
 }
 
 // A plan with nets: the markers of the pins that differ from their net carry

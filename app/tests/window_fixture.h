@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QColor>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 
 #include <cmath>
@@ -74,6 +76,7 @@ protected:
         window->settings_window().findChild<QPushButton*>(name)->click();
     }
     QLabel* score_label() const { return window->findChild<QLabel*>("score_label"); }
+    QColor score_colour() const { return score_label()->palette().color(QPalette::WindowText); }
     IvcViewer* plot() const { return window->viewer()->plot(); }
 
     // Finishes a measurement of every given measurer and waits until the window read it.

@@ -113,7 +113,7 @@ TEST(KeltWindow, TwoSimulatedDevicesAreScoredAgainstEachOther) {
     ASSERT_TRUE(score);
     ASSERT_TRUE(run_until([&] {
         return window.test_curve()->get_curve() && window.reference_curve()->get_curve() &&
-               score->text().contains(QRegularExpression(">\\d+%<"));
+               score->text().contains(QRegularExpression("^\\d+%$"));
     })) << score->text().toStdString();
     EXPECT_NE(window.test_curve()->get_curve()->voltages, window.reference_curve()->get_curve()->voltages);
 }

@@ -3,9 +3,13 @@
 
 #include "core/number_format.h"
 
+#include "label_pictures.h"
+
 #include <QColor>
 #include <QCoreApplication>
+#include <QFont>
 #include <QLabel>
+#include <QPalette>
 #include <QSize>
 
 #include <algorithm>
@@ -27,7 +31,14 @@ QString score_tool_tip(double score) {
 }
 
 ScoreWrapper::ScoreWrapper(QLabel* label, double score_threshold, double threshold_step)
-    : _label(label), _threshold(score_threshold), _step(threshold_step) {}
+    : _label(label), _threshold(score_threshold), _step(threshold_step) {
+    // Plain text in the palette's colour: rich text would be parsed anew at every new score.
+    _label->setTextFormat(Qt::PlainText);
+    QFont font = _label->font();
+    font.setPointSize(score_point_size);
+    _label->setFont(font);
+    new LabelPictures(*_label);
+}
 
 void ScoreWrapper::set_score(double score) {
     // A score that is not a number never compares below, so it is shown red.
@@ -36,21 +47,21 @@ void ScoreWrapper::set_score(double score) {
 
 void ScoreWrapper::set_score(double score, const QColor& colour) {
     _friendly_score = score_text(score);
-    _show(_friendly_score, colour.name());
-    _label->setToolTip(score_tool_tip(score));
+    _show(_friendly_score, colour);
+    _set_tool_tip(score_tool_tip(score));
 }
 
 void ScoreWrapper::set_dummy_score() {
     _friendly_score = QStringLiteral("-");
-    _show(_friendly_score, good_color);
-    _label->setToolTip(QString());
+    _show(_friendly_score, QColor(good_color));
+    _set_tool_tip(QString());
 }
 
 void ScoreWrapper::fix_label_size() {
     const QString shown = _label->text();
     QSize widest = _label->minimumSize();
     for (const QString& text : {QStringLiteral("100%"), QStringLiteral("-Inf")}) {
-        _show(text, bad_color);
+        _show(text, QColor(bad_color));
         widest = widest.expandedTo(_label->sizeHint());
     }
     _label->setText(shown);
@@ -69,10 +80,19 @@ void ScoreWrapper::set_threshold(double value) {
     _threshold = std::clamp(value, 0.0, 1.0);
 }
 
-void ScoreWrapper::_show(const QString& text, const QString& color) {
-    _label->setText(QStringLiteral("<html><head/><body><p><span style=\"font-size:48pt;color:%1;\">%2</span></p>"
-                                   "</body></html>")
-                        .arg(color, text.toHtmlEscaped()));
+void ScoreWrapper::_show(const QString& text, const QColor& colour) {
+    // A new palette is a change event and a repaint of its own: set only when the colour changes.
+    if (_label->palette().color(QPalette::WindowText) != colour) {
+        QPalette palette = _label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        _label->setPalette(palette);
+    }
+    _label->setText(text);
+}
+
+void ScoreWrapper::_set_tool_tip(const QString& tip) {
+    // Setting one sends an event every time, even for the same text.
+    if (_label->toolTip() != tip) _label->setToolTip(tip);
 }
 
 }  // namespace ivora

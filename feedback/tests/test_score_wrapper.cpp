@@ -1,9 +1,13 @@
-// The score label: texts, colours and the threshold limits.
+// The score label: texts, colours, the threshold limits, the fixed size and
+// the painting from pictures.
 #include "feedback/score_wrapper.h"
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 
 #include <cmath>
 #include <limits>
@@ -12,9 +16,25 @@ using namespace ivora;
 
 namespace {
 
-QString shown(const QString& text, const char* color) {
-    return QString("<html><head/><body><p><span style=\"font-size:48pt;color:%1;\">%2</span></p></body></html>")
-        .arg(color, text);
+// The label's text and colour.
+std::pair<QString, QColor> shown(const QLabel& label) {
+    return {label.text(), label.palette().color(QPalette::WindowText)};
+}
+std::pair<QString, QColor> shown(const char* text, const char* colour) {
+    return {text, QColor(colour)};
+}
+
+// How a plain QLabel of the same text, colours, font, size and alignment draws itself.
+QImage drawn_as_a_label(const QLabel& label) {
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setText(label.text());
+    plain.setPalette(label.palette());
+    plain.setFont(label.font());
+    plain.setAlignment(label.alignment());
+    plain.setEnabled(label.isEnabled());
+    plain.setFixedSize(label.size());
+    return plain.grab().toImage();
 }
 
 }  // namespace
@@ -42,7 +62,7 @@ TEST(ScoreWrapper, ShowsWholePercentagesColouredByTheThreshold) {
     for (const Case& c : cases) {
         wrapper.set_score(c.score);
         EXPECT_EQ(wrapper.get_score(), c.text) << c.score;
-        EXPECT_EQ(label.text(), shown(c.text, c.color)) << c.score;
+        EXPECT_EQ(shown(label), shown(c.text, c.color)) << c.score;
         EXPECT_EQ(label.toolTip().isEmpty(), !std::isnan(c.score)) << c.score;
     }
 
@@ -54,7 +74,7 @@ TEST(ScoreWrapper, ShowsWholePercentagesColouredByTheThreshold) {
     wrapper.set_score(nan);
     wrapper.set_dummy_score();
     EXPECT_EQ(wrapper.get_score(), "-");
-    EXPECT_EQ(label.text(), shown("-", ScoreWrapper::good_color));
+    EXPECT_EQ(shown(label), shown("-", ScoreWrapper::good_color));
     EXPECT_TRUE(label.toolTip().isEmpty());
 }
 
@@ -62,7 +82,7 @@ TEST(ScoreWrapper, ThresholdStaysWithinZeroAndOne) {
     QLabel label;
     ScoreWrapper wrapper(&label, 0.3, 0.1);
     wrapper.set_score(0.35);
-    EXPECT_TRUE(label.text().contains(ScoreWrapper::bad_color));
+    EXPECT_EQ(shown(label), shown("35%", ScoreWrapper::bad_color));
 
     for (int k = 0; k < 20; ++k) wrapper.increase_threshold();
     EXPECT_EQ(wrapper.threshold(), 1.0);
@@ -99,4 +119,36 @@ TEST(ScoreWrapper, FixedLabelFitsEveryScore) {
         EXPECT_LE(label.sizeHint().width(), fixed.width()) << score;
         EXPECT_LE(label.sizeHint().height(), fixed.height()) << score;
     }
+}
+
+// The label is painted from kept pictures of its texts; whatever changed
+// since a picture was made, the screen shows what the label itself would draw.
+TEST(ScoreWrapper, LabelPaintedFromPicturesLooksAsItsOwnPainting) {
+    QLabel label;
+    label.setAlignment(Qt::AlignCenter);
+    label.setMinimumSize(220, 76);
+    ScoreWrapper wrapper(&label);
+    wrapper.fix_label_size();
+    const auto check = [&label](const char* step) {
+        EXPECT_TRUE(label.grab().toImage() == drawn_as_a_label(label)) << step << ": " << label.text().toStdString();
+    };
+    wrapper.set_score(0.25);
+    check("first score");
+    wrapper.set_score(0.55);
+    check("another text and colour");
+    wrapper.set_score(0.25);
+    check("a text shown before");
+    wrapper.set_threshold(0.2);
+    wrapper.set_score(0.25);
+    check("the same text in the other colour");
+    wrapper.set_score(0.25, QColor(Qt::blue));
+    check("a colour of another rule");
+    QFont font = label.font();
+    font.setPointSize(30);
+    label.setFont(font);
+    check("another font");
+    label.setFixedSize(300, 100);
+    check("another size");
+    label.setEnabled(false);
+    check("disabled");
 }

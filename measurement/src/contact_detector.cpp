@@ -63,14 +63,12 @@ bool ContactDetector::_agrees(const IVCurve& first, const IVCurve& second) const
     return _comparator.compare_ivc(first, second) < _parameters.steadiness_threshold;
 }
 
-bool ContactDetector::_is_open(const IVCurve& curve) const {
-    // What the comparator can tell from the open circuit is contact, however
-    // weak the current: a high-impedance pin is touched like any other.
-    return _agrees(_open_curve, curve);
-}
-
 ContactState ContactDetector::update(const IVCurve& curve, double seconds) {
-    if (!_is_open(curve)) {
+    // What the comparator can tell from the open circuit is contact, however
+    // weak the current: a high-impedance pin is touched like any other. NaN
+    // (curves that cannot be compared) is contact too.
+    _open_score = _comparator.compare_ivc(_open_curve, curve);
+    if (!(_open_score < _parameters.steadiness_threshold)) {
         _open_turns = 0;
         _open_since.reset();
         _update_contact(curve, seconds);
@@ -143,13 +141,15 @@ Record AutoRecorder::update(const IVCurve& curve, double seconds) {
     const bool after_gap = !_last_contact || seconds - *_last_contact > write_flicker_gap;
     if (after_gap) {
         _flicker_from.reset();
-        _leave_awaited = false;
+        _leave_awaited = _rearm_after_gap = false;
     }
     if (state == ContactState::no_contact) {
-        _contact_turns = 0;
+        _contact_turns = _firm_turns = 0;
         _contact_from.reset();
+        _firm_from.reset();
         return _update_open(seconds);
     }
+    bool left_written = false;
     _open_hold_left.reset();
     _last_contact = seconds;
     if (!_contact_from) _contact_from = seconds;
@@ -158,10 +158,25 @@ Record AutoRecorder::update(const IVCurve& curve, double seconds) {
     const bool held_contact =
         ++_contact_turns >= parameters.steady_turns && seconds - *_contact_from >= parameters.min_steady_time;
     if (held_contact) _last_held_contact = seconds;
-    // A pin written by holding flickers on under the probe: only a contact
-    // after a gap (the probe lifted) or one that reads as a pin in contact
-    // shows that the probe has left it.
-    const bool left_open_pin = _holding && _held_open && (_open_hold != OpenHold::writing || after_gap || held_contact);
+    if (_detector.open_score() > firm_contact_factor * parameters.steadiness_threshold) {
+        if (!_firm_from) _firm_from = seconds;
+        ++_firm_turns;
+    } else {
+        _firm_from.reset();
+        _firm_turns = 0;
+    }
+    // A firm contact as long as a steady one, under the settings the open
+    // pin was written at, is another pin: the probe has left the written one.
+    if (_rearm_after_gap && _firm_turns >= parameters.steady_turns &&
+        seconds - *_firm_from >= parameters.min_steady_time && _detector.open_curve() == _written_open_curve) {
+        _armed = true;
+        _leave_awaited = _rearm_after_gap = false;
+        left_written = true;
+    }
+    // A pin written by holding flickers on under the probe, and its contacts
+    // may last as long as a steady one: only a contact after a gap (the probe
+    // lifted) shows that the probe has left it.
+    const bool left_open_pin = _holding && _held_open && (_open_hold != OpenHold::writing || after_gap || left_written);
     if (left_open_pin) _holding = false;
     _follow_flicker(seconds, held_contact);
     // The walk leaves the open pin with this curve: the next one may record
@@ -179,7 +194,6 @@ void AutoRecorder::_follow_flicker(double seconds, bool held_contact) {
     if (held_contact) {
         // A pin that reads as contact, not as open.
         _flicker_from.reset();
-        _leave_awaited = false;
         return;
     }
     // Only after the lift that re-armed the recorder, or after the probe left
@@ -200,7 +214,9 @@ std::optional<double> AutoRecorder::_shown_write_hold_left(double seconds) const
 }
 
 Record AutoRecorder::_update_open(double seconds) {
-    if (_lifted(seconds)) {
+    // Off a pin that flickers, a lift of the minimum time does not show that
+    // the probe has left it; a gap does, and clears the wait.
+    if (_lifted(seconds) && !_rearm_after_gap) {
         _armed = true;
         if (!_held_open) _holding = false;
     }
@@ -229,6 +245,13 @@ Record AutoRecorder::_update_open(double seconds) {
     _last_record = seconds;
     _flicker_from.reset();
     _holding = _held_open = true;
+    if (_open_hold == OpenHold::writing) {
+        // Still on the flickering pin: neither its contacts nor its open
+        // curves may record the next one before the probe leaves it.
+        _armed = false;
+        _leave_awaited = _rearm_after_gap = true;
+        _written_open_curve = _detector.open_curve();
+    }
     return Record::open;
 }
 
@@ -244,11 +267,12 @@ void AutoRecorder::rearm() {
     _last_contact.reset();
     _last_held_contact.reset();
     _contact_from.reset();
-    _contact_turns = 0;
+    _firm_from.reset();
+    _contact_turns = _firm_turns = 0;
     _armed = true;
     _holding = false;
     _flicker_from.reset();
-    _leave_awaited = false;
+    _leave_awaited = _rearm_after_gap = false;
     _last_record.reset();
     _open_hold_left.reset();
 }

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -25,6 +26,14 @@ bool MeasurementSystem::measurements_are_ready() {
         if (!measurer->is_freezed() && !measurer->measurement_is_ready()) all_ready = false;
     }
     return all_ready;
+}
+
+std::chrono::nanoseconds MeasurementSystem::time_until_ready() const {
+    std::chrono::nanoseconds longest{};
+    for (const MeasurerPtr& measurer : _measurers) {
+        if (!measurer->is_freezed()) longest = std::max(longest, measurer->time_until_ready());
+    }
+    return longest;
 }
 
 std::vector<IVCurve> MeasurementSystem::measure_iv_curves() {

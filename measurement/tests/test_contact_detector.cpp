@@ -158,6 +158,11 @@ TEST(AutoRecorder, RecordsOfScriptedCurveSequences) {
          step, "aaaooo" + repeat("hoo", 10), "..R" + repeat('.', 20) + "O" + repeat('.', 12), ""},
         {"writing, a gap longer than a flicker's ends the stretch", OpenHold::writing, step,
          "aaaooo" + repeat("hoo", 4) + "oooo" + repeat("hoo", 10), "..R" + repeat('.', 36) + "O" + repeat('.', 12), ""},
+        {"writing, a written pin whose contacts last as long as a steady one records nothing until left",
+         OpenHold::writing, step, "aaaooo" + repeat("hoo", 10) + repeat("hhhhoo", 4) + "oooooo" + "aaaa",
+         "..R" + repeat('.', 20) + "O" + repeat('.', 12) + repeat('.', 24) + "......" + "..R.", ""},
+        {"writing, a firm contact after a short lift leaves the written pin", OpenHold::writing, step,
+         "aaaooo" + repeat("hoo", 10) + "oo" + "aaaaa", "..R" + repeat('.', 20) + "O" + repeat('.', 14) + "...R.", ""},
         {"writing, resting on the recorded pin while it flickers writes nothing", OpenHold::writing, step,
          "aaa" + repeat("hoo", 12), "..R" + repeat('.', 36), ""},
     };

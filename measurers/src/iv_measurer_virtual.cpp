@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -114,6 +115,11 @@ bool IVMeasurerVirtual::measurement_is_ready() {
     if (is_freezed()) return false;
     if (_ready_time && Clock::now() > *_ready_time) _ready = true;
     return _ready;
+}
+
+std::chrono::nanoseconds IVMeasurerVirtual::time_until_ready() const {
+    if (_ready || !_ready_time || is_freezed()) return {};
+    return std::max(std::chrono::nanoseconds{}, std::chrono::nanoseconds(*_ready_time - Clock::now()));
 }
 
 IVCurve IVMeasurerVirtual::get_last_iv_curve() {

@@ -4,6 +4,8 @@
 #include "core/errors.h"
 #include "measurers/iv_measurer_virtual.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -19,6 +21,9 @@ public:
     bool broken = false;  // every call fails with a device error
     bool reconnect_result = true;
     bool unreadable = false;  // reading fails with an error that is no device error
+    // What time_until_ready answers after each trigger: the measurement's
+    // length, counted from the trigger.
+    std::chrono::nanoseconds measurement_time{};
     int triggers = 0;
     int readiness_queries = 0;
     int reads = 0;
@@ -51,12 +56,16 @@ public:
         if (is_freezed()) return;
         ++triggers;
         ready = false;
+        _triggered = std::chrono::steady_clock::now();
     }
     bool measurement_is_ready() override {
         _check();
         if (is_freezed()) return false;
         ++readiness_queries;
         return ready;
+    }
+    std::chrono::nanoseconds time_until_ready() const override {
+        return std::max(std::chrono::nanoseconds{}, _triggered + measurement_time - std::chrono::steady_clock::now());
     }
     void calibrate() override {
         _check();
@@ -82,6 +91,7 @@ private:
     void _check() const {
         if (broken) throw RuntimeError("Device is not connected");
     }
+    std::chrono::steady_clock::time_point _triggered;
 };
 
 }  // namespace ivora::test_support

@@ -50,10 +50,14 @@ TEST(CurveProcessing, InterpolationReproducesACubicOfTheIndex) {
 TEST(VirtualMeasurer, DefaultCurveHas100PointsAndFixedNoise) {
     IVMeasurerVirtual measurer;
     EXPECT_EQ(measurer.get_settings(), IVMeasurerVirtual::default_settings());
+    EXPECT_EQ(measurer.time_until_ready().count(), 0) << "never triggered: nothing to wait for";
     measurer.trigger_measurement();
     EXPECT_FALSE(measurer.measurement_is_ready());  // 20 ms at 100 Hz
+    EXPECT_GT(measurer.time_until_ready(), std::chrono::milliseconds(10));
+    EXPECT_LE(measurer.time_until_ready(), std::chrono::milliseconds(20));
     EXPECT_THROW(measurer.get_last_iv_curve(), RuntimeError);
     wait_ready(measurer);
+    EXPECT_EQ(measurer.time_until_ready().count(), 0);
     const IVCurve first = measurer.get_last_iv_curve();
     EXPECT_EQ(first.voltages.size(), 100u);
     EXPECT_EQ(measurer.get_last_iv_curve(), first);  // noise drawn at the trigger

@@ -28,7 +28,8 @@ AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> compa
     // A pin chosen by hand ends the hold on the recorded one, and the pin
     // under the probe is not the one now shown.
     connect(&_session, &BenchSession::current_pin_changed, this, [this] {
-        if (_moving_on || !_recorder) return;
+        // The probe's own moves and writes (a save shows the pin again) end nothing.
+        if (_moving_on || _writing || !_recorder) return;
         _recorder->wait_for_leave();
         if (!_held || _session.plan().get_current_index() == *_held) return;
         _held.reset();
@@ -177,6 +178,12 @@ void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& set
     if (_open_unknown) {
         // Air may score as contact against the computed curve here: nothing is
         // recorded, and the status bar asks for the open curve.
+        emit state_changed();
+        return;
+    }
+    // The probe's own write searches settings on the pin: its curves are
+    // trials, under other settings, not touches.
+    if (_writing) {
         emit state_changed();
         return;
     }

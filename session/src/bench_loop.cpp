@@ -9,7 +9,6 @@
 #include "session/stepwise_search.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -17,7 +16,13 @@ namespace ivora {
 
 BenchLoop::BenchLoop(std::unique_ptr<MeasurementSystem> msystem, std::unique_ptr<Ivora> product,
                      std::unique_ptr<IVCComparator> comparator, QObject* parent)
-    : QObject(parent), _msystem(std::move(msystem)), _product(std::move(product)), _comparator(std::move(comparator)) {}
+    : QObject(parent), _msystem(std::move(msystem)), _product(std::move(product)), _comparator(std::move(comparator)) {
+    // One timer for every turn: a single-shot timer object of its own per turn
+    // would be made and deleted (a posted event, a wake-up) a hundred times a second.
+    _turn_timer.setSingleShot(true);
+    _turn_timer.setTimerType(Qt::PreciseTimer);
+    connect(&_turn_timer, &QTimer::timeout, this, &BenchLoop::_turn);
+}
 
 BenchLoop::~BenchLoop() = default;
 
@@ -64,22 +69,27 @@ void BenchLoop::start() {
     });
     _device_calls([&] { emit plot_settings_changed(_msystem->get_settings()); });
     _loop_clock.start();
-    QTimer::singleShot(0, this, &BenchLoop::_turn);
+    _turn_timer.start(0);
     _device_calls([&] { _show_options(_product->settings_to_options(_msystem->get_settings())); });
     _device_calls([&] { _msystem->trigger_measurements(); });
 }
 
 void BenchLoop::_turn() {
     int pause_ms = loop_pause_ms;
+    std::chrono::nanoseconds ready_in{};
     if (connected()) {
-        bool waiting = false;
+        bool waiting = false, reading = false;
         _device_calls([&] {
-            if (_search)
+            if (_search) {
                 _search_step();
-            else
+            } else {
+                reading = true;
                 waiting = !_read_curves();
+            }
         });
         if (waiting && connected()) pause_ms = not_ready_poll_ms;
+        // Also after a read: the next measurement has just been started.
+        if (reading && connected()) ready_in = _msystem->time_until_ready();
     } else {
         _reconnect();
         if (!connected()) {
@@ -87,10 +97,10 @@ void BenchLoop::_turn() {
             _reconnect_pause_ms = std::min(2 * _reconnect_pause_ms, longest_reconnect_pause_ms);
         }
     }
-    _schedule_turn(pause_ms);
+    _schedule_turn(pause_ms, ready_in);
 }
 
-void BenchLoop::_schedule_turn(int pause_ms) {
+void BenchLoop::_schedule_turn(int pause_ms, std::chrono::nanoseconds ready_in) {
     // Counted from the last turn's due time, not from now: the turn's own work
     // and the event loop's rounding up to whole milliseconds would otherwise
     // add to every pause. A turn that ran late starts the count afresh.
@@ -98,8 +108,15 @@ void BenchLoop::_schedule_turn(int pause_ms) {
     const qint64 pause_ns = qint64{pause_ms} * 1000000;
     _turn_due_ns += pause_ns;
     if (_turn_due_ns <= now) _turn_due_ns = now + pause_ns;
-    const int wait_ms = static_cast<int>((_turn_due_ns - now) / 1000000);
-    QTimer::singleShot(wait_ms, Qt::PreciseTimer, this, &BenchLoop::_turn);
+    int wait_ms = static_cast<int>((_turn_due_ns - now) / 1000000);
+    // Rounded up: a turn a fraction early would only find the answer still no.
+    const qint64 ready_ns = std::min<qint64>(ready_in.count(), qint64{longest_ready_wait_ms} * 1000000);
+    const int ready_ms = static_cast<int>((ready_ns + 999999) / 1000000);
+    if (ready_ms > wait_ms) {
+        wait_ms = ready_ms;
+        _turn_due_ns = now + qint64{ready_ms} * 1000000;
+    }
+    _turn_timer.start(wait_ms);
 }
 
 bool BenchLoop::_read_curves() {

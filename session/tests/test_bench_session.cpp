@@ -17,12 +17,14 @@
 
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 
 namespace ivora::test_support {
 namespace {
@@ -217,6 +219,39 @@ TEST_F(Session, DeviceFailureInACommandIsReportedAndLosesTheDevice) {
     EXPECT_THROW(session->loop().start_optimal_search(), RuntimeError);
     EXPECT_FALSE(session->loop().connected());
     EXPECT_EQ(connection.count(), 1);
+}
+
+// Measurers that can tell how long a measurement still runs are not asked
+// before then (a question to a device is a serial exchange), and are read
+// soon after; a long wait is cut short now and then, and measurers that
+// cannot tell are asked at the short poll.
+TEST_F(Session, LoopSleepsUntilTheMeasurementsCanBeReady) {
+    test->measurement_time = ref->measurement_time = std::chrono::milliseconds(90);
+    build({test, ref});
+    run_for(15);  // the first turn asks once
+    const int queries = test->readiness_queries;
+    run_for(60);
+    EXPECT_EQ(test->readiness_queries, queries) << "asked while the measurement ran";
+    test->finish();
+    ref->finish();
+    QElapsedTimer since_finish;
+    since_finish.start();
+    ASSERT_TRUE(run_until([&] { return test->reads == 1; }));
+    EXPECT_LT(since_finish.elapsed(), 150) << "read late";
+
+    test->measurement_time = ref->measurement_time = std::chrono::hours(1);
+    run_for(BenchLoop::loop_pause_ms + 5);  // the turn that reads the first one's
+    const int long_wait_queries = test->readiness_queries;
+    run_for(3 * BenchLoop::longest_ready_wait_ms);
+    EXPECT_GE(test->readiness_queries, long_wait_queries + 2) << "a long wait is cut short";
+
+    test->measurement_time = ref->measurement_time = {};
+    test->finish();
+    ref->finish();
+    run_until([&] { return test->reads == 2; });
+    const int polled_queries = test->readiness_queries;
+    run_for(100);
+    EXPECT_GT(test->readiness_queries, polled_queries + 10) << "no wait without one told";
 }
 
 // The search measures one trial per step, so the loop keeps turning while a

@@ -11,6 +11,7 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_map.h>
 #include <qwt_text.h>
 #include <QCoreApplication>
 #include <QEvent>
@@ -84,7 +85,7 @@ void PlotCurve::set_legend_title(const QString& title) {
 void PlotCurve::set_curve(std::optional<Curve> curve) {
     _curve = std::move(curve);
     setSamples(_curve ? closed_loop_points(_curve->voltages, _curve->currents) : QVector<QPointF>());
-    _owner->_replot_canvas();
+    _owner->_replot_canvas(*this);
 }
 
 void PlotCurve::clear_curve() {
@@ -190,15 +191,50 @@ void IvcViewer::_apply_scale() {
     replot();
 }
 
-void IvcViewer::_replot_canvas() {
+void IvcViewer::_replot_canvas(const PlotCurve& changed) {
     const bool axes_show_scale = axisInterval(QwtPlot::xBottom) == QwtInterval(-_scale.first, _scale.first) &&
                                  axisInterval(QwtPlot::yLeft) == QwtInterval(-_scale.second, _scale.second);
     if (!axes_show_scale) {
         _apply_scale();
         return;
     }
-    // New samples change neither axes nor layout: only the canvas is drawn again.
-    qobject_cast<QwtPlotCanvas*>(canvas())->replot();
+    // New samples change neither axes nor layout: only the canvas is drawn
+    // again, and only where the curve was and where it goes. Every other
+    // change of the canvas draws it whole (replot).
+    canvas()->update(changed._painted + _region_of(changed));
+}
+
+QRegion IvcViewer::_region_of(const PlotCurve& curve) const {
+    if (curve.plot() != this || !curve.isVisible() || curve.dataSize() == 0) return {};
+    const QRectF inside = canvas()->contentsRect();
+    const QwtScaleMap x_map = canvasMap(QwtPlot::xBottom), y_map = canvasMap(QwtPlot::yLeft);
+    // Half the pen, its antialiasing and rounding on each side.
+    const double margin = std::ceil(curve.pen().widthF() / 2) + 2;
+    // Consecutive pieces share a point, so that every segment lies in one.
+    constexpr std::size_t piece_segments = 10;
+    const std::size_t count = curve.dataSize();
+    QRegion region;
+    for (std::size_t first = 0; first < count; first += piece_segments) {
+        const std::size_t last = std::min(count - 1, first + piece_segments);
+        double left = HUGE_VAL, right = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
+        for (std::size_t k = first; k <= last; ++k) {
+            const QPointF sample = curve.sample(k);
+            const double x = x_map.transform(sample.x()), y = y_map.transform(sample.y());
+            // A point past reckoning (not a number): the whole canvas.
+            if (!std::isfinite(x) || !std::isfinite(y)) return QRegion(inside.toAlignedRect());
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        // Cut to the canvas first: a point far off it would overflow the pixel coordinates.
+        const QRectF piece = QRectF(QPointF(left, top), QPointF(right, bottom))
+                                 .adjusted(-margin, -margin, margin, margin)
+                                 .intersected(inside);
+        if (!piece.isEmpty()) region += piece.toAlignedRect();
+        if (last == count - 1) break;
+    }
+    return region;
 }
 
 void IvcViewer::set_min_borders(double voltage, double current) {
@@ -310,6 +346,11 @@ void IvcViewer::clear_lower_text() {
 bool IvcViewer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != canvas()) return QwtPlot::eventFilter(watched, event);
     if (event->type() == QEvent::Resize && _center_marker) _fit_center_text();
+    // The curves as this repaint draws them; outside its region the screen
+    // already shows them so, or an update for them is still to come.
+    if (event->type() == QEvent::Paint) {
+        for (const auto& curve : _curves) curve->_painted = _region_of(*curve);
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         _on_press(mouse->pos(), mouse->button());

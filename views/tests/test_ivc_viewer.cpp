@@ -14,12 +14,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace ivora {
@@ -202,6 +205,95 @@ TEST_F(IvcViewerTest, LegendFollowsTitlesAndSize) {
                               }},
                              {"title back", [&] { b->set_legend_title("B: эталон"); }}};
     expect_each_change_shown(plot, changes);
+}
+
+// The inside of the canvas as the window's screen holds it after the pending
+// repaints: what partial repaints left there, unlike a grab, which draws anew.
+QImage on_screen_canvas(IvcViewer& plot) {
+    QApplication::processEvents();
+    QWidget* canvas = plot.canvas();
+    const QRect inside = canvas->contentsRect();
+    const QPoint at = canvas->mapTo(canvas->window(), inside.topLeft());
+    const QImage window = canvas->screen()->grabWindow(canvas->window()->winId()).toImage();
+    return window.convertToFormat(QImage::Format_RGB32).copy(QRect(at, inside.size()));
+}
+
+// The area the canvas's repaints covered.
+class RepaintedArea : public QObject {
+public:
+    explicit RepaintedArea(QWidget& canvas) { canvas.installEventFilter(this); }
+    long long pixels = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                pixels += static_cast<long long>(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
+
+// New samples repaint the canvas only where the curves were and where they
+// go; the screen must still show what drawing everything anew shows, for
+// curves that move, shrink, leave, come back, run far off the canvas or
+// hold a sample that is not a number.
+TEST_F(IvcViewerTest, NewSamplesRepaintOnlyWhereTheCurvesWereAndGo) {
+    PlotCurve* a = plot().add_curve();
+    PlotCurve* b = plot().add_curve();
+    b->set_curve_params(QColor(0, 128, 255, 200));
+    a->set_legend_title("A: test");
+    std::vector<double> loop_voltages, loop_currents;
+    for (int k = 0; k < 100; ++k) {
+        loop_voltages.push_back(1.4 * std::sin(2 * M_PI * k / 100));
+        loop_currents.push_back(0.3 * std::sin(2 * M_PI * k / 100 + 0.5));
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Changes changes = {{"first curve",
+                              [&] {
+                                  a->set_curve(Curve({-1.0, 0.0, 1.0}, {-0.3, 0.1, 0.3}));
+                              }},
+                             {"second curve",
+                              [&] {
+                                  b->set_curve(Curve({-1.2, 1.2}, {0.2, -0.2}));
+                              }},
+                             {"moved",
+                              [&] {
+                                  a->set_curve(Curve({-0.5, 0.5}, {0.3, 0.35}));
+                              }},
+                             {"a long loop", [&] { a->set_curve(Curve(loop_voltages, loop_currents)); }},
+                             {"a short one",
+                              [&] {
+                                  a->set_curve(Curve({0.1, 0.2}, {0.0, 0.05}));
+                              }},
+                             {"left", [&] { b->clear_curve(); }},
+                             {"back",
+                              [&] {
+                                  b->set_curve(Curve({-1.2, 1.2}, {-0.2, 0.2}));
+                              }},
+                             {"far off the canvas",
+                              [&] {
+                                  a->set_curve(Curve({-100.0, 100.0}, {-1e30, 1e30}));
+                              }},
+                             {"not a number",
+                              [&] {
+                                  a->set_curve(Curve({0.0, nan, 1.0}, {0.0, 0.1, nan}));
+                              }},
+                             {"after it", [&] {
+                                  a->set_curve(Curve({-1.0, 1.0}, {0.1, 0.12}));
+                              }}};
+    ASSERT_TRUE(on_screen_canvas(plot()) == drawn_directly(plot()));
+    for (const auto& [change, apply] : changes) {
+        apply();
+        EXPECT_TRUE(on_screen_canvas(plot()) == drawn_directly(plot())) << change;
+    }
+
+    RepaintedArea repainted(*plot().canvas());
+    a->set_curve(Curve({0.1, 0.2}, {0.0, 0.05}));
+    on_screen_canvas(plot());
+    const QSize canvas = plot().canvas()->contentsRect().size();
+    EXPECT_GT(repainted.pixels, 0);
+    EXPECT_LT(repainted.pixels, canvas.width() * canvas.height() / 4) << "a short curve repainted the whole canvas";
 }
 
 TEST_F(IvcViewerTest, CentreTextHidesThePlotUntilCleared) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,9 @@ private:
 
     BenchSession& _session;
     std::map<Ivora::Parameter, Buttons> _buttons;
+    // The options of the settings last asked about: every shown curve asks,
+    // mostly for the same settings, and the product's table is searched slowly.
+    mutable std::optional<std::pair<MeasurementSettings, Ivora::Options>> _last_options;
 };
 
 }  // namespace ivora

@@ -1,5 +1,6 @@
-// The difference score shown as a large coloured percentage, and the score
-// threshold that decides its colour.
+// The difference score shown as a large coloured percentage (the label's
+// plain text, coloured by its palette's text colour), and the score threshold
+// that decides its colour.
 #pragma once
 
 #include <QString>
@@ -40,9 +41,11 @@ public:
 
     static constexpr const char* good_color = "#73d216";
     static constexpr const char* bad_color = "#cc0000";
+    static constexpr int score_point_size = 48;
 
 private:
-    void _show(const QString& text, const QString& color);
+    void _show(const QString& text, const QColor& colour);
+    void _set_tool_tip(const QString& tip);
 
     QLabel* _label;
     double _threshold;

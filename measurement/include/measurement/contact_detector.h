@@ -73,6 +73,8 @@ public:
     // Open curves in a row up to the newest, and the time of the first one;
     // nothing while in contact.
     int open_turns() const { return _open_turns; }
+    // The newest curve's score against the open-circuit curve.
+    double open_score() const { return _open_score; }
     std::optional<double> open_since() const { return _open_since; }
 
     const ContactDetectorParameters& parameters() const { return _parameters; }
@@ -84,7 +86,6 @@ private:
     };
 
     bool _agrees(const IVCurve& first, const IVCurve& second) const;
-    bool _is_open(const IVCurve& curve) const;
     void _update_contact(const IVCurve& curve, double seconds);
 
     IVCComparator& _comparator;
@@ -93,6 +94,7 @@ private:
     // The curves in contact still needed to judge steadiness, oldest first.
     std::deque<Seen> _window;
     int _open_turns = 0;
+    double _open_score = 0.0;
     std::optional<double> _open_since;
     ContactState _state = ContactState::no_contact;
     double _fill = 0.0;
@@ -116,6 +118,9 @@ enum class OpenHold {
 // five minutes of air, close to the 5 s write hold; with 0.5 s the longest
 // was 1.5 s.
 constexpr double write_flicker_gap = 0.5;
+// A contact scoring this many times the steadiness threshold against open is
+// firm: a weak load that flickers scores about the threshold itself.
+constexpr double firm_contact_factor = 4.0;
 
 enum class Record { none, contact, open };
 
@@ -134,8 +139,11 @@ enum class Record { none, contact, open };
 // as contact). An open pin that reads exactly as air is written by key.
 // After a record the recorder holds the recorded pin (its result stays on
 // screen, no open hold counts) until the probe leaves it: until the lift;
-// after an open record until a contact, in write mode until a contact after
-// such a gap or one as long as a steady one, as the written pin flickers on.
+// after an open record until a contact. In write mode the written pin
+// flickers on, and its contacts may last as long as a steady one: the
+// recorder re-arms and lets the pin go only on a contact after a gap longer
+// than write_flicker_gap, or on a firm contact (far from open) as long as a
+// steady one under the settings the pin was written at.
 class AutoRecorder {
 public:
     // The comparator must outlive the recorder.
@@ -159,8 +167,7 @@ public:
     void release() { _holding = false; }
     // The operator wrote or chose a pin by hand: no flickering stretch counts
     // until the probe has left the pin under it (read as open for longer than
-    // a flicker gap, or in contact as long as a steady one), so that resting
-    // on it never writes the next pin.
+    // a flicker gap), so that resting on it never writes the next pin.
     void wait_for_leave();
     // Seconds left before an open hold records, while one counts down; none
     // in write mode while the probe reads as open without flickering: an
@@ -190,6 +197,10 @@ private:
     std::optional<double> _contact_from;       // the first curve of the contact under way
     std::optional<double> _flicker_from;       // the first curve of the flickering stretch under way
     bool _leave_awaited = false;               // no stretch begins before the probe leaves its pin
+    bool _rearm_after_gap = false;             // nor does a lift of the minimum time re-arm
+    IVCurve _written_open_curve;               // the open curve the last open pin was written against
+    std::optional<double> _firm_from;          // the first curve of the firm contact under way
+    int _firm_turns = 0;                       // its curves so far
     int _contact_turns = 0;                    // its curves so far
     std::optional<double> _open_hold_left;
 };

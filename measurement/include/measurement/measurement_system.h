@@ -4,6 +4,7 @@
 
 #include "measurers/iv_measurer_base.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ public:
     void trigger_measurements();
     // Asks every measurer that is not frozen (all of them, no early stop).
     bool measurements_are_ready();
+    // How long before measurements_are_ready() can say yes: the longest wait
+    // of the measurers that are not frozen.
+    std::chrono::nanoseconds time_until_ready() const;
     // Triggers, polls every 50 ms without a time limit, then returns the last
     // curve of every measurer, frozen ones included.
     std::vector<IVCurve> measure_iv_curves();

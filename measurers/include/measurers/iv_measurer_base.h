@@ -6,6 +6,7 @@
 #include "model/measurement.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ public:
     virtual IVMeasurerIdentityInformation get_identity_information() = 0;
     virtual void trigger_measurement() = 0;
     virtual bool measurement_is_ready() = 0;
+    // How long before measurement_is_ready() can first say yes: zero when it
+    // may already, and for measurers that cannot tell. A caller sleeps this
+    // long instead of asking in between.
+    virtual std::chrono::nanoseconds time_until_ready() const { return {}; }
     // Starts the device's calibration; any arguments of the original call are ignored.
     virtual void calibrate() = 0;
     // The last measurement, processed. Implementations store the result with

@@ -23,6 +23,7 @@ public:
     IVMeasurerIdentityInformation get_identity_information() override;
     void trigger_measurement() override;
     bool measurement_is_ready() override;
+    std::chrono::nanoseconds time_until_ready() const override;
     void calibrate() override;
     IVCurve get_last_iv_curve() override;
     bool is_simulated() const override { return true; }

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -261,6 +262,11 @@ bool IVMeasurerKelt10::measurement_is_ready() {
         if (!_measurement_complete) _status_due = Clock::now() + status_interval;
         return _measurement_complete;
     });
+}
+
+std::chrono::nanoseconds IVMeasurerKelt10::time_until_ready() const {
+    if (_measurement_complete || !_status_due || is_freezed()) return {};
+    return std::max(std::chrono::nanoseconds{}, std::chrono::nanoseconds(*_status_due - Clock::now()));
 }
 
 void IVMeasurerKelt10::calibrate() {

@@ -101,18 +101,21 @@ int remaining_ms(Clock::time_point deadline) {
 
 Io write_all(Port& port, const std::vector<std::uint8_t>& bytes, Clock::time_point deadline) {
     std::size_t written = 0;
+    // Written at once where the port takes it, as it nearly always does a
+    // request of a few bytes; waited for only when its buffer is full.
     while (written < bytes.size()) {
+        const ssize_t count = write(port.fd, bytes.data() + written, bytes.size() - written);
+        if (count >= 0) {
+            written += static_cast<std::size_t>(count);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return port_is_gone(errno) ? Io::gone : Io::timeout;
         pollfd waiting{port.fd, POLLOUT, 0};
         const int ready = poll(&waiting, 1, remaining_ms(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0 || (waiting.revents & (POLLERR | POLLHUP | POLLNVAL))) return Io::gone;
         if (ready == 0) return Io::timeout;
-        const ssize_t count = write(port.fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return port_is_gone(errno) ? Io::gone : Io::timeout;
-        }
-        written += static_cast<std::size_t>(count);
     }
     return Io::ok;
 }
@@ -184,22 +187,23 @@ std::int32_t transact(Port& port, std::uint8_t command, const void* payload, std
     wire::Frame answer;
     Io io = write_all(port, wire::encode(request), deadline);
     if (io == Io::ok) io = read_answer(port, request, answer, deadline);
-    const std::string call = wire::command_name(command) + " on " + port.path;
+    // Named for the log only, so that a call that went well builds no text.
+    const auto call = [&] { return wire::command_name(command) + " on " + port.path; };
     if (io == Io::gone) {
-        log(4, call + ": the device is gone");
+        log(4, call() + ": the device is gone");
         return RESULT_NO_DEVICE;
     }
     if (io == Io::timeout) {
-        log(4, call + ": no answer within " + std::to_string(timeout.count()) + " ms");
+        log(4, call() + ": no answer within " + std::to_string(timeout.count()) + " ms");
         port.decoder.clear();
         return RESULT_ERROR;
     }
     if (answer.payload.empty()) {
-        log(2, call + ": answer without status");
+        log(2, call() + ": answer without status");
         return RESULT_ERROR;
     }
     const std::int32_t code = status_code(answer.payload[0]);
-    if (code != RESULT_OK) log(3, call + ": device answered with status " + std::to_string(answer.payload[0]));
+    if (code != RESULT_OK) log(3, call() + ": device answered with status " + std::to_string(answer.payload[0]));
     data.assign(answer.payload.begin() + 1, answer.payload.end());
     return code;
 }

@@ -128,7 +128,10 @@ TEST(KeltMeasurer, StatusIsAskedOnlyWhenTheMeasurementCanBeDone) {
         bench.simulator.clear_requests();
         const auto start = std::chrono::steady_clock::now();
         bench.measurer.trigger_measurement();
+        // No question can be yes before the measurement is done: the loop sleeps until then.
+        EXPECT_GT(bench.measurer.time_until_ready(), std::chrono::milliseconds(15));
         while (!bench.measurer.measurement_is_ready()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        EXPECT_EQ(bench.measurer.time_until_ready().count(), 0);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const int questions = bench.simulator.requests().filter("check_measurement_status").size();
         EXPECT_GE(questions, c.fewest);

@@ -16,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -39,9 +41,12 @@ public:
     // Time from the start of one loop turn to the start of the next. A turn
     // that finds the measurements not yet complete asks again after the short
     // poll, so a measurement just longer than a whole number of pauses is not
-    // kept waiting for one more.
+    // kept waiting for one more. Where the measurers can tell that no answer
+    // can be yes before a later time, the next turn waits until then (at most
+    // the longest wait), so that a long measurement costs no empty turns.
     static constexpr int loop_pause_ms = 10;
     static constexpr int not_ready_poll_ms = 1;
+    static constexpr int longest_ready_wait_ms = 100;
     // While disconnected the reconnection is tried after this pause, doubled
     // after every failure up to the longest one.
     static constexpr int first_reconnect_pause_ms = 200;
@@ -142,7 +147,8 @@ private:
     // Whether the measurements were complete and read.
     bool _read_curves();
     void _search_step();
-    void _schedule_turn(int pause_ms);
+    // The next turn after `pause_ms`, and not before `ready_in` from now.
+    void _schedule_turn(int pause_ms, std::chrono::nanoseconds ready_in = {});
     void _reconnect();
     // The reason shown follows the device while it is away: absent, then busy,
     // then perhaps another device.
@@ -166,6 +172,7 @@ private:
     bool _skip_curve = false;
     int _reconnect_pause_ms = first_reconnect_pause_ms;
     QElapsedTimer _loop_clock;
+    QTimer _turn_timer;
     qint64 _turn_due_ns = 0;
     std::optional<IVCurve> _test_curve;
     std::optional<IVCurve> _reference_curve;

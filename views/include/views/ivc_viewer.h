@@ -8,6 +8,7 @@
 #include <qwt_plot_curve.h>
 #include <QColor>
 #include <QPointF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -59,8 +60,12 @@ public:
     IvcViewer* owner() const { return _owner; }
 
 private:
+    friend class IvcViewer;
     std::optional<Curve> _curve;
     IvcViewer* _owner;
+    // Where the last repaint of the canvas drew this curve: new samples
+    // repaint only there and where they go, not the whole canvas.
+    QRegion _painted;
 };
 
 // One cursor: dotted lines through its point, a coordinate label and a small
@@ -191,7 +196,11 @@ private:
     void _apply_scale();
     // The centre text's size: as large as it was meant, or as fits the canvas.
     void _fit_center_text();
-    void _replot_canvas();
+    // Draws the canvas again where `changed` was and is now, or the whole
+    // canvas when the axes must follow the scale first.
+    void _replot_canvas(const PlotCurve& changed);
+    // Where the canvas shows `curve`, in pieces of a few points each.
+    QRegion _region_of(const PlotCurve& curve) const;
     void _setup_canvas_frame();
     void _setup_backdrop(bool solid_axis_enabled);
     void _show_backdrop(bool shown);

@@ -34,6 +34,7 @@ public:
     IVMeasurerIdentityInformation get_identity_information() override;
     void trigger_measurement() override;
     bool measurement_is_ready() override;
+    std::chrono::nanoseconds time_until_ready() const override;
     void calibrate() override;
     IVCurve get_last_iv_curve() override { return get_last_iv_curve(false); }
     // `raw`: the frames in amperes and volts, neither resampled nor smoothed.
