@@ -133,7 +133,8 @@ TEST(SessionDevice, DescriptionNamesDevicesAndSimulatedMeasurers) {
     EXPECT_EQ(session.loop().device_description(),
               QString::fromUtf8("com:/dev/ttyACM0: IVM-10, прошивка 1.2.3; виртуальный"));
     EXPECT_FALSE(device->is_simulated());
-    EXPECT_TRUE(IVMeasurerVirtualBad().is_simulated());
+    // Not opened: opening fails at random, one time in a hundred.
+    EXPECT_TRUE(IVMeasurerVirtualBad("", "", true).is_simulated());
 }
 
 TEST_F(Session, SettingsChangeDropsOneMeasurementThenRescales) {
