@@ -261,6 +261,11 @@ void AutoRecorder::wait_for_leave() {
     _leave_awaited = true;
 }
 
+void AutoRecorder::resume_after_write(double seconds) {
+    if (_last_contact) _last_contact = seconds;
+    if (_rearm_after_gap) _written_open_curve = _detector.open_curve();
+}
+
 void AutoRecorder::rearm() {
     _detector.reset();
     _first_seen.reset();

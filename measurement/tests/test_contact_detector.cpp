@@ -248,6 +248,13 @@ TEST(AutoRecorder, WriteModeCountsDownOverAFlickerAndWritesEachFlickeringPinOnce
     EXPECT_TRUE(recorder.holding());
     play(repeat("hoo", 8));
     EXPECT_EQ(records, repeat('.', 17) + "O" + repeat('.', 6));
+    // Its write searched settings for 2 s, with no curve for the recorder:
+    // no gap, so resting on the pin after it writes no next one.
+    seconds += 2.0;
+    recorder.resume_after_write(seconds);
+    play(repeat("hoo", 12));
+    EXPECT_EQ(records, repeat('.', 36));
+    EXPECT_TRUE(recorder.holding());
     // Written by key during the countdown: resting on it writes nothing more.
     play(repeat('o', 8) + repeat("hoo", 4));
     recorder.wait_for_leave();

@@ -44,6 +44,7 @@ AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> compa
     writer.follow_auto_mode(_enabled);
     connect(this, &AutoProbe::enabled_changed, &writer, &PinWriter::follow_auto_mode);
     connect(&writer, &PinWriter::write_finished, this, [this](int pin, PinWrite outcome) {
+        if (outcome == PinWrite::saved && _recorder) _recorder->resume_after_write(_clock.elapsed() / 1000.0);
         if (!_writing || _writing->first != pin) {
             // Written by key: resting on that pin must not write the next one.
             if (outcome == PinWrite::saved && _recorder) _recorder->wait_for_leave();
@@ -181,9 +182,9 @@ void AutoProbe::_take_curve(const IVCurve& curve, const MeasurementSettings& set
         emit state_changed();
         return;
     }
-    // The probe's own write searches settings on the pin: its curves are
-    // trials, under other settings, not touches.
-    if (_writing) {
+    // A write, the probe's own or one by key, may search settings on the
+    // pin: its curves are trials, under other settings, not touches.
+    if (_writing || _session.pin_writer().writing()) {
         emit state_changed();
         return;
     }

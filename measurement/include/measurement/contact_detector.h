@@ -169,6 +169,11 @@ public:
     // until the probe has left the pin under it (read as open for longer than
     // a flicker gap), so that resting on it never writes the next pin.
     void wait_for_leave();
+    // A write took the curves up to `seconds` (its settings search on the
+    // pin) with the probe on the pin: that time is no gap, and a pin written
+    // by its hold is left under the settings it was saved at, which the
+    // detector now has.
+    void resume_after_write(double seconds);
     // Seconds left before an open hold records, while one counts down; none
     // in write mode while the probe reads as open without flickering: an
     // open pin is then written by key.
