@@ -114,7 +114,7 @@ void ContactDetector::_update_contact(const IVCurve& curve, double seconds) {
 }
 
 AutoRecorder::AutoRecorder(IVCComparator& comparator, ContactDetectorParameters parameters, IVCurve open_curve)
-    : _detector(comparator, parameters, std::move(open_curve)) {}
+    : _comparator(comparator), _detector(comparator, parameters, std::move(open_curve)) {}
 
 std::optional<double> AutoRecorder::_hold_time() const {
     switch (_open_hold) {
@@ -166,9 +166,13 @@ Record AutoRecorder::update(const IVCurve& curve, double seconds) {
         _firm_turns = 0;
     }
     // A firm contact as long as a steady one, under the settings the open
-    // pin was written at, is another pin: the probe has left the written one.
+    // pin was written at and unlike the curve saved for it, is another pin:
+    // the probe has left the written one.
+    const bool like_written =
+        _written_curve && _comparator.compare_ivc(*_written_curve, curve) < parameters.steadiness_threshold;
     if (_rearm_after_gap && _firm_turns >= parameters.steady_turns &&
-        seconds - *_firm_from >= parameters.min_steady_time && _detector.open_curve() == _written_open_curve) {
+        seconds - *_firm_from >= parameters.min_steady_time && _detector.open_curve() == _written_open_curve &&
+        !like_written) {
         _armed = true;
         _leave_awaited = _rearm_after_gap = false;
         left_written = true;
@@ -251,6 +255,7 @@ Record AutoRecorder::_update_open(double seconds) {
         _armed = false;
         _leave_awaited = _rearm_after_gap = true;
         _written_open_curve = _detector.open_curve();
+        _written_curve.reset();
     }
     return Record::open;
 }
@@ -261,9 +266,11 @@ void AutoRecorder::wait_for_leave() {
     _leave_awaited = true;
 }
 
-void AutoRecorder::resume_after_write(double seconds) {
+void AutoRecorder::resume_after_write(double seconds, std::optional<IVCurve> written) {
     if (_last_contact) _last_contact = seconds;
-    if (_rearm_after_gap) _written_open_curve = _detector.open_curve();
+    if (!_rearm_after_gap) return;
+    _written_open_curve = _detector.open_curve();
+    _written_curve = std::move(written);
 }
 
 void AutoRecorder::rearm() {
@@ -278,6 +285,7 @@ void AutoRecorder::rearm() {
     _holding = false;
     _flicker_from.reset();
     _leave_awaited = _rearm_after_gap = false;
+    _written_curve.reset();
     _last_record.reset();
     _open_hold_left.reset();
 }

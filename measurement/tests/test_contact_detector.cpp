@@ -248,13 +248,17 @@ TEST(AutoRecorder, WriteModeCountsDownOverAFlickerAndWritesEachFlickeringPinOnce
     EXPECT_TRUE(recorder.holding());
     play(repeat("hoo", 8));
     EXPECT_EQ(records, repeat('.', 17) + "O" + repeat('.', 6));
-    // Its write searched settings for 2 s, with no curve for the recorder:
-    // no gap, so resting on the pin after it writes no next one.
+    // Its write searched settings for 2 s, with no curve for the recorder,
+    // and saved the pin as 'a', a firm contact under the settings found: no
+    // gap, and the same firm curve is the same pin, so resting on it writes
+    // no next one. Another firm contact is another pin.
     seconds += 2.0;
-    recorder.resume_after_write(seconds);
-    play(repeat("hoo", 12));
-    EXPECT_EQ(records, repeat('.', 36));
+    recorder.resume_after_write(seconds, curve_of('a'));
+    play(repeat("hoo", 4) + repeat('a', 12));
+    EXPECT_EQ(records, repeat('.', 24));
     EXPECT_TRUE(recorder.holding());
+    play(repeat('b', 6));
+    EXPECT_EQ(records.find('R'), 2u) << "recorded once steady";
     // Written by key during the countdown: resting on it writes nothing more.
     play(repeat('o', 8) + repeat("hoo", 4));
     recorder.wait_for_leave();

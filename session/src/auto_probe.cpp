@@ -44,7 +44,11 @@ AutoProbe::AutoProbe(BenchSession& session, std::unique_ptr<IVCComparator> compa
     writer.follow_auto_mode(_enabled);
     connect(this, &AutoProbe::enabled_changed, &writer, &PinWriter::follow_auto_mode);
     connect(&writer, &PinWriter::write_finished, this, [this](int pin, PinWrite outcome) {
-        if (outcome == PinWrite::saved && _recorder) _recorder->resume_after_write(_clock.elapsed() / 1000.0);
+        if (outcome == PinWrite::saved && _recorder) {
+            const auto saved = _session.test_run().pin(static_cast<std::size_t>(pin)).get_reference_measurement();
+            _recorder->resume_after_write(_clock.elapsed() / 1000.0,
+                                          saved ? std::optional<IVCurve>(saved->ivc) : std::nullopt);
+        }
         if (!_writing || _writing->first != pin) {
             // Written by key: resting on that pin must not write the next one.
             if (outcome == PinWrite::saved && _recorder) _recorder->wait_for_leave();

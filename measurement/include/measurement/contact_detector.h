@@ -170,10 +170,12 @@ public:
     // a flicker gap), so that resting on it never writes the next pin.
     void wait_for_leave();
     // A write took the curves up to `seconds` (its settings search on the
-    // pin) with the probe on the pin: that time is no gap, and a pin written
-    // by its hold is left under the settings it was saved at, which the
-    // detector now has.
-    void resume_after_write(double seconds);
+    // pin) with the probe on the pin: that time is no gap. A pin written by
+    // its hold is then left under the settings it was saved at, which the
+    // detector now has, only on a firm contact that differs from `written`,
+    // the curve saved: under settings a search found, the written pin itself
+    // may read as a firm contact.
+    void resume_after_write(double seconds, std::optional<IVCurve> written);
     // Seconds left before an open hold records, while one counts down; none
     // in write mode while the probe reads as open without flickering: an
     // open pin is then written by key.
@@ -190,6 +192,7 @@ private:
     // The write hold's countdown as shown: once the stretch is older than a gap.
     std::optional<double> _shown_write_hold_left(double seconds) const;
 
+    IVCComparator& _comparator;
     ContactDetector _detector;
     OpenHold _open_hold = OpenHold::never;
     bool _armed = true;
@@ -204,6 +207,7 @@ private:
     bool _leave_awaited = false;               // no stretch begins before the probe leaves its pin
     bool _rearm_after_gap = false;             // nor does a lift of the minimum time re-arm
     IVCurve _written_open_curve;               // the open curve the last open pin was written against
+    std::optional<IVCurve> _written_curve;     // the curve saved for it, once its write said so
     std::optional<double> _firm_from;          // the first curve of the firm contact under way
     int _firm_turns = 0;                       // its curves so far
     int _contact_turns = 0;                    // its curves so far
