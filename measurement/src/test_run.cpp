@@ -6,6 +6,7 @@
 #include "product/product_base.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -32,7 +33,7 @@ bool same_layout(const Board& first, const Board& second) {
 
 bool has_reference(const Pin& pin) {
     return std::any_of(pin.measurements.begin(), pin.measurements.end(),
-                       [](const Measurement& measurement) { return measurement.is_reference.value_or(false); });
+                       std::mem_fn(&Measurement::counts_as_reference));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <tuple>
 
 namespace ivora {
@@ -96,15 +97,13 @@ std::vector<Record> records_from_json(const Json& object, const std::string& key
     return records;
 }
 
+const auto is_reference = std::mem_fn(&Measurement::counts_as_reference);
+
 template <typename Record>
 Json records_to_json(const std::vector<Record>& records) {
     Json array = Json::array();
     for (const Record& record : records) array.push_back(record.to_json());
     return array;
-}
-
-bool is_reference(const Measurement& measurement) {
-    return measurement.is_reference.value_or(false);
 }
 
 }  // namespace
@@ -121,7 +120,7 @@ std::optional<Measurement> Pin::get_reference_measurement() const {
 }
 
 void Pin::set_reference_measurement(Measurement measurement) {
-    if (!is_reference(measurement)) throw ValueError("It must be reference measurement");
+    if (!measurement.counts_as_reference()) throw ValueError("It must be reference measurement");
     measurements.erase(std::remove_if(measurements.begin(), measurements.end(), is_reference), measurements.end());
     measurements.push_back(std::move(measurement));
 }

@@ -17,7 +17,7 @@ std::vector<PinLocation> pin_locations(const Board& board) {
 }
 
 bool is_test_result(const Measurement& measurement) {
-    return !measurement.is_reference.value_or(false) && measurement.recorded_at.has_value();
+    return !measurement.counts_as_reference() && measurement.recorded_at.has_value();
 }
 
 const Measurement* test_result(const Pin& pin) {

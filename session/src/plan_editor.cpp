@@ -197,7 +197,7 @@ void PlanEditor::save_reference(int number, Measurement reference, const std::st
     const Pin& pin = plan.elements[place.element].pins[place.index];
     std::vector<std::pair<std::size_t, Measurement>> references_before;
     for (std::size_t k = 0; k < pin.measurements.size(); ++k) {
-        if (pin.measurements[k].is_reference.value_or(false)) references_before.emplace_back(k, pin.measurements[k]);
+        if (pin.measurements[k].counts_as_reference()) references_before.emplace_back(k, pin.measurements[k]);
     }
     auto pin_at = [&plan, place]() -> Pin& { return plan.elements[place.element].pins[place.index]; };
     _push(
@@ -211,8 +211,7 @@ void PlanEditor::save_reference(int number, Measurement reference, const std::st
         [pin_at, references_before, comment_before = pin.comment] {
             Pin& saved = pin_at();
             std::vector<Measurement>& curves = saved.measurements;
-            curves.erase(std::remove_if(curves.begin(), curves.end(),
-                                        [](const Measurement& curve) { return curve.is_reference.value_or(false); }),
+            curves.erase(std::remove_if(curves.begin(), curves.end(), std::mem_fn(&Measurement::counts_as_reference)),
                          curves.end());
             for (const auto& [index, curve] : references_before)
                 curves.insert(curves.begin() + static_cast<std::ptrdiff_t>(std::min(index, curves.size())), curve);

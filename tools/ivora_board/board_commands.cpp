@@ -241,7 +241,7 @@ int export_csv(const std::string& path, const std::string& directory, const Verd
                     ++files;
                     std::vector<std::string> row = pin_cells;
                     for (const std::string& cell : settings_cells(measurement.settings)) row.push_back(cell);
-                    row.push_back(measurement.is_reference.value_or(false) ? "yes" : "no");
+                    row.push_back(measurement.counts_as_reference() ? "yes" : "no");
                     row.push_back(name);
                     row.insert(row.end(), results.begin(), results.end());
                     index += csv_row(row);

@@ -82,6 +82,9 @@ public:
     std::optional<std::string> recorded_at;
     std::optional<std::string> recorded_with;
 
+    // Marked as a reference; an unset mark is none.
+    bool counts_as_reference() const { return is_reference.value_or(false); }
+
     Json to_json() const override;
     static Measurement create_from_json(const Json& json);
 
