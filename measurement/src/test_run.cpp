@@ -6,8 +6,8 @@
 #include "product/product_base.h"
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace ivora {
